@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrano::context {
+
+struct AssetEntry {
+  const char* key;
+  std::uint32_t key_length;
+  std::uint64_t offset;           // of the Brotli stream in the blob
+  std::uint64_t compressed_size;  // stored length of the stream
+  std::uint64_t size;             // uncompressed length
+};
+
+// Constant data generated at build time: a hash-and-displace perfect hash
+// over the keys, the streams in one blob, and the script hashes.
+struct AssetTableData {
+  const AssetEntry* entries;
+  std::size_t entry_count;
+  const std::uint32_t* displacements;  // per bucket: the seed of its second hash
+  std::size_t bucket_count;
+  const std::int32_t* slots;  // slot -> entry index, -1 when free
+  std::size_t slot_count;
+  const unsigned char* blob;
+  const char* const* script_hashes;
+  std::size_t script_hash_count;
+};
+
+struct StoredAsset {
+  std::string_view key;
+  const unsigned char* data;
+  std::size_t size;
+};
+
+class AssetTable {
+ public:
+  explicit AssetTable(const AssetTableData* data) : data_(data) {}
+
+  // Nothing to prepare: the table is constant data of the executable.
+  void setup() const {}
+
+  // Decompresses the entry anew; nullopt when absent or undecodable.
+  std::optional<std::vector<unsigned char>> get(std::string_view key) const;
+
+  std::vector<StoredAsset> iterate() const;
+
+  // Script hashes for a content-security policy, then the document's own (none).
+  std::vector<std::string> script_hashes(std::string_view document_path) const;
+
+  std::optional<std::size_t> find(std::string_view key) const;
+  std::size_t size() const { return data_->entry_count; }
+
+ private:
+  const AssetTableData* data_;
+};
+
+// The table of the built front end, embedded into the executable.
+const AssetTableData* embedded_asset_table();
+
+}  // namespace veltrano::context

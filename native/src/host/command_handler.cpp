@@ -1,0 +1,95 @@
+#include "host/command_handler.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "host/crypto.h"
+
+namespace veltrano::host {
+namespace {
+
+constexpr const char* IS_DESKTOP = "is_desktop";
+constexpr const char* ENCRYPT_API_KEY = "encrypt_api_key";
+
+std::string format_float(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
+    return buffer.data();
+  }
+  return nlohmann::json(value).dump();
+}
+
+// Takes one string argument, or gives the text of why it cannot be taken.
+std::optional<std::string> take_string(const shell::InvokeArgs& args, const std::string& command,
+                                       const std::string& key, std::string& error) {
+  std::string prefix = "invalid args `" + key + "` for command `" + command + "`: ";
+  if (args.is_bytes) {
+    error = prefix + "command " + command + " expected a value for key " + key +
+            " but the IPC call used a bytes payload";
+    return std::nullopt;
+  }
+  if (!args.json.is_object() || !args.json.contains(key)) {
+    error = prefix + "command " + command + " missing required key " + key;
+    return std::nullopt;
+  }
+  const nlohmann::json& value = args.json.at(key);
+  if (!value.is_string()) {
+    error = prefix + "invalid type: " + describe_json_value(value) + ", expected a string";
+    return std::nullopt;
+  }
+  return value.get<std::string>();
+}
+
+void encrypt(const shell::Invocation& call, const shell::Responder& responder) {
+  std::string error;
+  std::array<std::string, 3> values;
+  const std::array<const char*, 3> keys = {"plain", "salt", "version"};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto value = take_string(call.args, ENCRYPT_API_KEY, keys[i], error);
+    if (!value) {
+      responder.reject_message(error);
+      return;
+    }
+    values[i] = std::move(*value);
+  }
+  auto result = crypto::encrypt_api_key(std::move(values[0]), std::move(values[1]), std::move(values[2]));
+  if (auto* failure = std::get_if<crypto::CryptoError>(&result)) {
+    responder.reject_message(failure->message());
+    return;
+  }
+  auto& encrypted = std::get<crypto::EncryptedKey>(result);
+  responder.resolve(nlohmann::json::array({encrypted.ciphertext_base64, encrypted.version}));
+}
+
+}  // namespace
+
+std::string describe_json_value(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
+    case nlohmann::json::value_t::string: return "string " + value.dump();
+    case nlohmann::json::value_t::array: return "sequence";
+    case nlohmann::json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+bool dispatch_invoke(const shell::Invocation& call, const shell::Responder& responder) {
+  if (call.command == IS_DESKTOP) {
+    responder.resolve(true);
+    return true;
+  }
+  if (call.command == ENCRYPT_API_KEY) {
+    encrypt(call, responder);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace veltrano::host

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrano::env_file {
+
+// The first regular file named ".env" in `start` or one of its parents.
+std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start);
+
+// Parses assignments in file order and stops at the first malformed line:
+// the assignments before it are returned, the rest of the file is ignored.
+std::vector<std::pair<std::string, std::string>> parse_env_text(const std::string& text);
+
+// Finds ".env" from the working directory upwards and sets each variable that
+// the environment does not hold yet. Every failure is silent.
+void load_dotenv();
+
+}  // namespace veltrano::env_file

@@ -1,0 +1,91 @@
+#include "host/startup.h"
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+
+#include "host/command_handler.h"
+#include "shell/services/pending_service.h"
+
+namespace veltrano::host {
+namespace {
+
+// Linux keeps at most 15 bytes of a thread's name.
+constexpr std::size_t OS_THREAD_NAME_BYTES = 15;
+
+std::mutex g_name_mutex;
+std::string g_recorded_thread_name;
+
+struct ContextJob {
+  const StartupSteps* steps;
+  context::AssetTable assets;
+  std::optional<context::AppContext> result;
+};
+
+void* build_context_on_thread(void* argument) {
+  auto* job = static_cast<ContextJob*>(argument);
+  std::string name(CONTEXT_THREAD_NAME);
+  pthread_setname_np(pthread_self(), name.substr(0, OS_THREAD_NAME_BYTES).c_str());
+  {
+    std::lock_guard lock(g_name_mutex);
+    g_recorded_thread_name = name;
+  }
+  try {
+    job->result.emplace(job->steps->build_context(job->assets));
+  } catch (const std::exception& error) {
+    std::cerr << "thread '" << name << "' failed: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "thread '" << name << "' failed\n";
+  }
+  return nullptr;
+}
+
+[[noreturn]] void fail_startup(const std::string& line) {
+  std::cerr << line << std::endl;
+  std::exit(STARTUP_FAILURE_STATUS);
+}
+
+}  // namespace
+
+void register_services(shell::AppBuilder& builder) {
+  using shell::PendingService;
+  builder.register_service(std::make_unique<PendingService>("process"));
+  builder.set_command_handler(&dispatch_invoke);
+  for (const char* key : {"updater", "http", "store", "opener", "shell", "dialog", "fs"}) {
+    builder.register_service(std::make_unique<PendingService>(key));
+  }
+}
+
+std::string recorded_context_thread_name() {
+  std::lock_guard lock(g_name_mutex);
+  return g_recorded_thread_name;
+}
+
+int run_application(const StartupSteps& steps) {
+  if (steps.load_environment) steps.load_environment();
+
+  shell::AppBuilder builder;
+  register_services(builder);
+
+  ContextJob job{&steps, context::AssetTable(steps.assets), std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int error = pthread_attr_setstacksize(&attributes, steps.context_stack_bytes);
+  pthread_t thread{};
+  if (error == 0) error = pthread_create(&thread, &attributes, &build_context_on_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) fail_startup(std::string(THREAD_FAILURE_TEXT) + ": " + std::strerror(error));
+  pthread_join(thread, nullptr);
+  if (!job.result) fail_startup(CONTEXT_FAILURE_TEXT);
+
+  std::unique_ptr<shell::Platform> platform = steps.make_platform();
+  if (auto failure = builder.run(std::move(*job.result), *platform)) {
+    fail_startup(std::string(RUN_FAILURE_TEXT) + ": " + *failure);
+  }
+  return 0;
+}
+
+}  // namespace veltrano::host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "shell/command_bridge.h"
+#include "shell/platform.h"
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// Collects the services and the application's command handler, then runs the
+// shell with an application context.
+class AppBuilder {
+ public:
+  AppBuilder& register_service(std::unique_ptr<Service> service);
+  AppBuilder& set_command_handler(CommandHandler handler);
+
+  std::vector<std::string> service_keys() const;
+
+  // Returns an error text when the shell could not run.
+  std::optional<std::string> run(context::AppContext context, Platform& platform);
+
+ private:
+  std::vector<std::unique_ptr<Service>> services_;
+  CommandHandler handler_;
+};
+
+}  // namespace veltrano::shell

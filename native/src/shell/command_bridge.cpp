@@ -1,0 +1,54 @@
+#include "shell/command_bridge.h"
+
+namespace veltrano::shell {
+namespace {
+
+constexpr std::string_view PLUGIN_PREFIX = "plugin:";
+
+}  // namespace
+
+CommandBridge::CommandBridge(std::vector<Service*> services, CommandHandler handler, AccessCheck access_check)
+    : services_(std::move(services)), handler_(std::move(handler)), access_check_(std::move(access_check)) {}
+
+Service* CommandBridge::find_service(std::string_view key) const {
+  for (Service* service : services_) {
+    if (service->key() == key) return service;
+  }
+  return nullptr;
+}
+
+void CommandBridge::dispatch(const Invocation& call, const Responder& responder) const {
+  const std::string& name = call.command;
+  if (name.rfind(PLUGIN_PREFIX, 0) != 0) {
+    // The application's own commands are never looked up in the tables.
+    if (!handler_ || !handler_(call, responder)) {
+      responder.reject_message("Command " + name + " not found");
+    }
+    return;
+  }
+
+  if (access_check_) {
+    if (std::string refusal = access_check_(name, call.origin); !refusal.empty()) {
+      responder.reject_message(refusal);
+      return;
+    }
+  }
+  std::string_view rest = std::string_view(name).substr(PLUGIN_PREFIX.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos) {
+    responder.reject_message("Command " + name + " not found");
+    return;
+  }
+  Service* service = find_service(rest.substr(0, bar));
+  if (!service) {
+    responder.reject_message("plugin " + std::string(rest.substr(0, bar)) + " not found");
+    return;
+  }
+  try {
+    service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin}, responder);
+  } catch (const std::exception& error) {
+    responder.reject_message(error.what());
+  }
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/invocation.h"
+#include "shell/responder.h"
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// The application's own command handler: answers and returns true for a
+// command it knows, returns false (without answering) for any other.
+using CommandHandler = std::function<bool(const Invocation&, const Responder&)>;
+
+// Decides whether a service command may run for the calling window and page;
+// returns an empty text when admitted, else the refusal message.
+using AccessCheck = std::function<std::string(const std::string& command_key, const CallOrigin&)>;
+
+// Routes every page command: "plugin:" commands to their service after the
+// access check, all others to the application's handler.
+class CommandBridge {
+ public:
+  CommandBridge(std::vector<Service*> services, CommandHandler handler, AccessCheck access_check);
+
+  void dispatch(const Invocation& call, const Responder& responder) const;
+
+ private:
+  Service* find_service(std::string_view key) const;
+
+  std::vector<Service*> services_;
+  CommandHandler handler_;
+  AccessCheck access_check_;
+};
+
+}  // namespace veltrano::shell

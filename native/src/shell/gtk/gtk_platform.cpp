@@ -1,0 +1,219 @@
+// The platform seam over GTK 3 and WebKitGTK: the only place where the shell
+// meets the windowing system and the web engine.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+
+#include "shell/asset_server.h"
+#include "shell/gtk/gtk_window.h"
+#include "shell/gtk/ipc_message.h"
+#include "shell/platform.h"
+#include "shell/shell_runtime.h"
+
+namespace veltrano::shell::gtk {
+namespace {
+
+constexpr const char* APP_SCHEME = "app";
+constexpr const char* APP_ORIGIN = "app://localhost";
+constexpr const char* IPC_HANDLER_NAME = "veltrano";
+
+void run_on_main(std::function<void()> work) {
+  auto* boxed = new std::function<void()>(std::move(work));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+class GtkRuntime final : public ShellRuntime {
+ public:
+  GtkRuntime(const context::AppContext& context, AppDirectories directories)
+      : context_(context), directories_(std::move(directories)) {}
+
+  const context::AppContext& context() const override { return context_; }
+  const AppDirectories& directories() const override { return directories_; }
+  TaskPool& tasks() override { return tasks_; }
+  void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
+  void quit() override { gtk_main_quit(); }
+
+  WindowHandle* window(std::string_view label) override {
+    auto found = windows_.find(std::string(label));
+    return found == windows_.end() ? nullptr : found->second.get();
+  }
+
+  void add_window(std::unique_ptr<GtkWindowHandle> window) {
+    std::string label = window->label();
+    windows_[label] = std::move(window);
+  }
+
+  GtkWindowHandle* window_for_content_manager(WebKitUserContentManager* manager) {
+    for (auto& [label, window] : windows_) {
+      if (webkit_web_view_get_user_content_manager(window->web_view()) == manager) return window.get();
+    }
+    return nullptr;
+  }
+
+  void close_all_windows() { windows_.clear(); }
+
+ private:
+  const context::AppContext& context_;
+  AppDirectories directories_;
+  TaskPool tasks_;
+  std::map<std::string, std::unique_ptr<GtkWindowHandle>> windows_;
+};
+
+struct SchemeState {
+  const context::AssetTable* assets;
+  TaskPool* tasks;
+};
+
+void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<AssetResponse>& response) {
+  if (!response) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
+                                webkit_uri_scheme_request_get_path(request));
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+  webkit_uri_scheme_response_set_status(reply, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(reply, response->content_type.c_str());
+  // Without explicit headers the page's scripts cannot see Content-Type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(response->body.size()).c_str());
+  webkit_uri_scheme_response_set_http_headers(reply, headers);
+  webkit_uri_scheme_request_finish_with_response(request, reply);
+  g_object_unref(reply);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// Decompression of a large asset must not hold the event loop, so it runs on
+// a worker and the request is finished back on the main thread.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<SchemeState*>(data);
+  g_object_ref(request);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  const context::AssetTable* assets = state->assets;
+  state->tasks->submit([request, path, assets] {
+    auto response = std::make_shared<std::optional<AssetResponse>>(serve_asset(*assets, path));
+    run_on_main([request, response] {
+      finish_with_asset(request, *response);
+      g_object_unref(request);
+    });
+  });
+}
+
+struct IpcState {
+  GtkRuntime* runtime;
+  const CommandBridge* bridge;
+};
+
+gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                        gpointer data) {
+  auto* state = static_cast<IpcState*>(data);
+  GtkWindowHandle* window = state->runtime->window_for_content_manager(manager);
+  Invocation call = read_ipc_message(value);
+  call.origin = CallOrigin{window ? window->label() : "", window ? window->page_url() : ""};
+
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  Responder responder([reply, js_context](bool ok, const nlohmann::json& payload) {
+    std::string envelope = reply_envelope(ok, payload);
+    run_on_main([reply, js_context, envelope] {
+      JSCValue* result = jsc_value_new_from_json(js_context, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, result);
+      g_object_unref(result);
+      g_object_unref(js_context);
+      webkit_script_message_reply_unref(reply);
+    });
+  });
+  state->bridge->dispatch(call, responder);
+  return TRUE;
+}
+
+void add_page_scripts(WebKitUserContentManager* manager, const std::vector<Service*>& services) {
+  for (Service* service : services) {
+    for (const std::string& source : service->page_scripts()) {
+      WebKitUserScript* script =
+          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(manager, script);
+      webkit_user_script_unref(script);
+    }
+  }
+}
+
+std::string start_url(const context::WindowConfig& window) {
+  std::string page = window.url;
+  if (page.find("://") != std::string::npos) return page;
+  if (page == "index.html") page.clear();  // "/" is the route of the start page
+  return std::string(APP_ORIGIN) + "/" + page;
+}
+
+class GtkPlatform final : public Platform {
+ public:
+  std::optional<std::string> run(const ShellSetup& setup) override {
+    if (!gtk_init_check(nullptr, nullptr)) return std::string("failed to initialize GTK: cannot open display");
+
+    AppDirectories directories = app_directories_for(setup.context.config.identifier);
+    GtkRuntime runtime(setup.context, directories);
+    for (Service* service : setup.services) service->attach(runtime);
+
+    std::string data_dir = (directories.data / "webview").string();
+    std::string cache_dir = (directories.cache / "webview").string();
+    WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+
+    SchemeState scheme_state{&setup.context.assets, &runtime.tasks()};
+    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &scheme_state, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, APP_SCHEME);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, APP_SCHEME);
+
+    IpcState ipc_state{&runtime, &setup.bridge};
+    for (const context::WindowConfig& config : setup.context.config.windows) {
+      WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+      webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, IPC_HANDLER_NAME,
+                                                                              nullptr);
+      std::string signal = std::string("script-message-with-reply-received::") + IPC_HANDLER_NAME;
+      g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_ipc_message), &ipc_state);
+      add_page_scripts(content_manager, setup.services);
+
+      auto window = std::make_unique<GtkWindowHandle>(config, web_context, content_manager);
+      g_object_unref(content_manager);
+      const context::WindowIcon& icon = setup.context.default_window_icon;
+      window->set_icon(icon.rgba, icon.width, icon.height);
+      g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                         if (gtk_main_level() > 0) gtk_main_quit();
+                       }),
+                       nullptr);
+      window->load(start_url(config));
+      runtime.add_window(std::move(window));
+    }
+
+    gtk_main();
+    runtime.close_all_windows();
+    g_object_unref(web_context);
+    g_object_unref(data_manager);
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+}  // namespace veltrano::shell::gtk
+
+namespace veltrano::shell {
+
+std::unique_ptr<Platform> make_default_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+
+}  // namespace veltrano::shell

@@ -1,0 +1,147 @@
+#include "shell/gtk/gtk_window.h"
+
+namespace veltrano::shell::gtk {
+namespace {
+
+gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+// Pages never open windows of their own: links with target "_blank" go
+// through the shell's open command instead.
+GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebContext* web_context,
+                                 WebKitUserContentManager* content_manager)
+    : label_(config.label) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(config.width), static_cast<int>(config.height));
+  if (config.min_width || config.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(config.min_width.value_or(0));
+    hints.min_height = static_cast<int>(config.min_height.value_or(0));
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(GTK_WINDOW(window_), config.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(window_), config.resizable);
+  gtk_window_set_deletable(GTK_WINDOW(window_), config.closable);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), config.always_on_top);
+  gtk_window_set_keep_below(GTK_WINDOW(window_), config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), config.skip_taskbar);
+  gtk_window_set_accept_focus(GTK_WINDOW(window_), config.focus);
+  gtk_window_set_position(GTK_WINDOW(window_), config.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+  if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
+
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                           "user-content-manager", content_manager, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (!config.zoom_hotkeys_enabled) webkit_settings_set_zoom_text_only(settings, FALSE);
+
+  if (config.additional_browser_args.find("--disable-context-menu") != std::string::npos) {
+    g_signal_connect(web_view_, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+  }
+  g_signal_connect(web_view_, "create", G_CALLBACK(refuse_new_window), nullptr);
+  g_signal_connect(web_view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+  if (config.visible) gtk_widget_show_all(window_);
+}
+
+GtkWindowHandle::~GtkWindowHandle() {
+  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+}
+
+gboolean GtkWindowHandle::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  if (event->type == GDK_BUTTON_PRESS) {
+    handle->press_button_ = event->button;
+    handle->press_x_root_ = event->x_root;
+    handle->press_y_root_ = event->y_root;
+    handle->press_time_ = event->time;
+  }
+  return FALSE;  // the page still gets the press
+}
+
+gboolean GtkWindowHandle::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  static_cast<GtkWindowHandle*>(self)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+std::string GtkWindowHandle::page_url() const {
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  return uri ? uri : "";
+}
+
+void GtkWindowHandle::set_icon(const unsigned char* rgba, int width, int height) {
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
+                                             nullptr, nullptr);
+  gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  g_object_unref(icon);
+}
+
+void GtkWindowHandle::load(const std::string& url) { webkit_web_view_load_uri(web_view_, url.c_str()); }
+
+void GtkWindowHandle::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
+void GtkWindowHandle::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
+void GtkWindowHandle::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
+
+void GtkWindowHandle::toggle_maximize() {
+  if (is_maximized()) {
+    unmaximize();
+  } else {
+    maximize();
+  }
+}
+
+void GtkWindowHandle::set_fullscreen(bool fullscreen) {
+  if (fullscreen) {
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  }
+}
+
+bool GtkWindowHandle::is_fullscreen() const { return state_ & GDK_WINDOW_STATE_FULLSCREEN; }
+bool GtkWindowHandle::is_maximized() const { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
+bool GtkWindowHandle::is_minimized() const { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
+bool GtkWindowHandle::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+bool GtkWindowHandle::is_visible() const { return gtk_widget_get_visible(window_); }
+bool GtkWindowHandle::is_decorated() const { return gtk_window_get_decorated(GTK_WINDOW(window_)); }
+bool GtkWindowHandle::is_resizable() const { return gtk_window_get_resizable(GTK_WINDOW(window_)); }
+
+std::string GtkWindowHandle::title() const {
+  const char* text = gtk_window_get_title(GTK_WINDOW(window_));
+  return text ? text : "";
+}
+
+void GtkWindowHandle::close() { gtk_window_close(GTK_WINDOW(window_)); }
+
+bool GtkWindowHandle::start_dragging() {
+  if (press_button_ == 0) return false;
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), static_cast<gint>(press_button_), static_cast<gint>(press_x_root_),
+                             static_cast<gint>(press_y_root_), press_time_);
+  return true;
+}
+
+void GtkWindowHandle::evaluate_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace veltrano::shell::gtk

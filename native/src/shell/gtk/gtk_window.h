@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "context/app_config.h"
+#include "shell/window_handle.h"
+
+namespace veltrano::shell::gtk {
+
+// One top-level window with its web view. Owns both; the signals it connects
+// are disconnected when the widgets go.
+class GtkWindowHandle final : public WindowHandle {
+ public:
+  GtkWindowHandle(const context::WindowConfig& config, WebKitWebContext* web_context,
+                  WebKitUserContentManager* content_manager);
+  ~GtkWindowHandle() override;
+  GtkWindowHandle(const GtkWindowHandle&) = delete;
+  GtkWindowHandle& operator=(const GtkWindowHandle&) = delete;
+
+  GtkWidget* widget() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+  std::string page_url() const;
+  void set_icon(const unsigned char* rgba, int width, int height);
+  void load(const std::string& url);
+
+  std::string label() const override { return label_; }
+  void minimize() override;
+  void maximize() override;
+  void unmaximize() override;
+  void toggle_maximize() override;
+  void set_fullscreen(bool fullscreen) override;
+  bool is_fullscreen() const override;
+  bool is_maximized() const override;
+  bool is_minimized() const override;
+  bool is_focused() const override;
+  bool is_visible() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  std::string title() const override;
+  void close() override;
+  bool start_dragging() override;
+  void evaluate_script(const std::string& script) override;
+
+ private:
+  static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+
+  std::string label_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  GdkWindowState state_ = static_cast<GdkWindowState>(0);
+  // The last primary-button press, from which a window move starts.
+  guint press_button_ = 0;
+  gdouble press_x_root_ = 0;
+  gdouble press_y_root_ = 0;
+  guint32 press_time_ = 0;
+};
+
+}  // namespace veltrano::shell::gtk

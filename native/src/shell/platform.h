@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "shell/command_bridge.h"
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+struct ShellSetup {
+  const context::AppContext& context;
+  const CommandBridge& bridge;
+  const std::vector<Service*>& services;
+};
+
+// The seam to the windowing system and web engine: the only code that knows
+// GTK and WebKit lies behind it.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens the configured windows and runs the event loop until the
+  // application ends. Returns an error text when it could not run.
+  virtual std::optional<std::string> run(const ShellSetup& setup) = 0;
+};
+
+std::unique_ptr<Platform> make_default_platform();
+
+}  // namespace veltrano::shell

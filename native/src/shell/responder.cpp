@@ -1,0 +1,18 @@
+#include "shell/responder.h"
+
+namespace veltrano::shell {
+
+Responder::Responder(ReplyFn reply) : state_(std::make_shared<State>()) { state_->reply = std::move(reply); }
+
+void Responder::resolve(const nlohmann::json& value) const { answer(true, value); }
+
+void Responder::reject(const nlohmann::json& error) const { answer(false, error); }
+
+bool Responder::answered() const { return state_->answered.load(); }
+
+void Responder::answer(bool ok, const nlohmann::json& payload) const {
+  if (state_->answered.exchange(true)) return;
+  if (state_->reply) state_->reply(ok, payload);
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/invocation.h"
+#include "shell/responder.h"
+
+namespace veltrano::shell {
+
+class ShellRuntime;
+
+// A command of one service, as the bridge hands it over once the access check
+// has admitted it: "plugin:store|get" arrives as command "get".
+struct ServiceCall {
+  std::string command;
+  const InvokeArgs& args;
+  const CallOrigin& origin;
+};
+
+// A shell service, reached by the page as "plugin:<key>|<command>".
+class Service {
+ public:
+  virtual ~Service() = default;
+
+  virtual std::string_view key() const = 0;
+
+  // Called once when the application runs, before the window opens.
+  virtual void attach(ShellRuntime& /*runtime*/) {}
+
+  // Must answer through the responder exactly once, now or later.
+  virtual void handle(const ServiceCall& call, const Responder& responder) = 0;
+
+  // Scripts the service adds to every page at document start.
+  virtual std::vector<std::string> page_scripts() const { return {}; }
+};
+
+}  // namespace veltrano::shell

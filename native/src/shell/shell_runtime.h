@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "context/app_context.h"
+#include "shell/app_directories.h"
+#include "shell/task_pool.h"
+#include "shell/window_handle.h"
+
+namespace veltrano::shell {
+
+// What a running shell offers its services.
+class ShellRuntime {
+ public:
+  virtual ~ShellRuntime() = default;
+
+  virtual const context::AppContext& context() const = 0;
+  virtual const AppDirectories& directories() const = 0;
+  virtual TaskPool& tasks() = 0;
+
+  // Runs the function on the main thread (the event loop) soon.
+  virtual void post_to_main(std::function<void()> work) = 0;
+
+  // nullptr when no window has that label.
+  virtual WindowHandle* window(std::string_view label) = 0;
+
+  // Ends the event loop, so that the process exits normally.
+  virtual void quit() = 0;
+};
+
+}  // namespace veltrano::shell

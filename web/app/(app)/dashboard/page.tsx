@@ -1,0 +1,9 @@
+'use client';
+
+export default function DashboardPage() {
+  return (
+    <main className="p-8">
+      <h1 className="text-xl font-semibold">Dashboard</h1>
+    </main>
+  );
+}

@@ -1,0 +1,9 @@
+'use client';
+
+export default function IntegrationsPage() {
+  return (
+    <main className="p-8">
+      <h1 className="text-xl font-semibold">Integrations</h1>
+    </main>
+  );
+}

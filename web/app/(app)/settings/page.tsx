@@ -1,0 +1,9 @@
+'use client';
+
+export default function SettingsPage() {
+  return (
+    <main className="p-8">
+      <h1 className="text-xl font-semibold">Settings</h1>
+    </main>
+  );
+}

@@ -1,0 +1,26 @@
+import type { Metadata, Viewport } from 'next';
+import type { ReactNode } from 'react';
+import { fontVariables } from './fonts';
+import './globals.css';
+
+export const metadata: Metadata = {
+  title: 'Veltrano',
+  description: 'AI-powered business dashboard for tour management',
+};
+
+export const viewport: Viewport = {
+  width: 'device-width',
+  initialScale: 1,
+};
+
+export default function RootLayout({ children }: { children: ReactNode }) {
+  return (
+    <html lang="en">
+      <body className={`${fontVariables} antialiased h-screen`}>
+        <div className="flex h-full flex-col overflow-hidden bg-zinc-900">
+          <div className="flex-1 overflow-auto">{children}</div>
+        </div>
+      </body>
+    </html>
+  );
+}
