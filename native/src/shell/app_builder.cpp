@@ -18,11 +18,11 @@ std::vector<std::string> AppBuilder::service_keys() const {
   return keys;
 }
 
-std::optional<std::string> AppBuilder::run(context::AppContext context, Platform& platform) {
+std::optional<std::string> AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
   std::vector<Service*> services;
   for (const auto& service : services_) services.push_back(service.get());
   CommandBridge bridge(services, handler_, AccessCheck{});
-  return platform.run(ShellSetup{context, bridge, services});
+  return platform.run(ShellSetup{context, bridge, services, std::move(on_started)});
 }
 
 }  // namespace veltrano::shell

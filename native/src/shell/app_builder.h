@@ -22,7 +22,7 @@ class AppBuilder {
   std::vector<std::string> service_keys() const;
 
   // Returns an error text when the shell could not run.
-  std::optional<std::string> run(context::AppContext context, Platform& platform);
+  std::optional<std::string> run(context::AppContext context, Platform& platform, StartedHook on_started = {});
 
  private:
   std::vector<std::unique_ptr<Service>> services_;

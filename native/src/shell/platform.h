@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +12,16 @@
 
 namespace veltrano::shell {
 
+class ShellRuntime;
+
+// Called on the main thread once the windows exist and their pages load.
+using StartedHook = std::function<void(ShellRuntime&)>;
+
 struct ShellSetup {
   const context::AppContext& context;
   const CommandBridge& bridge;
   const std::vector<Service*>& services;
+  StartedHook on_started;
 };
 
 // The seam to the windowing system and web engine: the only code that knows

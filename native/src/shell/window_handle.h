@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace veltrano::shell {
@@ -29,6 +30,10 @@ class WindowHandle {
   virtual bool start_dragging() = 0;
   // Runs a script in the window's page (used to deliver events).
   virtual void evaluate_script(const std::string& script) = 0;
+  // Runs `body` as an async function in the page; `done` gets the JSON text
+  // of its result, or the error message.
+  virtual void call_async_script(const std::string& body,
+                                 std::function<void(bool ok, const std::string& result)> done) = 0;
 };
 
 }  // namespace veltrano::shell

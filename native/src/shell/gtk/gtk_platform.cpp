@@ -201,6 +201,7 @@ class GtkPlatform final : public Platform {
       runtime.add_window(std::move(window));
     }
 
+    if (setup.on_started) setup.on_started(runtime);
     gtk_main();
     runtime.close_all_windows();
     g_object_unref(web_context);

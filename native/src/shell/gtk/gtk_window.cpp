@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_window.h"
 
+#include <memory>
+
 namespace veltrano::shell::gtk {
 namespace {
 
@@ -142,6 +144,31 @@ bool GtkWindowHandle::start_dragging() {
 void GtkWindowHandle::evaluate_script(const std::string& script) {
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWindowHandle::call_async_script(const std::string& body,
+                                        std::function<void(bool ok, const std::string& result)> done) {
+  using Done = std::function<void(bool, const std::string&)>;
+  auto* pending = new Done(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      web_view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> finish(static_cast<Done*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          std::string message = error ? error->message : "script failed";
+          if (error) g_error_free(error);
+          (*finish)(false, message);
+          return;
+        }
+        char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+        std::string text = json ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*finish)(true, text);
+      },
+      pending);
 }
 
 }  // namespace veltrano::shell::gtk

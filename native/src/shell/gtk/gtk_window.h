@@ -43,6 +43,8 @@ class GtkWindowHandle final : public WindowHandle {
   void close() override;
   bool start_dragging() override;
   void evaluate_script(const std::string& script) override;
+  void call_async_script(const std::string& body,
+                         std::function<void(bool ok, const std::string& result)> done) override;
 
  private:
   static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);

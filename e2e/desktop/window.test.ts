@@ -1,0 +1,82 @@
+import { createDecipheriv, hkdfSync } from 'node:crypto';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DesktopApp } from '../support/desktop-app';
+
+// Independent of the native code: HKDF-SHA256 (salt = ikm = salt text,
+// info = version) and AES-256-GCM over nonce | ciphertext | tag.
+function decryptKey(encrypted: string, salt: string, version: string): string {
+  const sealed = Buffer.from(encrypted, 'base64');
+  const key = Buffer.from(hkdfSync('sha256', salt, salt, version, 32));
+  const decipher = createDecipheriv('aes-256-gcm', key, sealed.subarray(0, 12));
+  decipher.setAuthTag(sealed.subarray(sealed.length - 16));
+  return Buffer.concat([decipher.update(sealed.subarray(12, sealed.length - 16)), decipher.final()]).toString('utf8');
+}
+
+const post = (cmd: string, args: unknown) =>
+  `const reply = await window.webkit.messageHandlers.veltrano.postMessage(${JSON.stringify({ cmd, args })});
+   return reply;`;
+
+describe('the desktop window', () => {
+  let app: DesktopApp;
+
+  beforeAll(async () => {
+    app = await DesktopApp.start();
+    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
+  });
+  afterAll(async () => {
+    await app?.quit();
+  });
+
+  it('serves the start page from the embedded export', async () => {
+    expect(await app.run(`return document.title`)).toBe('Veltrano');
+    expect(await app.run(`return document.querySelector('meta[name="description"]').content`)).toBe(
+      'AI-powered business dashboard for tour management',
+    );
+    app.screenshot('start-page');
+  });
+
+  it('answers the application commands and rejects unknown ones', async () => {
+    expect(await app.run(post('is_desktop', {}))).toEqual({ ok: true, value: true });
+    expect(await app.run(post('is_desktop ', {}))).toEqual({ ok: false, error: 'Command is_desktop  not found' });
+    expect(await app.run(post('encrypt_api_key', { plain: 'k', version: '1' }))).toEqual({
+      ok: false,
+      error: 'invalid args `salt` for command `encrypt_api_key`: command encrypt_api_key missing required key salt',
+    });
+  });
+
+  it('encrypts a key that the test decrypts on its own', async () => {
+    const plain = 'kevra_live_Ünïcødé_0123456789';
+    const reply = await app.run<{ ok: boolean; value: [string, string] }>(
+      post('encrypt_api_key', { plain, salt: 'c0ffee-salt', version: '4' }),
+    );
+    expect(reply.ok).toBe(true);
+    expect(reply.value[1]).toBe('4');
+    expect(decryptKey(reply.value[0], 'c0ffee-salt', '4')).toBe(plain);
+  });
+
+  it('serves route payloads as plain text and documents as HTML', async () => {
+    const types = await app.run<string[]>(`
+      const paths = ['/dashboard/index.txt', '/dashboard/__next.!KGFwcCk.txt', '/dashboard/'];
+      return Promise.all(paths.map(async (p) => (await fetch(p)).headers.get('content-type')));`);
+    expect(types).toEqual(['text/plain', 'text/plain', 'text/html']);
+  });
+
+  it('navigates from "/" to "/dashboard/" without loading another document', async () => {
+    await app.run(`window.__sameDocument = 'yes'; document.querySelector('a[href="/dashboard/"]').click();`);
+    await app.waitFor(`return location.pathname === '/dashboard/'`);
+    await app.waitFor(`return document.querySelector('h1')?.textContent === 'Dashboard'`);
+    expect(await app.run(`return window.__sameDocument`)).toBe('yes');
+    app.screenshot('dashboard');
+  });
+
+  it('opens the frameless 1700 x 900 window titled "Veltrano" with its minimum size', () => {
+    const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+    expect(info).toMatch(/Width: 1700\b/);
+    expect(info).toMatch(/Height: 900\b/);
+    const properties = app.x11('xprop', ['-name', 'Veltrano', 'WM_NAME', 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS']);
+    expect(properties).toContain('WM_NAME(STRING) = "Veltrano"');
+    expect(properties).toMatch(/program specified minimum size: 800 by 600/);
+    // Motif hints: flags, functions, decorations = 0 (no system frame).
+    expect(properties).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0/);
+  });
+});

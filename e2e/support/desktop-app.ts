@@ -1,0 +1,102 @@
+import { spawn, execFileSync, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { ARTIFACTS_DIR, WINDOW_HARNESS } from './paths';
+
+type Reply = { id: number; ok: boolean; value?: unknown; error?: string };
+
+export interface DesktopAppOptions {
+  env?: Record<string, string>;
+  home?: string; // reuse a home to test what survives a restart
+}
+
+// The desktop application under Xvfb, driven through the window harness:
+// the product's own start-up with a script channel on stdin/stdout.
+export class DesktopApp {
+  private nextId = 1;
+  private pending = new Map<number, (reply: Reply) => void>();
+  readonly stderr: string[] = [];
+
+  private constructor(
+    private readonly child: ChildProcessWithoutNullStreams,
+    readonly home: string,
+    readonly display: string,
+    private readonly ownsHome: boolean,
+  ) {}
+
+  static async start(options: DesktopAppOptions = {}): Promise<DesktopApp> {
+    const display = process.env.VELTRANO_TEST_DISPLAY;
+    if (!display) throw new Error('no test display: run through the e2e vitest config');
+    const home = options.home ?? mkdtempSync(join(tmpdir(), 'veltrano-home-'));
+    const env: Record<string, string> = {
+      PATH: process.env.PATH ?? '/usr/bin:/bin',
+      HOME: home,
+      DISPLAY: display,
+      LANG: 'C.UTF-8',
+      ...options.env,
+    };
+    const child = spawn(WINDOW_HARNESS, [], { env, cwd: home });
+    const app = new DesktopApp(child, home, display, options.home === undefined);
+    child.stderr.on('data', (chunk: Buffer) => app.stderr.push(chunk.toString()));
+    const lines = createInterface({ input: child.stdout });
+    const ready = new Promise<void>((resolveReady, reject) => {
+      child.on('exit', (code) => reject(new Error(`harness ended with ${code}: ${app.stderr.join('')}`)));
+      lines.on('line', (line) => {
+        const message = JSON.parse(line);
+        if (message.ready) return resolveReady();
+        app.pending.get(message.id)?.(message);
+        app.pending.delete(message.id);
+      });
+    });
+    await ready;
+    return app;
+  }
+
+  // Runs `body` as an async function in the page and returns its result.
+  async run<T = unknown>(body: string): Promise<T> {
+    const id = this.nextId++;
+    const reply = await new Promise<Reply>((resolveReply) => {
+      this.pending.set(id, resolveReply);
+      this.child.stdin.write(JSON.stringify({ id, script: body }) + '\n');
+    });
+    if (!reply.ok) throw new Error(reply.error);
+    return reply.value as T;
+  }
+
+  // Polls `body` until it returns a truthy value.
+  async waitFor<T = unknown>(body: string, timeoutMs = 20_000): Promise<T> {
+    const deadline = Date.now() + timeoutMs;
+    let lastError: unknown;
+    while (Date.now() < deadline) {
+      try {
+        const value = await this.run<T>(body);
+        if (value) return value;
+      } catch (error) {
+        lastError = error; // the page may still be loading
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
+  }
+
+  screenshot(name: string): string {
+    const file = join(ARTIFACTS_DIR, `desktop-${name}.png`);
+    execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', file]);
+    return file;
+  }
+
+  x11(command: string, args: string[]): string {
+    return execFileSync(command, ['-display', this.display, ...args]).toString();
+  }
+
+  async quit(): Promise<void> {
+    const exited = new Promise<void>((r) => this.child.once('exit', () => r()));
+    this.child.stdin.write(JSON.stringify({ id: this.nextId++, quit: true }) + '\n');
+    const timer = setTimeout(() => this.child.kill('SIGKILL'), 5_000);
+    await exited;
+    clearTimeout(timer);
+    if (this.ownsHome) rmSync(this.home, { recursive: true, force: true });
+  }
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs, builds and opens the application window. Without a configured
+# account service it runs against the local stand-in with demo data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh
+
+standin_pid=""
+cleanup() { [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${ACCOUNT_SERVICE_URL:-}" ] && [ -x build/standin/standin ]; then
+  ./scripts/start-demo-backend.sh &
+  standin_pid=$!
+  sleep 1
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found; starting the window under Xvfb." >&2
+  exec_prefix=(xvfb-run -a -s "-screen 0 1920x1080x24")
+else
+  exec_prefix=()
+fi
+"${exec_prefix[@]}" ./build/native/veltrano

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: native unit tests (CTest), the web
+# unit tests, the stand-in's tests, and the end-to-end tests in the desktop
+# window (Xvfb) and in Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh
+
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ -f web/vitest.config.mts ]; then
+  npx vitest run --config web/vitest.config.mts
+fi
+if [ -f standin/vitest.config.ts ]; then
+  npx vitest run --config standin/vitest.config.ts
+fi
+npx vitest run --config e2e/vitest.config.mts
