@@ -35,9 +35,11 @@ AppContext build_app_context(AssetTable assets) {
   if (!version) throw std::runtime_error("invalid package version: " + text.version);
   PackageInfo package{text.name, *version, text.authors, text.description, text.short_name};
 
+  AccessAuthority access(generated_access_tables());
+
   assets.setup();
   return AppContext{std::move(config), std::move(package), assets,
-                    WindowIcon{kDefaultWindowIconRgba, DEFAULT_ICON_SIZE, DEFAULT_ICON_SIZE}};
+                    WindowIcon{kDefaultWindowIconRgba, DEFAULT_ICON_SIZE, DEFAULT_ICON_SIZE}, std::move(access)};
 }
 
 }  // namespace veltrano::context

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "context/access_authority.h"
 #include "context/app_config.h"
 #include "context/asset_table.h"
 
@@ -21,6 +22,7 @@ struct AppContext {
   PackageInfo package;
   AssetTable assets;
   WindowIcon default_window_icon;
+  AccessAuthority access;  // the capability tables, consulted on every service call
 };
 
 // Builds the context around the embedded asset table. Throws

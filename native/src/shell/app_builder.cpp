@@ -1,6 +1,18 @@
 #include "shell/app_builder.h"
 
+#include "shell/app_origin.h"
+
 namespace veltrano::shell {
+
+AccessCheck access_check_for(const context::AccessAuthority& authority) {
+  return [&authority](const std::string& command_key, const CallOrigin& origin) {
+    context::Caller caller{origin.window_label, origin.window_label, origin.page_url, is_app_page(origin.page_url)};
+    auto result = authority.resolve(command_key, caller);
+    if (auto* refusal = std::get_if<context::AccessRefusal>(&result)) return AccessDecision{refusal->message, {}};
+    const auto& grant = std::get<context::AccessGrant>(result);
+    return AccessDecision{"", CallScopes{grant.scopes, grant.global_scope}};
+  };
+}
 
 AppBuilder& AppBuilder::register_service(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
@@ -21,7 +33,7 @@ std::vector<std::string> AppBuilder::service_keys() const {
 std::optional<std::string> AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
   std::vector<Service*> services;
   for (const auto& service : services_) services.push_back(service.get());
-  CommandBridge bridge(services, handler_, AccessCheck{});
+  CommandBridge bridge(services, handler_, access_check_for(context.access));
   return platform.run(ShellSetup{context, bridge, services, std::move(on_started)});
 }
 

@@ -12,6 +12,10 @@
 
 namespace veltrano::shell {
 
+// The bridge's access check over the capability tables. The webview label is
+// the window's: each window holds exactly one web view.
+AccessCheck access_check_for(const context::AccessAuthority& authority);
+
 // Collects the services and the application's command handler, then runs the
 // shell with an application context.
 class AppBuilder {

@@ -27,9 +27,11 @@ void CommandBridge::dispatch(const Invocation& call, const Responder& responder)
     return;
   }
 
+  AccessDecision decision;
   if (access_check_) {
-    if (std::string refusal = access_check_(name, call.origin); !refusal.empty()) {
-      responder.reject_message(refusal);
+    decision = access_check_(name, call.origin);
+    if (!decision.refusal.empty()) {
+      responder.reject_message(decision.refusal);
       return;
     }
   }
@@ -45,7 +47,8 @@ void CommandBridge::dispatch(const Invocation& call, const Responder& responder)
     return;
   }
   try {
-    service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin}, responder);
+    service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, decision.scopes},
+                    responder);
   } catch (const std::exception& error) {
     responder.reject_message(error.what());
   }

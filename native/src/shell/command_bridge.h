@@ -15,9 +15,13 @@ namespace veltrano::shell {
 // command it knows, returns false (without answering) for any other.
 using CommandHandler = std::function<bool(const Invocation&, const Responder&)>;
 
-// Decides whether a service command may run for the calling window and page;
-// returns an empty text when admitted, else the refusal message.
-using AccessCheck = std::function<std::string(const std::string& command_key, const CallOrigin&)>;
+// Whether a service command may run for the calling window and page: the
+// refusal message is empty when it is admitted.
+struct AccessDecision {
+  std::string refusal;
+  CallScopes scopes;
+};
+using AccessCheck = std::function<AccessDecision(const std::string& command_key, const CallOrigin&)>;
 
 // Routes every page command: "plugin:" commands to their service after the
 // access check, all others to the application's handler.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "context/access_tables.h"
 #include "shell/invocation.h"
 #include "shell/responder.h"
 
@@ -11,12 +12,20 @@ namespace veltrano::shell {
 
 class ShellRuntime;
 
+// The command scopes of an admitted call: those its capability entries name,
+// and its service's global scope.
+struct CallScopes {
+  std::vector<const context::CommandScope*> command;
+  const context::CommandScope* global = nullptr;
+};
+
 // A command of one service, as the bridge hands it over once the access check
 // has admitted it: "plugin:store|get" arrives as command "get".
 struct ServiceCall {
   std::string command;
   const InvokeArgs& args;
   const CallOrigin& origin;
+  CallScopes scopes{};
 };
 
 // A shell service, reached by the page as "plugin:<key>|<command>".
