@@ -1,6 +1,13 @@
 import type { NextConfig } from 'next';
 
+// Build settings written into the bundle when they are set; shared/settings.ts
+// holds the defaults that reach the local stand-in.
+const BUILD_SETTINGS = ['ACCOUNT_SERVICE_URL', 'ACCOUNT_SERVICE_PUBLIC_KEY', 'APP_UUID', 'TERMS_URL', 'PRIVACY_URL'];
+
 const nextConfig: NextConfig = {
+  env: Object.fromEntries(
+    BUILD_SETTINGS.filter((name) => process.env[name]).map((name) => [name, process.env[name] as string]),
+  ),
   output: 'export',
   trailingSlash: true,
   distDir: '../out',
