@@ -1,0 +1,16 @@
+#pragma once
+// The auth service under /auth/v1: e-mail one-time codes, sessions, refresh, user, sign-out.
+#include <httplib.h>
+
+#include "core/app.h"
+
+namespace standin {
+
+// `path` is the part after /auth/v1.
+void handle_auth(App& app, const std::string& path, const httplib::Request& req,
+                 httplib::Response& res);
+
+// A session for the user, as /verify and /token answer it. Caller holds app.mu.
+Json issue_session(App& app, const User& user, int ttl_seconds);
+
+}  // namespace standin

@@ -1,0 +1,15 @@
+#pragma once
+// Who a request acts for, as read from its bearer token.
+#include <string>
+
+namespace standin {
+
+struct Caller {
+  std::string role = "anon";  // anon | authenticated
+  std::string user_id;
+  std::string email;
+  std::string session_id;
+  bool is_user() const { return role == "authenticated" && !user_id.empty(); }
+};
+
+}  // namespace standin
