@@ -3,7 +3,6 @@ import { resolve } from 'node:path';
 
 export default defineConfig({
   resolve: { alias: { '@': resolve(import.meta.dirname) } },
-  esbuild: { jsx: 'automatic' },
   test: {
     root: import.meta.dirname,
     include: ['**/*.test.{ts,tsx}'],

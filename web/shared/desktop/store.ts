@@ -1,0 +1,36 @@
+import { invoke } from './invoke';
+
+// A key-value store file of the shell, loaded by name from the application's
+// data directory and named afterwards by its resource id.
+export class ShellStore {
+  private constructor(readonly rid: number) {}
+
+  static async load(path: string): Promise<ShellStore> {
+    return new ShellStore(await invoke<number>('plugin:store|load', { path }));
+  }
+
+  async get<T = unknown>(key: string): Promise<T | undefined> {
+    const [value, exists] = await invoke<[T, boolean]>('plugin:store|get', { rid: this.rid, key });
+    return exists ? value : undefined;
+  }
+
+  set(key: string, value: unknown): Promise<void> {
+    return invoke('plugin:store|set', { rid: this.rid, key, value });
+  }
+
+  delete(key: string): Promise<boolean> {
+    return invoke('plugin:store|delete', { rid: this.rid, key });
+  }
+
+  keys(): Promise<string[]> {
+    return invoke('plugin:store|keys', { rid: this.rid });
+  }
+
+  clear(): Promise<void> {
+    return invoke('plugin:store|clear', { rid: this.rid });
+  }
+
+  save(): Promise<void> {
+    return invoke('plugin:store|save', { rid: this.rid });
+  }
+}

@@ -1,0 +1,158 @@
+'use client';
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useAuth } from '../auth/AuthProvider';
+import { centralAuthClient } from '../auth/client';
+import { MASKED_API_KEY, type IntegrationRecord } from './types';
+
+export const SESSION_EXPIRED_MESSAGE = 'Session expired. Please sign in again.';
+
+interface ShareRow {
+  id: string;
+  integration_id: string;
+  scopes: string[] | null;
+  expires_at: string | null;
+  app_id: string;
+  integrations: Omit<IntegrationRecord, 'api_key' | 'salt_version'>;
+}
+
+function isExpiredSessionError(error: { message?: string; code?: string }): boolean {
+  const message = error.message ?? '';
+  return message.includes('JWS') || message.includes('JWT') || error.code === 'PGRST301';
+}
+
+async function ownerEmail(userId: string): Promise<string> {
+  try {
+    const { data, error } = await centralAuthClient.rpc('get_user_email', { p_user_id: userId });
+    return !error && typeof data === 'string' && data ? data : 'Unknown';
+  } catch {
+    return 'Unknown';
+  }
+}
+
+async function fetchOwned(userId: string, email: string | undefined): Promise<IntegrationRecord[]> {
+  const { data, error } = await centralAuthClient
+    .from('integrations')
+    .select('*')
+    .eq('user_id', userId)
+    .eq('is_active', true)
+    .order('created_at', { ascending: false });
+  if (error) {
+    if (isExpiredSessionError(error)) {
+      await centralAuthClient.auth.signOut();
+      throw new Error(SESSION_EXPIRED_MESSAGE);
+    }
+    throw new Error(`Failed to fetch owned integrations: ${error.message}`);
+  }
+  return (data as IntegrationRecord[]).map((row) => ({
+    ...row,
+    api_key: MASKED_API_KEY,
+    isOwner: true,
+    ownerEmail: email || undefined,
+    ownerUserId: userId,
+  }));
+}
+
+async function fetchShared(userId: string, appId: string): Promise<IntegrationRecord[]> {
+  const { data, error } = await centralAuthClient
+    .from('integration_shares')
+    .select(
+      'id, integration_id, scopes, expires_at, app_id, integrations!inner(id, user_id, integration_type, integration_platform, config, is_active, created_at, updated_at)',
+    )
+    .eq('shared_with_user_id', userId)
+    .eq('app_id', appId)
+    .eq('is_active', true)
+    .or(`expires_at.is.null,expires_at.gt.${new Date().toISOString()}`);
+  // A failed shared query fails the whole fetch, like the owned one: going on
+  // with an empty list would silently switch the user's selected account.
+  if (error) throw new Error(`Failed to fetch shared integrations: ${error.message}`);
+  const records: IntegrationRecord[] = [];
+  for (const share of data as unknown as ShareRow[]) {
+    const integration = share.integrations;
+    records.push({
+      ...integration,
+      api_key: MASKED_API_KEY,
+      salt_version: '',
+      isOwner: false,
+      ownerEmail: await ownerEmail(integration.user_id),
+      ownerUserId: integration.user_id,
+      scopes: share.scopes ?? [],
+      shareId: share.id,
+      expiresAt: share.expires_at ?? undefined,
+      sharedAppId: share.app_id,
+    });
+  }
+  return records;
+}
+
+export interface IntegrationsLists {
+  ownedIntegrations: IntegrationRecord[];
+  sharedIntegrations: IntegrationRecord[];
+  allIntegrations: IntegrationRecord[];
+  loading: boolean;
+  error: Error | null;
+  refetch: () => Promise<void>;
+}
+
+// The signed-in user's own active integrations and those shared with the
+// user for `appId`.
+export function useIntegrations(appId: string): IntegrationsLists {
+  const { user } = useAuth();
+  const userId = user?.id;
+  const email = user?.email;
+  const [owned, setOwned] = useState<IntegrationRecord[]>([]);
+  const [shared, setShared] = useState<IntegrationRecord[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<Error | null>(null);
+  const mounted = useRef(true);
+  const latestFetch = useRef(0);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const refetch = useCallback(async () => {
+    const fetchNumber = ++latestFetch.current;
+    // Only the newest fetch of a mounted component may change the lists, so
+    // a slow answer for a previous user never lands.
+    const current = () => mounted.current && fetchNumber === latestFetch.current;
+    if (!userId || !appId) {
+      setLoading(false);
+      setOwned([]);
+      setShared([]);
+      return;
+    }
+    setLoading(true);
+    setError(null);
+    try {
+      const ownedRecords = await fetchOwned(userId, email);
+      const sharedRecords = await fetchShared(userId, appId);
+      if (current()) {
+        setOwned(ownedRecords);
+        setShared(sharedRecords);
+      }
+    } catch (failure) {
+      console.error('Error fetching integrations:', failure);
+      if (current()) setError(failure instanceof Error ? failure : new Error('Failed to fetch integrations'));
+    } finally {
+      if (current()) setLoading(false);
+    }
+  }, [userId, email, appId]);
+
+  useEffect(() => {
+    void refetch();
+  }, [refetch]);
+
+  const allIntegrations = useMemo(() => [...owned, ...shared], [owned, shared]);
+  return {
+    ownedIntegrations: owned,
+    sharedIntegrations: shared,
+    allIntegrations,
+    loading,
+    error,
+    refetch,
+  };
+}

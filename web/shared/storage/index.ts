@@ -1,0 +1,10 @@
+export {
+  clearDataWhere,
+  getData,
+  getSessionData,
+  removeData,
+  removeSessionData,
+  saveData,
+  saveSessionData,
+} from './storage';
+export * from './keys';
