@@ -8,7 +8,10 @@
 #include <mutex>
 
 #include "host/command_handler.h"
+#include "shell/services/page_script_service.h"
 #include "shell/services/pending_service.h"
+#include "shell/services/process_service.h"
+#include "shell/services/shell_open_service.h"
 
 namespace veltrano::host {
 namespace {
@@ -52,11 +55,17 @@ void* build_context_on_thread(void* argument) {
 
 void register_services(shell::AppBuilder& builder) {
   using shell::PendingService;
-  builder.register_service(std::make_unique<PendingService>("process"));
+  builder.register_service(std::make_unique<shell::ProcessService>());
   builder.set_command_handler(&dispatch_invoke);
-  for (const char* key : {"updater", "http", "store", "opener", "shell", "dialog", "fs"}) {
+  for (const char* key : {"updater", "http", "store"}) {
     builder.register_service(std::make_unique<PendingService>(key));
   }
+  builder.register_service(std::make_unique<shell::PageScriptService>(
+      "opener", std::vector<std::string>{shell::opener_link_script()}));
+  builder.register_service(std::make_unique<shell::ShellOpenService>());
+  builder.register_service(std::make_unique<shell::PageScriptService>(
+      "dialog", std::vector<std::string>{shell::dialog_script()}));
+  builder.register_service(std::make_unique<shell::PageScriptService>("fs", std::vector<std::string>{}));
 }
 
 std::string recorded_context_thread_name() {

@@ -1,6 +1,7 @@
 #include "shell/app_builder.h"
 
 #include "shell/app_origin.h"
+#include "shell/core_services.h"
 
 namespace veltrano::shell {
 
@@ -13,6 +14,8 @@ AccessCheck access_check_for(const context::AccessAuthority& authority) {
     return AccessDecision{"", CallScopes{grant.scopes, grant.global_scope}};
   };
 }
+
+AppBuilder::AppBuilder() : core_services_(make_core_services()) {}
 
 AppBuilder& AppBuilder::register_service(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
@@ -32,6 +35,7 @@ std::vector<std::string> AppBuilder::service_keys() const {
 
 std::optional<std::string> AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
   std::vector<Service*> services;
+  for (const auto& service : core_services_) services.push_back(service.get());
   for (const auto& service : services_) services.push_back(service.get());
   CommandBridge bridge(services, handler_, access_check_for(context.access));
   return platform.run(ShellSetup{context, bridge, services, std::move(on_started)});

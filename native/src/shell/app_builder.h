@@ -20,15 +20,19 @@ AccessCheck access_check_for(const context::AccessAuthority& authority);
 // shell with an application context.
 class AppBuilder {
  public:
+  AppBuilder();
   AppBuilder& register_service(std::unique_ptr<Service> service);
   AppBuilder& set_command_handler(CommandHandler handler);
 
+  // The registered services' keys, in registration order (the core's own
+  // services are not listed).
   std::vector<std::string> service_keys() const;
 
   // Returns an error text when the shell could not run.
   std::optional<std::string> run(context::AppContext context, Platform& platform, StartedHook on_started = {});
 
  private:
+  std::vector<std::unique_ptr<Service>> core_services_;
   std::vector<std::unique_ptr<Service>> services_;
   CommandHandler handler_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "context/app_context.h"
@@ -27,6 +29,12 @@ class ShellRuntime {
 
   // Ends the event loop, so that the process exits normally.
   virtual void quit() = 0;
+
+  // Opens an address with the system's default handler for its scheme;
+  // returns the error text when it could not.
+  virtual std::optional<std::string> open_with_default_handler(const std::string& uri) {
+    return "no default handler in this shell for " + uri;
+  }
 };
 
 }  // namespace veltrano::shell

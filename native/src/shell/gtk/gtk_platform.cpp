@@ -41,6 +41,14 @@ class GtkRuntime final : public ShellRuntime {
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
   void quit() override { gtk_main_quit(); }
 
+  std::optional<std::string> open_with_default_handler(const std::string& uri) override {
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    return message;
+  }
+
   WindowHandle* window(std::string_view label) override {
     auto found = windows_.find(std::string(label));
     return found == windows_.end() ? nullptr : found->second.get();

@@ -17,7 +17,10 @@ GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 
 GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebContext* web_context,
                                  WebKitUserContentManager* content_manager)
-    : label_(config.label) {
+    : label_(config.label),
+      maximizable_(config.maximizable),
+      minimizable_(config.minimizable),
+      always_on_top_(config.always_on_top) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
@@ -169,6 +172,81 @@ void GtkWindowHandle::call_async_script(const std::string& body,
         (*finish)(true, text);
       },
       pending);
+}
+
+bool GtkWindowHandle::is_closable() const { return gtk_window_get_deletable(GTK_WINDOW(window_)); }
+bool GtkWindowHandle::is_enabled() const { return gtk_widget_get_sensitive(window_); }
+double GtkWindowHandle::scale_factor() const { return gtk_widget_get_scale_factor(window_); }
+
+Rect GtkWindowHandle::inner_bounds() const {
+  int scale = gtk_widget_get_scale_factor(window_);
+  int x = 0, y = 0, width = 0, height = 0;
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+    gdk_window_get_origin(gdk, &x, &y);
+    width = gdk_window_get_width(gdk);
+    height = gdk_window_get_height(gdk);
+  } else {
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  }
+  return Rect{x * scale, y * scale, width * scale, height * scale};
+}
+
+Rect GtkWindowHandle::outer_bounds() const {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!gdk) return inner_bounds();
+  int scale = gtk_widget_get_scale_factor(window_);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return Rect{frame.x * scale, frame.y * scale, frame.width * scale, frame.height * scale};
+}
+
+std::vector<MonitorInfo> GtkWindowHandle::monitors() const {
+  std::vector<MonitorInfo> list;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    GdkRectangle bounds{}, work{};
+    gdk_monitor_get_geometry(monitor, &bounds);
+    gdk_monitor_get_workarea(monitor, &work);
+    const char* model = gdk_monitor_get_model(monitor);
+    list.push_back(MonitorInfo{model ? model : "monitor " + std::to_string(i),
+                               Rect{bounds.x * scale, bounds.y * scale, bounds.width * scale, bounds.height * scale},
+                               Rect{work.x * scale, work.y * scale, work.width * scale, work.height * scale},
+                               static_cast<double>(scale), monitor == primary || (!primary && i == 0)});
+  }
+  return list;
+}
+
+int GtkWindowHandle::current_monitor() const {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!gdk) return -1;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gdk);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    if (gdk_display_get_monitor(display, i) == monitor) return i;
+  }
+  return -1;
+}
+
+Rect GtkWindowHandle::cursor_position() const {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  int scale = gtk_widget_get_scale_factor(window_);
+  return Rect{x * scale, y * scale, 0, 0};
+}
+
+std::string GtkWindowHandle::theme() const {
+  GtkSettings* settings = gtk_widget_get_settings(window_);
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  bool dark = prefer_dark || (name && g_str_has_suffix(name, "-dark"));
+  g_free(name);
+  return dark ? "dark" : "light";
 }
 
 }  // namespace veltrano::shell::gtk

@@ -40,6 +40,18 @@ class GtkWindowHandle final : public WindowHandle {
   bool is_decorated() const override;
   bool is_resizable() const override;
   std::string title() const override;
+  bool is_maximizable() const override { return maximizable_; }
+  bool is_minimizable() const override { return minimizable_; }
+  bool is_closable() const override;
+  bool is_enabled() const override;
+  bool is_always_on_top() const override { return always_on_top_; }
+  double scale_factor() const override;
+  Rect inner_bounds() const override;
+  Rect outer_bounds() const override;
+  std::vector<MonitorInfo> monitors() const override;
+  int current_monitor() const override;
+  Rect cursor_position() const override;
+  std::string theme() const override;
   void close() override;
   bool start_dragging() override;
   void evaluate_script(const std::string& script) override;
@@ -51,6 +63,9 @@ class GtkWindowHandle final : public WindowHandle {
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
   std::string label_;
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+  bool always_on_top_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);

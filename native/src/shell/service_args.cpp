@@ -1,0 +1,65 @@
+#include "shell/service_args.h"
+
+namespace veltrano::shell {
+
+Error ArgReader::invalid(const std::string& key, const std::string& reason) const {
+  return Error{"invalid_args", "invalid args `" + key + "` for command `" + command_ + "`: " + reason};
+}
+
+Error ArgReader::wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const {
+  std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (shown.size() > 64) shown = shown.substr(0, 61) + "...";
+  return invalid(key, "invalid type: " + std::string(value.type_name()) + " " + shown + ", expected " + expected);
+}
+
+bool ArgReader::has(const std::string& key) const {
+  return !args_.is_bytes && args_.json.is_object() && args_.json.contains(key) && !args_.json.at(key).is_null();
+}
+
+Result<nlohmann::json> ArgReader::value(const std::string& key) const {
+  if (args_.is_bytes) {
+    return invalid(key, "command " + command_ + " expected a value for key " + key +
+                            " but the IPC call used a bytes payload");
+  }
+  if (!args_.json.is_object() || !args_.json.contains(key)) {
+    return invalid(key, "command " + command_ + " missing required key " + key);
+  }
+  return args_.json.at(key);
+}
+
+Result<std::string> ArgReader::string(const std::string& key) const {
+  auto found = value(key);
+  if (!found) return found.error();
+  if (!found->is_string()) return wrong_type(key, *found, "a string");
+  return found->get<std::string>();
+}
+
+Result<std::uint64_t> ArgReader::u64(const std::string& key) const {
+  auto found = value(key);
+  if (!found) return found.error();
+  if (!found->is_number_unsigned()) return wrong_type(key, *found, "an unsigned integer");
+  return found->get<std::uint64_t>();
+}
+
+Result<bool> ArgReader::boolean(const std::string& key) const {
+  auto found = value(key);
+  if (!found) return found.error();
+  if (!found->is_boolean()) return wrong_type(key, *found, "a boolean");
+  return found->get<bool>();
+}
+
+Result<double> ArgReader::number(const std::string& key) const {
+  auto found = value(key);
+  if (!found) return found.error();
+  if (!found->is_number()) return wrong_type(key, *found, "a number");
+  return found->get<double>();
+}
+
+Result<std::optional<std::string>> ArgReader::optional_string(const std::string& key) const {
+  if (!has(key)) return std::optional<std::string>();
+  auto text = string(key);
+  if (!text) return text.error();
+  return std::optional<std::string>(*text);
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// The shell's own version, distinct from the application's.
+inline constexpr const char* SHELL_VERSION = "1.0.0";
+
+// Name, version and identity of the application, from the context's
+// package information and configuration.
+class AppService final : public Service {
+ public:
+  std::string_view key() const override { return "app"; }
+  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
+  void handle(const ServiceCall& call, const Responder& responder) override;
+
+ private:
+  ShellRuntime* runtime_ = nullptr;
+};
+
+}  // namespace veltrano::shell

@@ -1,0 +1,86 @@
+#include "shell/services/event_service.h"
+
+#include <cctype>
+
+#include "shell/service_args.h"
+#include "shell/services/unsupported_service.h"
+
+namespace veltrano::shell {
+namespace {
+
+// emit_to's target: a label, or {"kind": ..., "label": ...}; "Any" reaches all.
+std::string target_label(const nlohmann::json& target) {
+  if (target.is_string()) return target.get<std::string>();
+  if (target.is_object() && target.value("kind", "") != "Any") return target.value("label", "");
+  return "";
+}
+
+}  // namespace
+
+bool is_valid_event_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
+  }
+  return true;
+}
+
+std::uint64_t EventService::listen(const std::string& event, const std::string& window_label, Channel channel) {
+  std::lock_guard lock(mutex_);
+  std::uint64_t id = next_id_++;
+  listeners_[event].push_back(Listener{id, window_label, std::move(channel)});
+  return id;
+}
+
+std::size_t EventService::emit(const std::string& event, const nlohmann::json& payload,
+                               const std::string& target_window) {
+  std::vector<Listener> reached;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Listener& listener : listeners_[event]) {
+      if (target_window.empty() || listener.window_label == target_window) reached.push_back(listener);
+    }
+  }
+  for (const Listener& listener : reached) {
+    listener.channel.send({{"event", event}, {"id", listener.id}, {"payload", payload}});
+  }
+  return reached.size();
+}
+
+void EventService::handle(const ServiceCall& call, const Responder& responder) {
+  const std::string& command = call.command;
+  if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
+    return responder.reject_message(unsupported_command(key(), command));
+  }
+  ArgReader args(call.args, command);
+  auto event = args.string("event");
+  if (!event) return responder.reject_message(event.error().message);
+  if (!is_valid_event_name(*event)) {
+    return responder.reject_message("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  }
+  if (call.command == "listen") {
+    auto handler = args.value("handler");
+    if (!handler) return responder.reject_message(handler.error().message);
+    auto channel = Channel::to_page(*runtime_, call.origin.window_label, *handler);
+    if (!channel) return responder.reject_message(channel.error().message);
+    return responder.resolve(listen(*event, call.origin.window_label, *channel));
+  }
+  if (call.command == "unlisten") {
+    auto id = args.u64("eventId");
+    if (!id) return responder.reject_message(id.error().message);
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_[*event], [&](const Listener& listener) { return listener.id == *id; });
+    return responder.resolve(nullptr);
+  }
+  nlohmann::json payload = args.has("payload") ? call.args.json.at("payload") : nlohmann::json();
+  if (call.command == "emit") {
+    emit(*event, payload);
+    return responder.resolve(nullptr);
+  }
+  auto target = args.value("target");
+  if (!target) return responder.reject_message(target.error().message);
+  emit(*event, payload, target_label(*target));
+  responder.resolve(nullptr);
+}
+
+}  // namespace veltrano::shell

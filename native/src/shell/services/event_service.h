@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/channel.h"
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// Named events between the page and the shell: the page listens with one of
+// its channels; an emit reaches every listener of the name (emit_to only
+// those in the target window).
+class EventService final : public Service {
+ public:
+  std::string_view key() const override { return "event"; }
+  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
+  void handle(const ServiceCall& call, const Responder& responder) override;
+
+  // Delivers to the listeners of `event`; an empty target means every window.
+  // Returns how many listeners it reached.
+  std::size_t emit(const std::string& event, const nlohmann::json& payload, const std::string& target_window = "");
+
+  // For listeners that are not page channels (and for tests).
+  std::uint64_t listen(const std::string& event, const std::string& window_label, Channel channel);
+
+ private:
+  struct Listener {
+    std::uint64_t id;
+    std::string window_label;
+    Channel channel;
+  };
+
+  ShellRuntime* runtime_ = nullptr;
+  std::mutex mutex_;
+  std::uint64_t next_id_ = 1;
+  std::map<std::string, std::vector<Listener>> listeners_;
+};
+
+// Event names are letters, digits and "-", "/", ":", "_".
+bool is_valid_event_name(const std::string& name);
+
+}  // namespace veltrano::shell

@@ -1,0 +1,66 @@
+#include "shell/services/process_service.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/service_args.h"
+#include "shell/services/unsupported_service.h"
+
+namespace veltrano::shell {
+
+ProcessImage current_process_image() {
+  ProcessImage image;
+  std::error_code error;
+  image.executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  for (std::string argument; std::getline(cmdline, argument, '\0');) image.arguments.push_back(argument);
+  if (image.arguments.empty()) image.arguments.push_back(image.executable);
+  return image;
+}
+
+std::string exec_process_image(const ProcessImage& image) {
+  std::fflush(nullptr);
+  // The new program must not inherit the window system's or the web
+  // engine's descriptors.
+  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      int fd = std::stoi(entry.path().filename().string());
+      if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  std::vector<char*> argv;
+  for (const std::string& argument : image.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(image.executable.c_str(), argv.data());
+  return std::string("restart failed: ") + std::strerror(errno);
+}
+
+void ProcessService::handle(const ServiceCall& call, const Responder& responder) {
+  if (call.command == "exit") {
+    ArgReader args(call.args, call.command);
+    int code = 0;
+    if (args.has("code")) {
+      auto number = args.number("code");
+      if (!number) return responder.reject_message(number.error().message);
+      code = static_cast<int>(*number);
+    }
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  if (call.command == "restart") {
+    if (image_.executable.empty()) return responder.reject_message("restart failed: the executable is unknown");
+    return responder.reject_message(exec_process_image(image_));
+  }
+  responder.reject_message(unsupported_command(key(), call.command));
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// The running program as it was started: read once at start-up, before an
+// update can move the directory /proc/self/exe points into.
+struct ProcessImage {
+  std::string executable;
+  std::vector<std::string> arguments;  // argv, including argv[0]
+};
+
+ProcessImage current_process_image();
+
+// Replaces this process with a fresh run of `image`; returns only on failure,
+// with the system's error text.
+std::string exec_process_image(const ProcessImage& image);
+
+// "exit" ends the process with a code; "restart" runs the same executable
+// anew in place of this process.
+class ProcessService final : public Service {
+ public:
+  ProcessService() : image_(current_process_image()) {}
+
+  std::string_view key() const override { return "process"; }
+  void handle(const ServiceCall& call, const Responder& responder) override;
+
+ private:
+  ProcessImage image_;
+};
+
+}  // namespace veltrano::shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// Only web, mail and telephone addresses are handed to the system.
+bool is_openable_address(const std::string& address);
+
+// "open": hands an address to the system's default handler. Its page script
+// sends links with target "_blank" there instead of a new web view.
+class ShellOpenService final : public Service {
+ public:
+  std::string_view key() const override { return "shell"; }
+  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
+  void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string> page_scripts() const override;
+
+ private:
+  ShellRuntime* runtime_ = nullptr;
+};
+
+}  // namespace veltrano::shell

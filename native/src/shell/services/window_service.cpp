@@ -1,0 +1,152 @@
+#include "shell/services/window_service.h"
+
+#include <functional>
+#include <map>
+
+#include "shell/service_args.h"
+#include "shell/services/unsupported_service.h"
+#include "shell/shell_runtime.h"
+
+namespace veltrano::shell {
+namespace {
+
+using nlohmann::json;
+
+json position(const Rect& rect) { return {{"x", rect.x}, {"y", rect.y}}; }
+json size(const Rect& rect) { return {{"width", rect.width}, {"height", rect.height}}; }
+
+json monitor_json(const MonitorInfo& monitor) {
+  return {{"name", monitor.name},
+          {"position", position(monitor.bounds)},
+          {"size", size(monitor.bounds)},
+          {"workArea", {{"position", position(monitor.work_area)}, {"size", size(monitor.work_area)}}},
+          {"scaleFactor", monitor.scale_factor}};
+}
+
+json monitor_at(const std::vector<MonitorInfo>& monitors, int index) {
+  if (index < 0 || index >= static_cast<int>(monitors.size())) return nullptr;
+  return monitor_json(monitors[index]);
+}
+
+using Query = std::function<json(WindowHandle&)>;
+using Action = std::function<std::optional<std::string>(WindowHandle&, const ArgReader&)>;
+
+const std::map<std::string, Query>& queries() {
+  static const std::map<std::string, Query> table = {
+      {"scale_factor", [](WindowHandle& w) { return json(w.scale_factor()); }},
+      {"inner_position", [](WindowHandle& w) { return position(w.inner_bounds()); }},
+      {"outer_position", [](WindowHandle& w) { return position(w.outer_bounds()); }},
+      {"inner_size", [](WindowHandle& w) { return size(w.inner_bounds()); }},
+      {"outer_size", [](WindowHandle& w) { return size(w.outer_bounds()); }},
+      {"is_fullscreen", [](WindowHandle& w) { return json(w.is_fullscreen()); }},
+      {"is_minimized", [](WindowHandle& w) { return json(w.is_minimized()); }},
+      {"is_maximized", [](WindowHandle& w) { return json(w.is_maximized()); }},
+      {"is_focused", [](WindowHandle& w) { return json(w.is_focused()); }},
+      {"is_decorated", [](WindowHandle& w) { return json(w.is_decorated()); }},
+      {"is_resizable", [](WindowHandle& w) { return json(w.is_resizable()); }},
+      {"is_maximizable", [](WindowHandle& w) { return json(w.is_maximizable()); }},
+      {"is_minimizable", [](WindowHandle& w) { return json(w.is_minimizable()); }},
+      {"is_closable", [](WindowHandle& w) { return json(w.is_closable()); }},
+      {"is_visible", [](WindowHandle& w) { return json(w.is_visible()); }},
+      {"is_enabled", [](WindowHandle& w) { return json(w.is_enabled()); }},
+      {"is_always_on_top", [](WindowHandle& w) { return json(w.is_always_on_top()); }},
+      {"title", [](WindowHandle& w) { return json(w.title()); }},
+      {"theme", [](WindowHandle& w) { return json(w.theme()); }},
+      {"current_monitor", [](WindowHandle& w) { return monitor_at(w.monitors(), w.current_monitor()); }},
+      {"primary_monitor",
+       [](WindowHandle& w) {
+         auto monitors = w.monitors();
+         for (const auto& monitor : monitors) {
+           if (monitor.primary) return monitor_json(monitor);
+         }
+         return json(nullptr);
+       }},
+      {"available_monitors",
+       [](WindowHandle& w) {
+         json list = json::array();
+         for (const auto& monitor : w.monitors()) list.push_back(monitor_json(monitor));
+         return list;
+       }},
+      {"cursor_position", [](WindowHandle& w) { return position(w.cursor_position()); }},
+  };
+  return table;
+}
+
+const std::map<std::string, Action>& actions() {
+  static const std::map<std::string, Action> table = {
+      {"minimize", [](WindowHandle& w, const ArgReader&) { return w.minimize(), std::optional<std::string>(); }},
+      {"maximize", [](WindowHandle& w, const ArgReader&) { return w.maximize(), std::optional<std::string>(); }},
+      {"unmaximize", [](WindowHandle& w, const ArgReader&) { return w.unmaximize(), std::optional<std::string>(); }},
+      {"toggle_maximize",
+       [](WindowHandle& w, const ArgReader&) { return w.toggle_maximize(), std::optional<std::string>(); }},
+      // The drag region's double press: only a window that may be maximised.
+      {"internal_toggle_maximize",
+       [](WindowHandle& w, const ArgReader&) {
+         if (w.is_resizable() && w.is_maximizable()) w.toggle_maximize();
+         return std::optional<std::string>();
+       }},
+      {"set_fullscreen",
+       [](WindowHandle& w, const ArgReader& args) -> std::optional<std::string> {
+         auto value = args.boolean("value");
+         if (!value) return value.error().message;
+         w.set_fullscreen(*value);
+         return std::nullopt;
+       }},
+      {"close", [](WindowHandle& w, const ArgReader&) { return w.close(), std::optional<std::string>(); }},
+      {"start_dragging",
+       [](WindowHandle& w, const ArgReader&) -> std::optional<std::string> {
+         if (!w.start_dragging()) return "start_dragging: no pointer button is held on the window";
+         return std::nullopt;
+       }},
+  };
+  return table;
+}
+
+json window_labels(ShellRuntime& runtime) {
+  json labels = json::array();
+  for (const auto& config : runtime.context().config.windows) {
+    if (runtime.window(config.label)) labels.push_back(config.label);
+  }
+  return labels;
+}
+
+}  // namespace
+
+void WindowService::handle(const ServiceCall& call, const Responder& responder) {
+  ArgReader args(call.args, call.command);
+  if (call.command == "get_all_windows") return responder.resolve(window_labels(*runtime_));
+  auto label = args.optional_string("label");
+  if (!label) return responder.reject_message(label.error().message);
+  std::string target = label->value_or(call.origin.window_label);
+
+  auto query = queries().find(call.command);
+  auto action = actions().find(call.command);
+  if (query == queries().end() && action == actions().end()) {
+    return responder.reject_message(unsupported_command(key(), call.command));
+  }
+  WindowHandle* window = runtime_->window(target);
+  if (!window) return responder.reject_message("window not found: " + target);
+  if (query != queries().end()) return responder.resolve(query->second(*window));
+  if (auto failure = action->second(*window, args)) return responder.reject_message(*failure);
+  responder.resolve(nullptr);
+}
+
+std::vector<std::string> WindowService::page_scripts() const {
+  // A press on the drag region moves the window; a double press toggles
+  // maximised. Only the element that carries the attribute counts, so the
+  // buttons inside a title bar keep their clicks.
+  std::string script = R"JS((() => {
+  const ATTRIBUTE = '@ATTRIBUTE@';
+  const post = (cmd) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args: {} }).catch(() => {});
+  document.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || !(event.target instanceof Element) || !event.target.hasAttribute(ATTRIBUTE)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    post(event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging');
+  });
+})();)JS";
+  script.replace(script.find("@ATTRIBUTE@"), 11, DRAG_REGION_ATTRIBUTE);
+  return {script};
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/service.h"
+
+namespace veltrano::shell {
+
+// The attribute that marks the page's drag region.
+inline constexpr const char* DRAG_REGION_ATTRIBUTE = "data-shell-drag-region";
+
+// Window operations and queries. Commands act on the window named by the
+// `label` argument, else on the calling window; they arrive on the main
+// thread, where the window may be touched.
+class WindowService final : public Service {
+ public:
+  std::string_view key() const override { return "window"; }
+  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
+  void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string> page_scripts() const override;
+
+ private:
+  ShellRuntime* runtime_ = nullptr;
+};
+
+}  // namespace veltrano::shell
