@@ -84,7 +84,8 @@ void seed(App& app, const httplib::Request& req, httplib::Response& res) {
   Database work = app.db;
   Caller service;
   WriteScope scope{work, service, now_us(), false};
-  for (const auto& [table_name, rows] : body->value("rows", Json::object()).items()) {
+  const Json tables = body->value("rows", Json::object());
+  for (const auto& [table_name, rows] : tables.items()) {
     const TableDef* table = find_table(table_name);
     if (!table) return bad_request(res, "unknown table " + table_name);
     auto inserted = insert_rows(scope, *table, rows, {});

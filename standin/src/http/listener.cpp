@@ -47,6 +47,7 @@ Result<int> Listener::bind(int port, const std::string& tls_cert, const std::str
 
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_keep_alive_max_count(1000);
+  server_->set_tcp_nodelay(true);
   server_->set_payload_max_length(kMaxBodyBytes);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
   for (const char* pattern : {".*"}) {

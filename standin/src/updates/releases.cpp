@@ -1,5 +1,6 @@
 #include "updates/releases.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -64,6 +65,7 @@ std::vector<Release> scan_releases(const std::string& dir) {
     r.file = file;
     r.signature = *signature;
     r.notes = read_file(entry.path().string() + ".notes").value_or("Veltrano " + r.version);
+    while (!r.notes.empty() && std::isspace((unsigned char)r.notes.back())) r.notes.pop_back();
     auto mtime = fs::last_write_time(entry.path(), ec);
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::file_clock::to_sys(mtime).time_since_epoch());
