@@ -96,6 +96,9 @@ std::optional<Split> split(std::string_view text) {
     rest = rest.substr(0, question);
   }
   out.path = std::string(rest);
+  // Addresses of the web's own schemes always have a path.
+  bool special = out.scheme == "http" || out.scheme == "https" || out.scheme == "ws" || out.scheme == "wss";
+  if (special && out.has_authority && out.path.empty()) out.path = "/";
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/services/pending_service.h"
 #include "shell/services/process_service.h"
 #include "shell/services/shell_open_service.h"
+#include "shell/services/store/store_service.h"
 
 namespace veltrano::host {
 namespace {
@@ -57,9 +58,10 @@ void register_services(shell::AppBuilder& builder) {
   using shell::PendingService;
   builder.register_service(std::make_unique<shell::ProcessService>());
   builder.set_command_handler(&dispatch_invoke);
-  for (const char* key : {"updater", "http", "store"}) {
+  for (const char* key : {"updater", "http"}) {
     builder.register_service(std::make_unique<PendingService>(key));
   }
+  builder.register_service(std::make_unique<shell::StoreService>());
   builder.register_service(std::make_unique<shell::PageScriptService>(
       "opener", std::vector<std::string>{shell::opener_link_script()}));
   builder.register_service(std::make_unique<shell::ShellOpenService>());

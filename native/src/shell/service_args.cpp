@@ -37,7 +37,9 @@ Result<std::string> ArgReader::string(const std::string& key) const {
 Result<std::uint64_t> ArgReader::u64(const std::string& key) const {
   auto found = value(key);
   if (!found) return found.error();
-  if (!found->is_number_unsigned()) return wrong_type(key, *found, "an unsigned integer");
+  if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0)) {
+    return wrong_type(key, *found, "an unsigned integer");
+  }
   return found->get<std::uint64_t>();
 }
 

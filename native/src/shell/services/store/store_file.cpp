@@ -1,0 +1,80 @@
+#include "shell/services/store/store_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace veltrano::shell {
+namespace {
+
+Error io_error(const std::string& what, const std::filesystem::path& path) {
+  return Error{"io", what + " " + path.string() + ": " + std::strerror(errno)};
+}
+
+bool write_all(int fd, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path) {
+  std::ifstream input(path, std::ios::binary);
+  if (!input) return std::nullopt;
+  std::ostringstream text;
+  text << input.rdbuf();
+  auto value = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+std::string store_file_text(const nlohmann::json& object) {
+  return object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Status write_store_file(const std::filesystem::path& path, const nlohmann::json& object, const SaveSteps& steps) {
+  static std::atomic<unsigned> counter{0};
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error) return Error{"io", "cannot create " + path.parent_path().string() + ": " + error.message()};
+
+  std::filesystem::path temporary = path;
+  temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return io_error("cannot create", temporary);
+  bool written = write_all(fd, store_file_text(object)) && ::fsync(fd) == 0;
+  int saved_errno = errno;
+  ::close(fd);
+  if (!written) {
+    errno = saved_errno;
+    Error failure = io_error("cannot write", temporary);
+    std::filesystem::remove(temporary, error);
+    return failure;
+  }
+  if (steps.before_rename) steps.before_rename();
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    Error failure = io_error("cannot replace", path);
+    std::filesystem::remove(temporary, error);
+    return failure;
+  }
+  // The rename itself must reach the disk too.
+  int directory = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return ok_status();
+}
+
+}  // namespace veltrano::shell
