@@ -1,14 +1,48 @@
 'use client';
 
-import Link from 'next/link';
+import { useRouter } from 'next/navigation';
+import { useEffect } from 'react';
+import { useAuth } from '@/shared/auth/AuthProvider';
+import { DRAG_REGION_ATTRIBUTE } from '@/shared/desktop/window';
+import { TopBar } from '@/shared/frame/TopBar';
+import { AuthFlow } from '@/shared/sign-in/AuthFlow';
 
 export default function HomePage() {
+  const router = useRouter();
+  const { user, isInitializing } = useAuth();
+
+  useEffect(() => {
+    try {
+      sessionStorage.clear();
+      console.log('[Login] Cleared session storage (lens cache)');
+    } catch (error) {
+      console.error('[Login] Failed to clear session storage:', error);
+    }
+  }, []);
+
+  useEffect(() => {
+    if (!isInitializing && user) router.push('/dashboard');
+  }, [user, isInitializing, router]);
+
+  if (isInitializing || user) {
+    return (
+      <div className="flex h-full flex-col">
+        <div className="h-8 w-full shrink-0" {...{ [DRAG_REGION_ATTRIBUTE]: '' }} />
+        <div className="flex flex-1 items-center justify-center">
+          <div className="h-6 w-6 animate-spin rounded-full border-2 border-zinc-700 border-t-zinc-400" />
+        </div>
+      </div>
+    );
+  }
+
   return (
-    <main className="flex h-full flex-col items-center justify-center gap-4 text-zinc-100">
-      <h1 className="text-2xl font-semibold">Veltrano</h1>
-      <Link href="/dashboard" className="text-blue-400 underline">
-        Dashboard
-      </Link>
-    </main>
+    <div className="flex h-full flex-col">
+      <TopBar appName="Veltrano" iconSrc="/icon.png" variant="minimal" darkMode />
+      <div className="flex-1 p-8 md:p-16">
+        <div className="flex w-full max-w-sm flex-col gap-6">
+          <AuthFlow appName="Veltrano" redirectPath="/dashboard" iconSrc="/icon-app.png" />
+        </div>
+      </div>
+    </div>
   );
 }

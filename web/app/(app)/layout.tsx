@@ -1,7 +1,8 @@
 'use client';
 
 import type { ReactNode } from 'react';
+import { AppLayout } from '../_components/AppLayout';
 
-export default function AppLayout({ children }: { children: ReactNode }) {
-  return <div className="flex h-full flex-col text-zinc-100">{children}</div>;
+export default function ProtectedLayout({ children }: { children: ReactNode }) {
+  return <AppLayout>{children}</AppLayout>;
 }

@@ -1,0 +1,22 @@
+'use client';
+
+import type { ReactNode } from 'react';
+import { TopBar } from '@/shared/frame/TopBar';
+import { ProtectedWithAuthFlow } from '@/shared/gate/ProtectedWithAuthFlow';
+import { AppSidebar } from './AppSidebar';
+
+// The frame of the protected routes. The update banner takes its place above
+// the title bar once the update flow exists.
+export function AppLayout({ children }: { children: ReactNode }) {
+  return (
+    <ProtectedWithAuthFlow appName="Veltrano">
+      <div className="flex h-full w-full flex-col bg-transparent">
+        <TopBar appName="Veltrano" iconSrc="/icon.png" enableFullscreen darkMode />
+        <div className="flex flex-1 overflow-hidden">
+          <AppSidebar />
+          <div className="flex-1 overflow-y-auto">{children}</div>
+        </div>
+      </div>
+    </ProtectedWithAuthFlow>
+  );
+}

@@ -1,0 +1,80 @@
+import { invoke } from './invoke';
+
+// The web's fetch interface over the desktop shell's HTTP service, for the
+// few requests that must not go through the web view's own networking.
+// fetch creates the request, fetch_send sends it, fetch_read_body streams the
+// body piece by piece; abort cancels the request or the body.
+
+interface SendAnswer {
+  status: number;
+  statusText: string;
+  url: string;
+  headers: [string, string][];
+  rid: number;
+}
+
+interface BodyPiece {
+  data: number[];
+  done: boolean;
+}
+
+const NULL_BODY_STATUSES = [101, 103, 204, 205, 304];
+
+async function requestBytes(body: BodyInit | null | undefined): Promise<number[] | null> {
+  if (body === null || body === undefined) return null;
+  const buffer = await new Response(body).arrayBuffer();
+  return Array.from(new Uint8Array(buffer));
+}
+
+export async function fetch(input: string | URL, init: RequestInit = {}): Promise<Response> {
+  const signal = init.signal;
+  if (signal?.aborted) throw new DOMException('The request was aborted', 'AbortError');
+  const headers = Array.from(new Headers(init.headers).entries());
+  const rid = await invoke<number>('plugin:http|fetch', {
+    clientConfig: {
+      method: (init.method ?? 'GET').toUpperCase(),
+      url: String(input),
+      headers,
+      data: await requestBytes(init.body),
+    },
+  });
+
+  const cancelRequest = () => void invoke('plugin:http|fetch_cancel', { rid }).catch(() => {});
+  signal?.addEventListener('abort', cancelRequest, { once: true });
+  let answer: SendAnswer;
+  try {
+    answer = await invoke<SendAnswer>('plugin:http|fetch_send', { rid });
+  } finally {
+    signal?.removeEventListener('abort', cancelRequest);
+  }
+  if (signal?.aborted) throw new DOMException('The request was aborted', 'AbortError');
+
+  const bodyRid = answer.rid;
+  const cancelBody = async (): Promise<void> => {
+    await invoke('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
+  };
+  const stream = NULL_BODY_STATUSES.includes(answer.status)
+    ? null
+    : new ReadableStream<Uint8Array>({
+        async pull(controller) {
+          try {
+            const piece = await invoke<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
+            if (piece.data.length > 0) controller.enqueue(new Uint8Array(piece.data));
+            if (piece.done) controller.close();
+          } catch (error) {
+            await cancelBody();
+            controller.error(error);
+          }
+        },
+        cancel: () => cancelBody(),
+      });
+  signal?.addEventListener('abort', () => void stream?.cancel().catch(() => {}), { once: true });
+
+  const response = new Response(stream, {
+    status: answer.status,
+    statusText: answer.statusText,
+    headers: answer.headers,
+  });
+  Object.defineProperty(response, 'url', { value: answer.url });
+  return response;
+}

@@ -1,0 +1,40 @@
+'use client';
+
+import { useCallback, type ReactNode } from 'react';
+import { useAuth } from '../auth/AuthProvider';
+import { IntegrationsModal } from '../integrations/dialog/IntegrationsModal';
+import { useIntegrationsContext } from '../integrations/IntegrationsProvider';
+
+export interface AuthFlowModalsProps {
+  appName: string;
+  children: ReactNode;
+  lightMode?: boolean;
+}
+
+const doNothing = () => {};
+
+// Shows the protected content when every required integration is connected,
+// else the integrations dialog alone.
+export function AuthFlowModals({ children, lightMode = false }: AuthFlowModalsProps) {
+  const { user } = useAuth();
+  const { loading, hasAllRequiredIntegrations, missingIntegrations, refreshIntegrations } = useIntegrationsContext();
+  const state = loading ? 'unknown' : hasAllRequiredIntegrations ? 'connected' : 'missing';
+
+  const onIntegrationComplete = useCallback(async () => {
+    await refreshIntegrations();
+  }, [refreshIntegrations]);
+
+  return (
+    <>
+      {(!user || state === 'unknown') && <div className="fixed inset-0 z-50 bg-zinc-900" />}
+      {state === 'connected' && children}
+      <IntegrationsModal
+        isOpen={state === 'missing'}
+        requiredIntegrations={missingIntegrations}
+        onIntegrationComplete={onIntegrationComplete}
+        onClose={doNothing}
+        lightMode={lightMode}
+      />
+    </>
+  );
+}

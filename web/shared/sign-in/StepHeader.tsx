@@ -1,0 +1,26 @@
+/* eslint-disable @next/next/no-img-element */
+
+export function StepHeader({ iconSrc, name }: { iconSrc: string; name: string }) {
+  return (
+    <div className="flex items-center gap-3">
+      <img src={iconSrc} alt="App icon" className="h-14 w-14 rounded-sm" />
+      <span className="text-xl font-bold text-white">{name}</span>
+    </div>
+  );
+}
+
+export function StepError({ error }: { error: string | null }) {
+  if (!error) return null;
+  return (
+    <div role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-600">
+      {error}
+    </div>
+  );
+}
+
+export const revealClass = (revealed: boolean) =>
+  `transition-opacity duration-300 ${revealed ? 'opacity-100' : 'pointer-events-none opacity-0'}`;
+
+export const mainButtonClass =
+  'group flex items-center gap-2 text-sm font-medium text-white hover:text-white/70 disabled:opacity-40';
+export const smallButtonClass = 'text-xs text-white/50 hover:text-white/70';
