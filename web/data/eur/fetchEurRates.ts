@@ -1,0 +1,13 @@
+import { centralAuthClient } from '@/shared/auth/client';
+import { invokeWithTimeLimit } from '@/shared/kevra/timedInvoke';
+import type { FxAnswer } from './FxRateCache';
+
+// One call of "convert-currencies" for the given codes (upper case, sorted).
+export async function fetchEurRates(codes: string[]): Promise<FxAnswer> {
+  const { data } = await centralAuthClient.auth.getSession();
+  const token = data.session?.access_token;
+  const headers: Record<string, string> = token ? { Authorization: `Bearer ${token}` } : {};
+  const outcome = await invokeWithTimeLimit(centralAuthClient, 'convert-currencies', { base: 'EUR', currencies: codes }, headers);
+  if (outcome.error) throw new Error(outcome.error.message);
+  return (outcome.data ?? {}) as FxAnswer;
+}

@@ -1,0 +1,319 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { EventRecord } from '../records';
+import { gate, memorySource } from '../testing/memorySource';
+import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '../testing/timeZone';
+import { DataLayer } from './DataLayer';
+
+const project = (id: number, archived: unknown = false) => ({ id, title: `Artist ${id}`, archived }) as never;
+const event = (id: number, start: string, extra: Partial<EventRecord> = {}): EventRecord => ({
+  id,
+  start,
+  status: 'confirmed',
+  project: { id: 1 },
+  ...extra,
+});
+
+let log: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(2025, 3, 15, 12, 0, 0));
+  log = vi.spyOn(console, 'log').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+restoreTimeZoneAfterEach();
+
+const advance = (ms: number) => vi.setSystemTime(Date.now() + ms);
+
+describe('events of a range', () => {
+  it.each(TIME_ZONES)('loads each month of the range once and keeps the days of the range, in %s', async (zone) => {
+    useTimeZone(zone);
+    const { source, calls } = memorySource({
+      events: [
+        event(1, '2025-03-09T23:59:59'),
+        event(2, '2025-03-10T00:00:00'),
+        event(3, '2025-04-15T20:00:00'),
+        event(4, '2025-05-20T23:59:59'),
+        event(5, '2025-05-21T00:00:00'),
+      ],
+      projects: [project(1)],
+    });
+    const layer = new DataLayer(source);
+    const events = await layer.getEventsByRange({ startDate: '2025-03-10', endDate: '2025-05-20' });
+    expect(events.map((e) => e.id)).toEqual([2, 3, 4]);
+    expect(calls.events.map((f) => [f.start!.value, f.end!.value])).toEqual([
+      ['2025-03-01T00:00:00', '2025-03-31T23:59:59'],
+      ['2025-04-01T00:00:00', '2025-04-30T23:59:59'],
+      ['2025-05-01T00:00:00', '2025-05-31T23:59:59'],
+    ]);
+    expect(calls.events[0].start).toMatchObject({ field: 'start', operator: 'gte' });
+    expect(calls.events[0].end).toMatchObject({ field: 'start', operator: 'lte' });
+  });
+
+  it('without dates takes the previous, current and next month whole', async () => {
+    const { source, calls } = memorySource({
+      events: [event(1, '2025-03-01T00:00:00'), event(2, '2025-05-31T23:00:00'), event(3, '2025-06-01T10:00:00')],
+      projects: [project(1)],
+    });
+    const events = await new DataLayer(source).getEventsByRange(null);
+    expect(events.map((e) => e.id)).toEqual([1, 2]);
+    expect(calls.events).toHaveLength(3);
+  });
+
+  it.each([
+    ['a start after the end', { startDate: '2025-05-01', endDate: '2025-03-31' }],
+    ['a start only, in a later month than today', { startDate: '2025-06-01', endDate: null }],
+  ])('answers nothing and asks nothing for %s', async (_name, range) => {
+    const { source, calls } = memorySource({ events: [event(1, '2025-06-02T10:00:00')] });
+    expect(await new DataLayer(source).getEventsByRange(range)).toEqual([]);
+    expect(calls.events).toEqual([]);
+  });
+
+  it('returns an event delivered in two months once, and every event without a numeric id', async () => {
+    const { source } = memorySource({
+      events: [
+        event(7, '2025-03-31T22:00:00'),
+        event(7, '2025-04-01T09:00:00'),
+        event('x' as never, '2025-04-02T09:00:00'),
+        event('x' as never, '2025-04-03T09:00:00'),
+      ],
+      projects: [project(1)],
+    });
+    const events = await new DataLayer(source).getEventsByRange({ startDate: '2025-03-01', endDate: '2025-04-30' });
+    expect(events.map((e) => [e.id, e.start])).toEqual([
+      [7, '2025-03-31T22:00:00'],
+      ['x', '2025-04-02T09:00:00'],
+      ['x', '2025-04-03T09:00:00'],
+    ]);
+  });
+
+  it('keeps only events of projects that are archived exactly false', async () => {
+    const { source, calls } = memorySource({
+      events: [
+        event(1, '2025-04-01T10:00:00', { project: { id: 1 } }),
+        event(2, '2025-04-02T10:00:00', { project: { id: 2 } }),
+        event(3, '2025-04-03T10:00:00', { project: { id: 3 } }),
+        event(4, '2025-04-04T10:00:00', { project: { id: 4 } }),
+        event(5, '2025-04-05T10:00:00', { project: null }),
+        event(6, '2025-04-06T10:00:00', { project: { id: '1' } }),
+      ],
+      projects: [project(1), project(2, true), { id: 3, title: 'No flag' }],
+    });
+    const events = await new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' });
+    expect(events.map((e) => e.id)).toEqual([1]);
+    expect(calls.projects).toEqual([[1, 2, 3, 4]]);
+  });
+
+  it('keeps every event when none carries a numeric project id', async () => {
+    const { source, calls } = memorySource({
+      events: [event(1, '2025-04-01T10:00:00', { project: undefined }), event(2, '2025-04-02T10:00:00', { project: { id: '2' } })],
+    });
+    const events = await new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' });
+    expect(events.map((e) => e.id)).toEqual([1, 2]);
+    expect(calls.projects).toEqual([]);
+  });
+
+  it('fails when the projects of the range cannot be read', async () => {
+    const { source, control } = memorySource({ events: [event(1, '2025-04-01T10:00:00')], projects: [project(1)] });
+    control.failProjects = new Error('Failed to fetch projects: Internal Server Error (500)');
+    await expect(new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' })).rejects.toThrow(
+      'Internal Server Error (500)',
+    );
+  });
+
+  it.each([
+    [['Confirmed', ''], [1, 3]],
+    [['OPTION', 'cancelled'], [2]],
+    [[], [1, 2, 3, 4]],
+    [[''], [1, 2, 3, 4]],
+  ])('filters by the statuses %j without regard to case', async (statuses, ids) => {
+    const { source } = memorySource({
+      events: [
+        event(1, '2025-04-01T10:00:00', { status: 'confirmed' }),
+        event(2, '2025-04-02T10:00:00', { status: 'Option' }),
+        event(3, '2025-04-03T10:00:00', { status: 'CONFIRMED' }),
+        event(4, '2025-04-04T10:00:00', { status: '' }),
+      ],
+      projects: [project(1)],
+    });
+    const range = { startDate: '2025-04-01', endDate: '2025-04-30' };
+    const events = await new DataLayer(source).getEventsByRangeAndStatus(range, statuses);
+    expect(events.map((e) => e.id)).toEqual(ids);
+  });
+});
+
+describe('month cache', () => {
+  const april = { startDate: '2025-04-01', endDate: '2025-04-30' };
+
+  it.each([
+    [0, 1],
+    [150_000, 1],
+    [299_999, 1],
+    [300_000, 2],
+    [300_001, 2],
+  ])('a month read %i ms ago costs %i load(s) in all', async (age, loads) => {
+    const { source, calls } = memorySource({ events: [] });
+    const layer = new DataLayer(source);
+    await layer.getEventsByRange(april);
+    advance(age);
+    await layer.getEventsByRange(april);
+    expect(calls.events).toHaveLength(loads);
+  });
+
+  it('logs a hit with its age in minutes', async () => {
+    const layer = new DataLayer(memorySource({ events: [] }).source);
+    await layer.preloadMonths(['2025-03']);
+    advance(150_000);
+    await layer.preloadMonths(['2025-03']);
+    expect(log).toHaveBeenCalledWith('[DataLayer] Month 2025-03 cache HIT (age: 2.5m)');
+  });
+
+  it('shares one load between callers asking for the same month at once', async () => {
+    const { source, calls, control } = memorySource({ events: [event(1, '2025-04-03T10:00:00')], projects: [project(1)] });
+    const held = gate();
+    control.hold = held.promise;
+    const layer = new DataLayer(source);
+    const first = layer.getEventsByRange(april);
+    const second = layer.getEventsByRange(april);
+    held.open();
+    expect((await first).map((e) => e.id)).toEqual([1]);
+    expect((await second).map((e) => e.id)).toEqual([1]);
+    expect(calls.events).toHaveLength(1);
+    expect(calls.projects).toHaveLength(1);
+    expect(log).toHaveBeenCalledWith('[DataLayer] Month 2025-04 already fetching, deduping request');
+  });
+
+  it.each([
+    [0, 'Temporarily throttled after failure', 1],
+    [4_999, 'Temporarily throttled after failure', 1],
+    [5_000, null, 2],
+  ])('%i ms after a failed load a call fails with %s (loads: %i)', async (wait, message, loads) => {
+    const { source, calls, control } = memorySource({ events: [] });
+    const layer = new DataLayer(source);
+    await layer.preloadMonths(['2025-04']);
+    advance(300_000);
+    control.failEvents = new Error('Failed to fetch events: Unauthorized (401)');
+    await expect(layer.preloadMonths(['2025-04'])).rejects.toThrow('Failed to fetch events: Unauthorized (401)');
+    control.failEvents = null;
+    advance(wait);
+    const next = layer.preloadMonths(['2025-04']);
+    if (message) await expect(next).rejects.toThrow(message);
+    else await expect(next).resolves.toBeUndefined();
+    expect(calls.events).toHaveLength(loads + 1);
+  });
+
+  it('fails a range with the first failed month while the other months still fill the cache', async () => {
+    const { source, calls } = memorySource({ events: [] });
+    const layer = new DataLayer(source);
+    const realGetEvents = source.getEvents;
+    source.getEvents = (filters) =>
+      filters!.start!.value.startsWith('2025-03') ? Promise.reject(new Error('boom')) : realGetEvents(filters);
+    await expect(layer.getEventsByRange({ startDate: '2025-03-01', endDate: '2025-04-30' })).rejects.toThrow('boom');
+    await layer.preloadMonths(['2025-04']);
+    expect(calls.events).toHaveLength(1);
+  });
+});
+
+describe('records by id', () => {
+  const deals = [
+    { id: 3, due_to_artist: 100 },
+    { id: 5, due_to_artist: 50 },
+  ];
+
+  it('answers found records in input order, and asks again only for missing or stale ids', async () => {
+    const { source, calls } = memorySource({ deals });
+    const layer = new DataLayer(source);
+    expect(await layer.api.getDealsByIds([3, 4, 3])).toEqual([deals[0], deals[0]]);
+    advance(299_999);
+    await layer.api.getDealsByIds([3, 4]);
+    advance(1);
+    await layer.api.getDealsByIds([3]);
+    expect(calls.deals).toEqual([[3, 4], [4], [3]]);
+  });
+
+  it('shares reads under way per id between callers', async () => {
+    const { source, calls, control } = memorySource({ deals });
+    const held = gate();
+    control.hold = held.promise;
+    const layer = new DataLayer(source);
+    const first = layer.api.getDealsByIds([3, 4]);
+    const second = layer.api.getDealsByIds([4, 5, 3]);
+    held.open();
+    expect(await first).toEqual([deals[0]]);
+    expect(await second).toEqual([deals[1], deals[0]]);
+    expect(calls.deals).toEqual([[3, 4], [5]]);
+  });
+
+  it('fails with a failed read and leaves its ids out for 5 seconds', async () => {
+    const { source, calls, control } = memorySource({ deals });
+    const layer = new DataLayer(source);
+    control.failDeals = new Error('Failed to fetch deals: Internal Server Error (500)');
+    await expect(layer.api.getDealsByIds([3, 5])).rejects.toThrow('Internal Server Error (500)');
+    control.failDeals = null;
+    advance(4_999);
+    expect(await layer.api.getDealsByIds([3, 5])).toEqual([]);
+    expect(calls.deals).toHaveLength(1);
+    advance(1);
+    expect(await layer.api.getDealsByIds([3, 5])).toEqual(deals);
+    expect(calls.deals).toHaveLength(2);
+  });
+});
+
+describe('clears', () => {
+  const april = { startDate: '2025-04-01', endDate: '2025-04-30' };
+
+  it.each([
+    ['clearDataCaches', { clearDataCache: 1, clearCache: 0 }],
+    ['clearAllCaches', { clearDataCache: 0, clearCache: 1 }],
+  ] as const)('%s empties the caches and throttles and clears the service', async (clear, serviceCalls) => {
+    const { source, calls, control } = memorySource({ events: [], deals: [{ id: 1 }] });
+    const layer = new DataLayer(source);
+    await layer.preloadMonths(['2025-04']);
+    await layer.api.getDealsByIds([1]);
+    control.failEvents = new Error('down');
+    await expect(layer.preloadMonths(['2025-05'])).rejects.toThrow('down');
+    control.failEvents = null;
+
+    layer.api[clear]();
+    await layer.preloadMonths(['2025-04', '2025-05']);
+    await layer.api.getDealsByIds([1]);
+    expect(calls.events).toHaveLength(4);
+    expect(calls.deals).toHaveLength(2);
+    expect({ clearDataCache: calls.clearDataCache, clearCache: calls.clearCache }).toEqual(serviceCalls);
+  });
+
+  it('lets a load under way answer its callers, while later callers load afresh', async () => {
+    const { source, calls, control } = memorySource({ events: [event(1, '2025-04-03T10:00:00')], projects: [project(1)] });
+    const held = gate();
+    control.hold = held.promise;
+    const layer = new DataLayer(source);
+    const before = layer.getEventsByRange(april);
+    layer.clearDataCaches();
+    const after = layer.getEventsByRange(april);
+    held.open();
+    expect((await before).map((e) => e.id)).toEqual([1]);
+    expect((await after).map((e) => e.id)).toEqual([1]);
+    expect(calls.events).toHaveLength(2);
+    await layer.getEventsByRange(april);
+    expect(calls.events).toHaveLength(2);
+  });
+
+  it.each([
+    ['sign-out', ['u1', 'o1'], [null, null], 1, true],
+    ['a different user', ['u1', 'o1'], ['u2', 'o1'], 1, false],
+    ['a different owner', ['u1', 'o1'], ['u1', 'o2'], 1, false],
+    ['an owner first selected', ['u1', null], ['u1', 'o1'], 0, false],
+    ['nothing new', ['u1', 'o1'], ['u1', 'o1'], 0, false],
+  ] as const)('following identity: %s', async (_name, [user1, owner1], [user2, owner2], reloads, serviceCleared) => {
+    const { source, calls } = memorySource({ events: [] });
+    const layer = new DataLayer(source);
+    layer.followIdentity(user1, owner1);
+    await layer.preloadMonths(['2025-04']);
+    layer.followIdentity(user2, owner2);
+    await layer.preloadMonths(['2025-04']);
+    expect(calls.events).toHaveLength(1 + reloads);
+    expect(calls.clearCache > 0).toBe(serviceCleared);
+  });
+});
