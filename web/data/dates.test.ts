@@ -43,8 +43,9 @@ describe.each(TIME_ZONES)('month calendar in %s', (zone) => {
 
   it('month key of a local date-time', () => {
     expect(monthKey(new Date(2025, 8, 5))).toBe('2025-09');
-    expect(monthKey(parseDateTime('2025-03-31T23:59:59')!)).toBe('2025-03');
-    expect(monthKey(parseDateTime('2025-04-01T00:00:00')!)).toBe('2025-04');
+    expect(monthKey('2025-03-31T23:59:59')).toBe('2025-03');
+    expect(monthKey('2025-04-01T00:00:00')).toBe('2025-04');
+    expect(monthKey('not a date')).toBeNull();
   });
 });
 

@@ -54,8 +54,10 @@ export function parseMonthKey(key: MonthKey): CalendarMonth {
   return { year, month };
 }
 
-// Month key of a local date-time.
-export function monthKey(date: Date): MonthKey {
+// Month key of a local date-time, or null when it cannot be read.
+export function monthKey(dateTime: Date | string | null | undefined): MonthKey | null {
+  const date = typeof dateTime === 'string' ? parseDateTime(dateTime) : dateTime;
+  if (!date || Number.isNaN(date.getTime())) return null;
   return toMonthKey(currentMonth(date));
 }
 
