@@ -47,7 +47,17 @@ int port_value(const Json& j, const char* key, int fallback) {
   return fallback;
 }
 
+Status apply_file_values(Config& c, const std::string& path);
+
 Status apply_file(Config& c, const std::string& path) {
+  try {
+    return apply_file_values(c, path);
+  } catch (const nlohmann::json::exception& e) {
+    return config_error(path + ": " + e.what());
+  }
+}
+
+Status apply_file_values(Config& c, const std::string& path) {
   auto file = read_json_file(path);
   if (!file) return file.error();
   const Json& j = *file;

@@ -15,6 +15,12 @@ inline std::optional<Json> parse_json(const std::string& text) {
   return j;
 }
 
+// Serialises for the wire; bytes that are not UTF-8 (say, from a percent-decoded query echoed in
+// an error message) become U+FFFD instead of throwing.
+inline std::string to_wire(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 inline std::string json_text(const Json& j, const char* key, const std::string& fallback = {}) {
   if (!j.is_object()) return fallback;
   auto it = j.find(key);

@@ -30,7 +30,7 @@ QueryParams query_params(const httplib::Request& req) {
 
 void send_json(httplib::Response& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(to_wire(body), "application/json");
 }
 
 void send_text(httplib::Response& res, int status, const std::string& body,

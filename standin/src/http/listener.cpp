@@ -100,6 +100,9 @@ void Listener::serve(const httplib::Request& req, httplib::Response& res) {
   if (!answered) {
     try {
       route_(app_, req, res);
+    } catch (const nlohmann::json::type_error& e) {
+      // A JSON value of an unexpected type in the request (say, a text where a flag belongs).
+      send_json(res, 400, Json{{"message", std::string("invalid value in request: ") + e.what()}});
     } catch (const std::exception& e) {
       send_json(res, 500, Json{{"message", std::string("internal error: ") + e.what()}});
     }

@@ -28,7 +28,7 @@ std::string shift_date_text(const std::string& text, int months) {
   int total = y * 12 + (m - 1) + months;
   int ny = total / 12, nm = total % 12 + 1;
   int nd = std::min(d, days_in_month(ny, unsigned(nm)));
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ny, nm, nd);
   return std::string(buf) + text.substr(10);
 }

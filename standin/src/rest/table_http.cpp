@@ -45,13 +45,13 @@ void send_rows(httplib::Response& res, int status, const std::vector<Json>& rows
                  rows.empty() ? "*/*" : "0-" + std::to_string(rows.size() - 1) + "/*");
   if (singular) {
     res.status = status;
-    res.set_content(rows.front().dump(), "application/vnd.pgrst.object+json; charset=utf-8");
+    res.set_content(to_wire(rows.front()), "application/vnd.pgrst.object+json; charset=utf-8");
     return;
   }
   Json list = Json::array();
   for (const auto& r : rows) list.push_back(r);
   res.status = status;
-  res.set_content(list.dump(), "application/json; charset=utf-8");
+  res.set_content(to_wire(list), "application/json; charset=utf-8");
 }
 
 void read(App& app, const TableDef& table, const Caller& caller, const Query& query,
