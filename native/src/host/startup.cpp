@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "host/command_handler.h"
+#include "shell/services/http/http_service.h"
 #include "shell/services/page_script_service.h"
 #include "shell/services/pending_service.h"
 #include "shell/services/process_service.h"
@@ -58,9 +59,8 @@ void register_services(shell::AppBuilder& builder) {
   using shell::PendingService;
   builder.register_service(std::make_unique<shell::ProcessService>());
   builder.set_command_handler(&dispatch_invoke);
-  for (const char* key : {"updater", "http"}) {
-    builder.register_service(std::make_unique<PendingService>(key));
-  }
+  builder.register_service(std::make_unique<PendingService>("updater"));
+  builder.register_service(std::make_unique<shell::HttpService>());
   builder.register_service(std::make_unique<shell::StoreService>());
   builder.register_service(std::make_unique<shell::PageScriptService>(
       "opener", std::vector<std::string>{shell::opener_link_script()}));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <array>
+#include <filesystem>
+#include <mutex>
+
+#include "shell/result.h"
+
+namespace veltrano::shell {
+
+// The HTTP service's cookies: kept by libcurl in a share that every request
+// joins, persisted as a JSON list in one file (".cookies" in the cache
+// directory) after each response.
+class CookieJar {
+ public:
+  explicit CookieJar(std::filesystem::path file);
+  ~CookieJar();
+  CookieJar(const CookieJar&) = delete;
+  CookieJar& operator=(const CookieJar&) = delete;
+
+  // Lets a request send and receive the jar's cookies.
+  void join(CURL* handle);
+  Status persist();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
+  static void unlock(CURL*, curl_lock_data data, void* self);
+  void load();
+
+  std::filesystem::path file_;
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
+  std::mutex persist_mutex_;
+};
+
+}  // namespace veltrano::shell

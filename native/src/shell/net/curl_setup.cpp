@@ -1,0 +1,79 @@
+#include "shell/net/curl_setup.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace veltrano::shell {
+namespace {
+
+constexpr const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+
+std::string read_text(const std::string& path) {
+  std::ifstream input(path, std::ios::binary);
+  std::ostringstream text;
+  text << input.rdbuf();
+  return text.str();
+}
+
+std::string part(CURLU* url, CURLUPart which) {
+  char* text = nullptr;
+  if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return "";
+  std::string value = text;
+  curl_free(text);
+  return value;
+}
+
+}  // namespace
+
+void ensure_curl_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Result<CurlUrl> parse_curl_url(const std::string& url) {
+  CurlUrl handle(curl_url());
+  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return Error{"invalid_url", "invalid URL: " + url};
+  }
+  std::string scheme = part(handle.get(), CURLUPART_SCHEME);
+  if (scheme != "http" && scheme != "https") return Error{"invalid_url", "unsupported URL scheme: " + url};
+  return handle;
+}
+
+context::UrlParts url_parts(CURLU* url) {
+  std::string scheme = part(url, CURLUPART_SCHEME);
+  std::string host = part(url, CURLUPART_HOST);
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return context::UrlParts{scheme,
+                           part(url, CURLUPART_USER),
+                           part(url, CURLUPART_PASSWORD),
+                           host,
+                           context::normalized_port(scheme, part(url, CURLUPART_PORT)),
+                           part(url, CURLUPART_PATH),
+                           part(url, CURLUPART_QUERY),
+                           part(url, CURLUPART_FRAGMENT)};
+}
+
+std::string url_text(CURLU* url) { return part(url, CURLUPART_URL); }
+
+TrustStore::TrustStore(const std::string& extra_ca_file) {
+  if (extra_ca_file.empty()) return;
+  bundle_ = read_text(SYSTEM_CA_BUNDLE) + "\n" + read_text(extra_ca_file);
+}
+
+void TrustStore::apply(CURL* handle) const {
+  curl_easy_setopt(handle, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  if (!bundle_.empty()) {
+    curl_blob blob{const_cast<char*>(bundle_.data()), bundle_.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+  }
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,154 @@
+#include "shell/services/http/http_service.h"
+
+#include "shell/service_args.h"
+#include "shell/services/http/url_scope.h"
+#include "shell/services/unsupported_service.h"
+#include "shell/shell_runtime.h"
+
+namespace veltrano::shell {
+namespace {
+
+using nlohmann::json;
+
+bool is_token(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (c <= 32 || c >= 127 || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_header_value(const std::string& text) { return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos; }
+
+// The request as the page describes it: {"method", "url", "headers":
+// [[name, value]], "data": base64 or null}.
+Result<std::unique_ptr<HttpRequest>> read_request(const json& config) {
+  if (!config.is_object()) return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: expected an object"};
+  auto request = std::make_unique<HttpRequest>();
+  request->method = config.value("method", "GET");
+  if (!is_token(request->method)) return Error{"invalid_args", "invalid HTTP method: " + request->method};
+  if (!config.contains("url") || !config["url"].is_string()) {
+    return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: missing url"};
+  }
+  request->shown_url = config["url"].get<std::string>();
+  for (const auto& header : config.value("headers", json::array())) {
+    if (!header.is_array() || header.size() != 2 || !header[0].is_string() || !header[1].is_string()) {
+      return Error{"invalid_args", "headers must be a list of [name, value] texts"};
+    }
+    std::string name = header[0].get<std::string>();
+    std::string value = header[1].get<std::string>();
+    if (!is_token(name) || !is_header_value(value)) return Error{"invalid_args", "invalid header: " + name};
+    request->headers.emplace_back(name, value);
+  }
+  if (config.contains("data") && !config["data"].is_null()) {
+    auto body = config["data"].is_string() ? base64_decode(config["data"].get<std::string>()) : std::nullopt;
+    if (!body) return Error{"invalid_args", "the request body must be base64 text"};
+    request->body = std::move(*body);
+  }
+  return request;
+}
+
+}  // namespace
+
+void HttpService::attach(ShellRuntime& runtime) {
+  runtime_ = &runtime;
+  ensure_curl_initialised();
+  trust_ = std::make_shared<TrustStore>(options_.extra_ca_file);
+  jar_ = std::make_shared<CookieJar>(runtime.directories().cache / COOKIE_FILE_NAME);
+}
+
+void HttpService::handle(const ServiceCall& call, const Responder& responder) {
+  if (call.command == "fetch") return fetch(call, responder);
+  const std::string& command = call.command;
+  if (command != "fetch_send" && command != "fetch_read_body" && command != "fetch_cancel" &&
+      command != "fetch_cancel_body") {
+    return responder.reject_message(unsupported_command(key(), command));
+  }
+  auto rid = ArgReader(call.args, command).u64("rid");
+  if (!rid) return responder.reject_message(rid.error().message);
+  if (command == "fetch_send") return send(*rid, responder);
+
+  if (command == "fetch_cancel") {
+    std::unique_ptr<HttpRequest> described;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto found = described_.find(*rid); found != described_.end()) {
+        described = std::move(found->second);
+        described_.erase(found);
+      }
+    }
+    if (auto running = transfer(*rid)) running->cancel();
+    return responder.resolve(nullptr);
+  }
+  auto running = transfer(*rid);
+  if (!running) return responder.reject_message("no response body with id " + std::to_string(*rid));
+  if (command == "fetch_cancel_body") {
+    running->cancel();
+    std::lock_guard lock(mutex_);
+    running_.erase(*rid);
+    return responder.resolve(nullptr);
+  }
+  // The last answer (the end or an error) also forgets the transfer.
+  Responder reader([this, rid = *rid, responder](bool ok, const json& payload) {
+    if (!ok || payload.value("done", false)) {
+      std::lock_guard lock(mutex_);
+      running_.erase(rid);
+    }
+    ok ? responder.resolve(payload) : responder.reject(payload);
+  });
+  running->body().read(reader);
+}
+
+void HttpService::fetch(const ServiceCall& call, const Responder& responder) {
+  auto config = ArgReader(call.args, call.command).value("clientConfig");
+  if (!config) return responder.reject_message(config.error().message);
+  auto request = read_request(*config);
+  if (!request) return responder.reject_message(request.error().message);
+  auto url = parse_curl_url((*request)->shown_url);
+  if (!url) return responder.reject_message(url.error().message);
+  // Refused here, before anything is sent.
+  if (auto admitted = check_url_scope(call.scopes, url_parts(url->get()), (*request)->shown_url); !admitted) {
+    return responder.reject_message(admitted.error().message);
+  }
+  (*request)->url = std::move(*url);
+  (*request)->scopes = call.scopes;
+  std::lock_guard lock(mutex_);
+  std::uint64_t rid = next_rid_++;
+  described_[rid] = std::move(*request);
+  responder.resolve(rid);
+}
+
+std::shared_ptr<HttpTransfer> HttpService::transfer(std::uint64_t rid) {
+  std::lock_guard lock(mutex_);
+  auto found = running_.find(rid);
+  return found == running_.end() ? nullptr : found->second;
+}
+
+void HttpService::send(std::uint64_t rid, const Responder& responder) {
+  std::shared_ptr<HttpTransfer> running;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = described_.find(rid);
+    if (found == described_.end()) return responder.reject_message("no request with id " + std::to_string(rid));
+    running = std::make_shared<HttpTransfer>(std::move(*found->second), trust_, jar_);
+    described_.erase(found);
+    running_[rid] = running;
+  }
+  runtime_->tasks().submit([this, running, rid, responder] {
+    running->run([this, rid, responder](Result<json> head) {
+      if (!head) {
+        {
+          std::lock_guard lock(mutex_);
+          running_.erase(rid);
+        }
+        return responder.reject_message(head.error().message);
+      }
+      (*head)["rid"] = rid;
+      responder.resolve(*head);
+    });
+  });
+}
+
+}  // namespace veltrano::shell
