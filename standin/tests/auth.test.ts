@@ -137,7 +137,7 @@ describe('sessions', () => {
 });
 
 describe('the gateway', () => {
-  const cases = [
+  const cases: Array<{ name: string; headers: Record<string, string>; status: number; message: string }> = [
     { name: 'no apikey', headers: {}, status: 401, message: 'No API key found in request' },
     { name: 'a foreign apikey', headers: { apikey: 'eyJ.not.ours' }, status: 401, message: 'Invalid API key' },
   ];

@@ -115,7 +115,7 @@ describe('lists', () => {
   });
 
   it('refuses a malformed query', async () => {
-    for (const query of [{ limit: 'ten' }, { page: '0' }, { 'start[near]': '2024-01-01' }]) {
+    for (const query of [{ limit: 'ten' }, { page: '0' }, { 'start[near]': '2024-01-01' }] as Query[]) {
       expect((await kevra(owner, { resource: 'events', query })).status).toBe(400);
     }
     expect((await kevra(owner, { resource: 'gigs' })).status).toBe(400);

@@ -48,6 +48,13 @@ Result<int> Listener::bind(int port, const std::string& tls_cert, const std::str
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_keep_alive_max_count(1000);
   server_->set_tcp_nodelay(true);
+  // Rebinding a port that a previous run left in TIME_WAIT must work, and
+  // two stand-ins must never share a port, so SO_REUSEADDR and no
+  // SO_REUSEPORT (the library's default here is the reverse).
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->set_payload_max_length(kMaxBodyBytes);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
   for (const char* pattern : {".*"}) {

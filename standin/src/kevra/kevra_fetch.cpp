@@ -9,6 +9,7 @@
 namespace standin {
 
 void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Response& res) {
+  if (!caller.is_user()) return send_function_error(res, 401, "Unauthorized");
   std::string resource = json_text(body, "resource");
   if (!is_kevra_resource(resource))
     return send_function_error(res, 400, "Unknown resource: " + resource);
