@@ -184,20 +184,26 @@ export class DataService {
         throw error;
       }
       console.warn(`Batched ${resource} fetch failed, falling back to per-id:`, error);
-      found = await this.readEachId(resource, noun, ids);
+      const fallback = await this.readEachId(resource, noun, ids);
+      if (!fallback) throw error;
+      found = fallback;
     }
     if (resource === 'deals') found = await this.convertDeals(found);
     return ids.map((id) => (found.get(id) as T | undefined) ?? null);
   }
 
   // Distinct ids, a few at a time. A 404 means the record does not exist; any
-  // other failure stops the fallback and fails the read.
-  private async readEachId(resource: KevraResource, noun: string, ids: readonly number[]) {
+  // other failure stops the fallback, which then answers null.
+  private async readEachId(
+    resource: KevraResource,
+    noun: string,
+    ids: readonly number[],
+  ): Promise<Map<unknown, KevraRecord> | null> {
     const queue = [...new Set(ids)];
     const found = new Map<unknown, KevraRecord>();
-    let failure: unknown = null;
+    let failed = false;
     const worker = async () => {
-      while (failure === null && queue.length > 0) {
+      while (!failed && queue.length > 0) {
         const id = queue.shift()!;
         try {
           const record = await this.readOne<KevraRecord>(resource, id);
@@ -205,13 +211,12 @@ export class DataService {
         } catch (error) {
           if (error instanceof KevraFetchError && error.status === 404) continue;
           console.error(`Failed to fetch ${noun} ${id}:`, error);
-          failure ??= error;
+          failed = true;
         }
       }
     };
     await Promise.all(Array.from({ length: Math.min(PER_ID_FALLBACK_CONCURRENCY, queue.length) }, worker));
-    if (failure !== null) throw failure;
-    return found;
+    return failed ? null : found;
   }
 
   // All deals of a read are converted together, so each currency is asked once.

@@ -246,18 +246,30 @@ describe('records by id', () => {
     expect(calls.deals).toEqual([[3, 4], [5]]);
   });
 
-  it('fails with a failed read and leaves its ids out for 5 seconds', async () => {
+  it('fails with a failed read, and refuses its ids for 5 seconds without asking', async () => {
     const { source, calls, control } = memorySource({ deals });
     const layer = new DataLayer(source);
     control.failDeals = new Error('Failed to fetch deals: Internal Server Error (500)');
     await expect(layer.api.getDealsByIds([3, 5])).rejects.toThrow('Internal Server Error (500)');
     control.failDeals = null;
     advance(4_999);
-    expect(await layer.api.getDealsByIds([3, 5])).toEqual([]);
+    await expect(layer.api.getDealsByIds([5])).rejects.toThrow('Temporarily throttled after failure');
     expect(calls.deals).toHaveLength(1);
     advance(1);
     expect(await layer.api.getDealsByIds([3, 5])).toEqual(deals);
     expect(calls.deals).toHaveLength(2);
+  });
+
+  it('fails a range while its projects are throttled, rather than dropping its events', async () => {
+    const { source, control } = memorySource({ events: [event(1, '2025-04-01T10:00:00')], projects: [project(1)] });
+    const layer = new DataLayer(source);
+    const april = { startDate: '2025-04-01', endDate: '2025-04-30' };
+    control.failProjects = new Error('Failed to fetch projects: Internal Server Error (500)');
+    await expect(layer.getEventsByRange(april)).rejects.toThrow('Internal Server Error (500)');
+    control.failProjects = null;
+    await expect(layer.getEventsByRange(april)).rejects.toThrow('Temporarily throttled after failure');
+    advance(5_000);
+    expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1]);
   });
 });
 

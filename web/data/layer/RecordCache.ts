@@ -1,4 +1,4 @@
-import { FAILURE_THROTTLE_MS, isFresh, isThrottled } from './freshness';
+import { FAILURE_THROTTLE_MS, isFresh, isThrottled, THROTTLED_MESSAGE } from './freshness';
 
 export type ReadByIds<T> = (ids: number[]) => Promise<(T | null)[]>;
 
@@ -19,14 +19,15 @@ export class RecordCache<T> {
 
   constructor(private readonly read: ReadByIds<T>) {}
 
-  // Found records in input order (repeats answered twice); ids that are
-  // throttled or do not exist are left out. Fails when the read fails.
+  // Found records in input order (repeats answered twice); ids that do not
+  // exist are left out. Fails when the read fails, and while an id whose read
+  // failed is throttled: leaving it out would pass for "no such record".
   async get(ids: readonly number[]): Promise<T[]> {
     const now = Date.now();
     const toRead: number[] = [];
     for (const id of new Set(ids)) {
       if (isFresh(this.entries.get(id), now) || this.underWay.has(id)) continue;
-      if (isThrottled(this.throttledUntil.get(id), now)) continue;
+      if (isThrottled(this.throttledUntil.get(id), now)) throw new Error(THROTTLED_MESSAGE);
       toRead.push(id);
     }
     if (toRead.length > 0) this.startRead(toRead);

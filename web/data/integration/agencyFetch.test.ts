@@ -1,0 +1,135 @@
+// The agency transport and data service against the account-service stand-in,
+// through the application's own client library.
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { standinAvailable } from '../testing/standin';
+import { addKevraIntegration, signInWithCode, uniqueEmail } from '../testing/accountSession';
+import { connectToStandin, demoDataset, kevraCalls } from './standinSession';
+
+let env: Awaited<ReturnType<typeof connectToStandin>>;
+let ownerId: string;
+let otherId: string;
+
+const busyMonth = {
+  start: { field: 'start', operator: 'gte', value: '2024-03-01T00:00:00' },
+  end: { field: 'start', operator: 'lte', value: '2024-03-31T23:59:59' },
+};
+
+describe.skipIf(!standinAvailable())('agency data service against the stand-in', () => {
+  beforeAll(async () => {
+    env = await connectToStandin();
+    otherId = (await signInWithCode(env.client, env.standin, uniqueEmail('other-agency'))).id;
+    await addKevraIntegration(env.client, otherId);
+    ownerId = (await signInWithCode(env.client, env.standin, uniqueEmail('agency'))).id;
+    await addKevraIntegration(env.client, ownerId);
+  });
+  afterAll(() => env?.standin.stop());
+  beforeEach(async () => {
+    await env.standin.clearSwitches();
+    await env.standin.clearRequests();
+    env.service.clearCache();
+    env.service.setAuthContext(ownerId, env.appId, ownerId);
+    vi.restoreAllMocks();
+  });
+
+  it('reads a month of three pages whole and in order, each page from the previous next_url', async () => {
+    const expected = demoDataset().events.filter((e) => e.start.startsWith('2024-03')).map((e) => e.id);
+    const events = await env.service.getEvents({ ...busyMonth, limit: 10 });
+    expect(events.map((e) => e.id)).toEqual(expected);
+    expect(expected).toHaveLength(452);
+
+    const calls = await kevraCalls(env.standin);
+    expect(calls.map((c) => c.body.query.page ?? '1')).toEqual(['1', '2', '3']);
+    expect(calls[0].body).toEqual({
+      userId: ownerId,
+      appId: env.appId,
+      resource: 'events',
+      query: { 'start[gte]': '2024-03-01T00:00:00', 'start[lte]': '2024-03-31T23:59:59', limit: '200' },
+    });
+    expect(calls[2].body.query).toMatchObject({ 'start[gte]': '2024-03-01T00:00:00', limit: '200', page: '3' });
+    const { data } = await env.client.auth.getSession();
+    expect(calls.every((c) => c.headers.authorization === `Bearer ${data.session!.access_token}`)).toBe(true);
+  });
+
+  it.each([
+    ['nobody bound yet', () => env.service.clearCache(), () => ''],
+    ['the own integration', () => env.service.setAuthContext(ownerId, env.appId, null), () => ownerId],
+    ['a foreign owner', () => env.service.setAuthContext(ownerId, '', otherId), () => otherId],
+  ])('sends the effective user id: %s', async (_name, bind, expectedUserId) => {
+    bind();
+    await env.service.getEvents({ customFilters: { limit: '1' } }).catch(() => undefined);
+    const [call] = await kevraCalls(env.standin);
+    expect(call.body.userId).toBe(expectedUserId());
+    expect(call.body.appId).toBe(env.appId);
+  });
+
+  it('surfaces a refusal as its status text: a foreign owner gets 403, a missing record 404', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    env.service.setAuthContext(ownerId, env.appId, otherId);
+    await expect(env.service.getEvents(busyMonth)).rejects.toThrow('Failed to fetch events: Forbidden (403)');
+
+    env.service.setAuthContext(ownerId, env.appId, ownerId);
+    expect(await env.service.getProjectById(424242)).toBeNull();
+    expect(console.error).toHaveBeenCalledWith(
+      'Failed to fetch project 424242:',
+      expect.objectContaining({ message: 'Failed to fetch projects (ID: 424242): Not Found (404)' }),
+    );
+  });
+
+  it('answers deals by ids in input order, in EUR, with one rate request per currency set', async () => {
+    const dataset = demoDataset();
+    const usd = dataset.deals.find((d) => d.currency?.toUpperCase() === 'USD')!;
+    const kes = dataset.deals.find((d) => d.currency === 'KES')!;
+    const [first, missing, again, unknownCurrency] = await env.service.getDealsByIds([usd.id, 424242, usd.id, kes.id]);
+
+    expect(missing).toBeNull();
+    expect(again).toBe(first);
+    const raw = usd as unknown as Record<string, number>;
+    expect(first).toMatchObject({ id: usd.id, currency: 'EUR', due_to_artist: expect.closeTo(raw.due_to_artist / 1.08, 9) });
+    expect(first!.ticket_price_gross).toEqual(expect.any(String));
+    expect(Number(first!.ticket_price_gross)).toBeCloseTo(raw.ticket_price_gross / 1.08, 9);
+    expect(unknownCurrency).toEqual(dataset.deals.find((d) => d.id === kes.id));
+
+    const kevra = await kevraCalls(env.standin);
+    expect(kevra.map((c) => c.body.query)).toEqual([{ 'id[]': [String(usd.id), '424242', String(kes.id)] }]);
+    const rates = await env.standin.requests('/functions/v1/convert-currencies');
+    expect(rates.map((c) => c.body)).toHaveLength(2);
+    expect(rates.map((c) => c.body)).toEqual(
+      expect.arrayContaining([{ base: 'EUR', currencies: ['USD'] }, { base: 'EUR', currencies: ['KES'] }]),
+    );
+  });
+
+  it('falls back to a few reads by id when a batch fails; contacts and invoices do not', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500, times: 1 }]);
+    const projects = await env.service.getProjectsByIds([1, 2, 1]);
+    expect(projects.map((p) => p?.id)).toEqual([1, 2, 1]);
+    expect(console.warn).toHaveBeenCalledWith('Batched projects fetch failed, falling back to per-id:', expect.anything());
+    expect((await kevraCalls(env.standin)).map((c) => c.body.id ?? 'batch')).toEqual(['batch', '1', '2']);
+
+    await env.standin.clearRequests();
+    await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500, times: 1 }]);
+    await expect(env.service.getContactsByIds([1, 2])).rejects.toThrow('Failed to fetch contacts: Internal Server Error (500)');
+    expect(await kevraCalls(env.standin)).toHaveLength(1);
+  });
+
+  it('fails a read by ids when the reads by id fail too, after a bounded number of them', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500 }]);
+    const ids = Array.from({ length: 40 }, (_, i) => i + 1);
+    await expect(env.service.getEventsByIds(ids)).rejects.toThrow('Failed to fetch events: Internal Server Error (500)');
+    expect((await kevraCalls(env.standin)).length).toBeLessThanOrEqual(1 + 4);
+  });
+
+  it('reads nothing without a session', async () => {
+    const { data } = await env.client.auth.getSession();
+    await env.client.auth.signOut({ scope: 'local' });
+    try {
+      await expect(env.service.getEvents(busyMonth)).rejects.toThrow('No active session');
+      expect(await kevraCalls(env.standin)).toEqual([]);
+    } finally {
+      await env.client.auth.setSession({ access_token: data.session!.access_token, refresh_token: data.session!.refresh_token });
+    }
+  });
+});

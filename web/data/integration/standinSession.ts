@@ -1,0 +1,27 @@
+// Points the application's own account client at a fresh stand-in and loads
+// the modules under test against it. Settings are read when the modules are
+// first imported, so this must run before any of them is loaded.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { startStandin, type RunningStandin } from '../testing/standin';
+
+export async function connectToStandin() {
+  const standin: RunningStandin = await startStandin();
+  process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;
+  process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
+  const [{ centralAuthClient, authReady }, { DataService }, { DataLayer }, settings] = await Promise.all([
+    import('@/shared/auth/client'),
+    import('../DataService'),
+    import('../layer/DataLayer'),
+    import('@/shared/settings'),
+  ]);
+  await authReady;
+  return { standin, client: centralAuthClient, service: DataService.getInstance(), DataLayer, appId: settings.APP_UUID };
+}
+
+// The stand-in's demo dataset, whose months before July 2024 never move.
+export function demoDataset(): { events: Array<{ id: number; start: string }>; deals: Array<{ id: number; currency?: string; [field: string]: unknown }> } {
+  return JSON.parse(readFileSync(resolve(import.meta.dirname, '../../../standin/data/demo-dataset.json'), 'utf8'));
+}
+
+export const kevraCalls = (standin: RunningStandin) => standin.requests('/functions/v1/kevra-fetch');
