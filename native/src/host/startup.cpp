@@ -10,10 +10,10 @@
 #include "host/command_handler.h"
 #include "shell/services/http/http_service.h"
 #include "shell/services/page_script_service.h"
-#include "shell/services/pending_service.h"
 #include "shell/services/process_service.h"
 #include "shell/services/shell_open_service.h"
 #include "shell/services/store/store_service.h"
+#include "shell/services/updater/updater_service.h"
 
 namespace veltrano::host {
 namespace {
@@ -56,10 +56,9 @@ void* build_context_on_thread(void* argument) {
 }  // namespace
 
 void register_services(shell::AppBuilder& builder) {
-  using shell::PendingService;
   builder.register_service(std::make_unique<shell::ProcessService>());
   builder.set_command_handler(&dispatch_invoke);
-  builder.register_service(std::make_unique<PendingService>("updater"));
+  builder.register_service(std::make_unique<shell::UpdaterService>());
   builder.register_service(std::make_unique<shell::HttpService>());
   builder.register_service(std::make_unique<shell::StoreService>());
   builder.register_service(std::make_unique<shell::PageScriptService>(

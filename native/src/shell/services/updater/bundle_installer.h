@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shell/result.h"
+
+namespace veltrano::shell {
+
+// The installed application: the directory that holds the executable and
+// its files, and the executable's name in it.
+struct InstallTarget {
+  std::filesystem::path directory;
+  std::string executable_name;
+};
+
+// Unpacks a gzip-compressed tar archive of the application next to the
+// installed directory and swaps the two in one step. The archive may hold the
+// files directly or inside one top-level directory; it must contain the
+// executable. Any failure leaves the installed directory as it was.
+Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target);
+
+}  // namespace veltrano::shell

@@ -1,0 +1,125 @@
+#include "shell/services/updater/minisign.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "shell/services/http/body_stream.h"
+
+namespace veltrano::shell {
+namespace {
+
+constexpr std::size_t KEY_BYTES = 2 + 8 + 32;
+constexpr std::size_t SIGNATURE_BYTES = 2 + 8 + 64;
+constexpr std::size_t READ_CHUNK_BYTES = 64 * 1024;
+constexpr std::string_view TRUSTED_PREFIX = "trusted comment: ";
+
+Error invalid(const std::string& what) { return Error{"invalid_signature_format", what}; }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The text itself when it already is a minisign file, else its Base64 decoding.
+std::string file_text(const std::string& text) {
+  if (text.rfind("untrusted comment:", 0) == 0) return text;
+  std::string compact;
+  for (char c : text) {
+    if (c != '\n' && c != '\r' && c != ' ') compact += c;
+  }
+  return base64_decode(compact).value_or("");
+}
+
+void ensure_sodium() {
+  static const int ready = sodium_init();
+  (void)ready;
+}
+
+}  // namespace
+
+Result<MinisignKey> parse_minisign_key(const std::string& text) {
+  std::string key_line;
+  auto direct = base64_decode(text);
+  if (direct && direct->size() == KEY_BYTES) {
+    key_line = text;
+  } else {
+    auto lines = lines_of(file_text(text));
+    if (lines.size() < 2) return invalid("the update public key is not a minisign public key");
+    key_line = lines[1];
+  }
+  auto bytes = base64_decode(key_line);
+  if (!bytes || bytes->size() != KEY_BYTES || bytes->compare(0, 2, "Ed") != 0) {
+    return invalid("the update public key is not a minisign Ed25519 key");
+  }
+  MinisignKey key;
+  std::memcpy(key.key_id.data(), bytes->data() + 2, 8);
+  std::memcpy(key.public_key.data(), bytes->data() + 10, 32);
+  return key;
+}
+
+Result<MinisignSignature> parse_minisign_signature(const std::string& text) {
+  auto lines = lines_of(file_text(text));
+  if (lines.size() < 4 || lines[0].rfind("untrusted comment:", 0) != 0 || lines[2].rfind(TRUSTED_PREFIX, 0) != 0) {
+    return invalid("the update signature is not a minisign signature");
+  }
+  auto bytes = base64_decode(lines[1]);
+  auto global = base64_decode(lines[3]);
+  if (!bytes || bytes->size() != SIGNATURE_BYTES || !global || global->size() != 64) {
+    return invalid("the update signature is not a minisign signature");
+  }
+  MinisignSignature signature;
+  std::string algorithm = bytes->substr(0, 2);
+  if (algorithm != "Ed" && algorithm != "ED") return invalid("unsupported signature algorithm");
+  signature.prehashed = algorithm == "ED";
+  std::memcpy(signature.key_id.data(), bytes->data() + 2, 8);
+  std::memcpy(signature.signature.data(), bytes->data() + 10, 64);
+  signature.trusted_comment = lines[2].substr(TRUSTED_PREFIX.size());
+  std::memcpy(signature.global_signature.data(), global->data(), 64);
+  return signature;
+}
+
+Status verify_minisign(const std::filesystem::path& file, const MinisignSignature& signature, const MinisignKey& key) {
+  ensure_sodium();
+  if (signature.key_id != key.key_id) {
+    return Error{"signature", "the update was signed with a different key than the configured one"};
+  }
+  std::ifstream input(file, std::ios::binary);
+  if (!input) return Error{"io", "cannot read the downloaded update " + file.string()};
+
+  std::vector<unsigned char> message;
+  if (signature.prehashed) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> buffer(READ_CHUNK_BYTES);
+    while (input.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || input.gcount() > 0) {
+      crypto_generichash_update(&state, reinterpret_cast<unsigned char*>(buffer.data()),
+                                static_cast<unsigned long long>(input.gcount()));
+    }
+    message.resize(crypto_generichash_BYTES_MAX);
+    crypto_generichash_final(&state, message.data(), message.size());
+  } else {
+    message.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  }
+  if (crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
+                                  key.public_key.data()) != 0) {
+    return Error{"signature", "the update's signature does not verify"};
+  }
+  std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
+  global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
+                                  key.public_key.data()) != 0) {
+    return Error{"signature", "the update signature's trusted comment does not verify"};
+  }
+  return ok_status();
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,114 @@
+#include "shell/services/updater/updater_service.h"
+
+#include "shell/build_settings.h"
+#include "shell/channel.h"
+#include "shell/service_args.h"
+#include "shell/services/process_service.h"
+#include "shell/services/unsupported_service.h"
+#include "shell/shell_runtime.h"
+
+namespace veltrano::shell {
+namespace {
+
+using nlohmann::json;
+
+UpdaterSettings settings_from(const context::AppContext& context, const InstallTarget& target,
+                              const AppDirectories& directories) {
+  UpdaterSettings settings;
+  auto section = context.config.plugins.find("updater");
+  if (section != context.config.plugins.end() && section->second.is_object()) {
+    for (const auto& endpoint : section->second.value("endpoints", json::array())) {
+      if (endpoint.is_string()) settings.endpoints.push_back(endpoint.get<std::string>());
+    }
+    settings.public_key = section->second.value("pubkey", "");
+  }
+  settings.current_version = context.package.version.to_string();
+  settings.install = target;
+  settings.extra_ca_file = EXTRA_CA_FILE;
+  settings.download_directory = directories.cache / "updates";
+  return settings;
+}
+
+}  // namespace
+
+UpdaterService::UpdaterService() {
+  std::filesystem::path executable = current_process_image().executable;
+  install_target_ = InstallTarget{executable.parent_path(), executable.filename().string()};
+}
+
+void UpdaterService::attach(ShellRuntime& runtime) {
+  runtime_ = &runtime;
+  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_target_, runtime.directories()));
+}
+
+void UpdaterService::handle(const ServiceCall& call, const Responder& responder) {
+  const std::string& command = call.command;
+  if (command == "check") return check(responder);
+  if (command != "download" && command != "install" && command != "download_and_install") {
+    return responder.reject_message(unsupported_command(key(), command));
+  }
+  auto rid = ArgReader(call.args, command).u64("rid");
+  if (!rid) return responder.reject_message(rid.error().message);
+  if (command == "install") return install(*rid, responder);
+  download(*rid, call, command == "download_and_install", responder);
+}
+
+void UpdaterService::check(const Responder& responder) {
+  runtime_->tasks().submit([this, responder] {
+    auto found = updater_->check();
+    if (!found) return responder.reject_message(found.error().message);
+    if (!found->has_value()) return responder.resolve(nullptr);
+    const ReleaseManifest& release = **found;
+    json handle{{"currentVersion", updater_->settings().current_version}, {"version", release.version},
+                {"date", release.pub_date.empty() ? json(nullptr) : json(release.pub_date)},
+                {"body", release.notes.empty() ? json(nullptr) : json(release.notes)}, {"rawJson", release.raw}};
+    {
+      std::lock_guard lock(mutex_);
+      handle["rid"] = next_rid_;
+      pending_[next_rid_++] = Pending{release, std::nullopt};
+    }
+    responder.resolve(handle);
+  });
+}
+
+void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool then_install,
+                              const Responder& responder) {
+  auto reference = ArgReader(call.args, call.command).value("onEvent");
+  if (!reference) return responder.reject_message(reference.error().message);
+  auto channel = Channel::to_page(*runtime_, call.origin.window_label, *reference);
+  if (!channel) return responder.reject_message(channel.error().message);
+  std::optional<ReleaseManifest> release;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = pending_.find(rid); found != pending_.end()) release = found->second.release;
+  }
+  if (!release) return responder.reject_message("no update with id " + std::to_string(rid));
+  runtime_->tasks().submit([this, rid, release = *release, channel = *channel, then_install, responder] {
+    auto archive = updater_->download(release, [&channel](const json& event) { channel.send(event); });
+    if (!archive) return responder.reject_message(archive.error().message);
+    if (then_install) {
+      auto installed = updater_->install(*archive);
+      if (!installed) return responder.reject_message(installed.error().message);
+    } else {
+      std::lock_guard lock(mutex_);
+      pending_[rid].verified_archive = *archive;
+    }
+    responder.resolve(nullptr);
+  });
+}
+
+void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
+  std::optional<std::filesystem::path> archive;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = pending_.find(rid); found != pending_.end()) archive = found->second.verified_archive;
+  }
+  if (!archive) return responder.reject_message("the update has not been downloaded");
+  runtime_->tasks().submit([this, archive = *archive, responder] {
+    auto installed = updater_->install(archive);
+    if (!installed) return responder.reject_message(installed.error().message);
+    responder.resolve(nullptr);
+  });
+}
+
+}  // namespace veltrano::shell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "shell/service.h"
+#include "shell/services/updater/updater.h"
+
+namespace veltrano::shell {
+
+// The page's self-update commands: "check" answers a handle of a newer
+// release (or null), "download" fetches and verifies it with progress on
+// the page's channel, "install" replaces the installed application,
+// "download_and_install" does both. The endpoint and the key come from the
+// configuration's "updater" section.
+class UpdaterService final : public Service {
+ public:
+  // The installation is where this executable was started from.
+  UpdaterService();
+
+  std::string_view key() const override { return "updater"; }
+  void attach(ShellRuntime& runtime) override;
+  void handle(const ServiceCall& call, const Responder& responder) override;
+
+ private:
+  struct Pending {
+    ReleaseManifest release;
+    std::optional<std::filesystem::path> verified_archive;
+  };
+
+  void check(const Responder& responder);
+  void download(std::uint64_t rid, const ServiceCall& call, bool then_install, const Responder& responder);
+  void install(std::uint64_t rid, const Responder& responder);
+
+  InstallTarget install_target_;
+  ShellRuntime* runtime_ = nullptr;
+  std::unique_ptr<Updater> updater_;
+  std::mutex mutex_;
+  std::uint64_t next_rid_ = 1;
+  std::map<std::uint64_t, Pending> pending_;
+};
+
+}  // namespace veltrano::shell
