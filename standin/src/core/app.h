@@ -28,7 +28,7 @@ struct App {
   Switches switches;
   FeedMode feed_mode;
 
-  // Base URLs of the listeners once bound, e.g. http://127.0.0.1:54321.
+  // Base URLs of the listeners once bound, e.g. http://127.0.0.1:18321.
   std::string account_url, kevra_url, ai_url, updates_url;
 };
 

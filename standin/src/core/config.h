@@ -21,10 +21,10 @@ struct Config {
   std::string config_dir;  // relative paths in the file resolve against it
 
   // Ports: 0 picks a free one, -1 turns a listener off. HTTPS listeners need cert and key.
-  int account_port = 54321;
-  int kevra_port = 54330;
-  int ai_port = 54331;
-  int updates_port = 54332;
+  int account_port = 18321;
+  int kevra_port = 18330;
+  int ai_port = 18331;
+  int updates_port = 18332;
   std::string tls_cert;
   std::string tls_key;
 

@@ -15,7 +15,7 @@ using KevraQuery = std::vector<std::pair<std::string, std::vector<std::string>>>
 struct PageOptions {
   int default_limit = 25;
   int max_limit = 200;
-  std::string list_url;  // where next_url points, e.g. https://127.0.0.1:54330/v1/events
+  std::string list_url;  // where next_url points, e.g. https://127.0.0.1:18330/v1/events
 };
 
 // Accepts {"key": "text" | number | ["text", ...]}; anything else is a 400.

@@ -133,7 +133,7 @@ TEST(Filters, NestedProjectIdsAndCaseInsensitiveEquality) {
 }
 
 TEST(Filters, DateBoundsCompareInLocalTime) {
-  setenv("TZ", "Europe/Berlin", 1);
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Berlin rules, no tzdata needed
   tzset();
   std::vector<Json> records = {
       Json{{"id", 1}, {"start", "2024-03-31T23:59:59"}},
