@@ -1,0 +1,98 @@
+#!/usr/bin/env node
+// Benchmark of the agency data path against the account-service stand-in with
+// a large generated dataset: requests and wall time of a cold 12-month range,
+// requests of the same range again within five minutes (must be 0), and the
+// time of TotalsService and RosterService over all events.
+//
+// usage (from the repository root, after building the stand-in):
+//   node web/data/bench/data-layer.mjs [events=24000]
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { createJiti } from 'jiti';
+
+const webDir = resolve(import.meta.dirname, '../..');
+const repoRoot = resolve(webDir, '..');
+const eventCount = Number(process.argv[2] ?? 24000);
+
+// The account client needs a WebSocket constructor; Node 20 has none, and no
+// realtime channel is ever opened here.
+globalThis.WebSocket ??= class {};
+const jiti = createJiti(import.meta.url, { alias: { '@': webDir } });
+const load = (path) => jiti.import(resolve(webDir, path));
+
+const work = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
+const dataset = join(work, 'large-dataset.json');
+execFileSync('node', [join(repoRoot, 'standin/scripts/gen-large-dataset.mjs'), dataset, String(eventCount)], { stdio: 'inherit' });
+
+const { startStandin } = await load('data/testing/standin.ts');
+const standin = await startStandin({ dataset });
+process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;
+process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
+
+const quiet = console.log;
+try {
+  const { centralAuthClient } = await load('shared/auth/client.ts');
+  const { signInWithCode, addKevraIntegration, uniqueEmail } = await load('data/testing/accountSession.ts');
+  const { DataService } = await load('data/DataService.ts');
+  const { DataLayer } = await load('data/layer/DataLayer.ts');
+  const { APP_UUID } = await load('shared/settings.ts');
+  const { TotalsService } = await load('dashboard/analytics/TotalsService.ts');
+  const { RosterService } = await load('dashboard/analytics/RosterService.ts');
+  const { formatDateText, daysInMonth } = await load('data/dates.ts');
+
+  const user = await signInWithCode(centralAuthClient, standin, uniqueEmail('bench'));
+  await addKevraIntegration(centralAuthClient, user.id);
+  const service = DataService.getInstance();
+  service.setAuthContext(user.id, APP_UUID, user.id);
+  const layer = new DataLayer(service).api;
+
+  const now = new Date();
+  const first = new Date(now.getFullYear(), now.getMonth() - 11, 1);
+  const range = {
+    startDate: formatDateText(first.getFullYear(), first.getMonth() + 1, 1),
+    endDate: formatDateText(now.getFullYear(), now.getMonth() + 1, daysInMonth(now.getFullYear(), now.getMonth() + 1)),
+  };
+  const requestCount = async () => (await standin.requests('/functions/v1/')).length;
+  const timed = async (fn) => {
+    const start = performance.now();
+    const result = await fn();
+    return [result, performance.now() - start];
+  };
+
+  console.log = () => undefined; // the data layer's cache lines
+  await standin.clearRequests();
+  const [events, coldMs] = await timed(() => layer.getEventsByRange(range));
+  const coldRequests = await requestCount();
+
+  await standin.clearRequests();
+  const [, warmMs] = await timed(() => layer.getEventsByRange(range));
+  const warmRequests = await requestCount();
+
+  await standin.clearRequests();
+  const filters = { ...range, statuses: [] };
+  const [totals, totalsColdMs] = await timed(() => new TotalsService(layer).getTotals(filters));
+  const totalsColdRequests = await requestCount();
+  const [roster, rosterColdMs] = await timed(() => new RosterService(layer).getRoster(filters));
+
+  await standin.clearRequests();
+  const [, totalsWarmMs] = await timed(() => new TotalsService(layer).getTotals(filters));
+  const [, rosterWarmMs] = await timed(() => new RosterService(layer).getRoster(filters));
+  const analyticsWarmRequests = await requestCount();
+  console.log = quiet;
+
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  console.log(`dataset: ${eventCount} events over 12 months (${range.startDate} to ${range.endDate})`);
+  console.log(`events in range after the archived-project filter: ${events.length}`);
+  console.log(`cold 12-month range: ${coldRequests} requests, ${ms(coldMs)}`);
+  console.log(`same range again within five minutes: ${warmRequests} requests, ${ms(warmMs)}`);
+  console.log(`TotalsService, deals not yet cached: ${totalsColdRequests} requests, ${ms(totalsColdMs)} (${totals.eventsCount} events, net ${Math.round(totals.netRevenueTotal)} EUR)`);
+  console.log(`RosterService after it: ${ms(rosterColdMs)} (${roster.items.length} artists)`);
+  console.log(`TotalsService, all cached: ${ms(totalsWarmMs)}; RosterService, all cached: ${ms(rosterWarmMs)}; requests: ${analyticsWarmRequests}`);
+} finally {
+  console.log = quiet;
+  await standin.stop();
+  rmSync(work, { recursive: true, force: true });
+}
