@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include "case_name.h"
 
 #include "rest/filter.h"
 
@@ -57,12 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"like with star", {"app_id", "like.a*"}, kExpired, true},
         Case{"and of mixed", {"and", "(is_active.eq.true,expires_at.is.null)"}, kNoExpiry, true},
         Case{"not.or", {"not.or", "(is_active.eq.true,app_id.eq.x)"}, kExpired, true}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (auto& c : name)
-        if (!std::isalnum((unsigned char)c)) c = '_';
-      return name;
-    });
+    [](const auto& info) { return case_name(info.param.name); });
 
 TEST(FilterCompile, RefusesUnknownColumnsAndBadLiterals) {
   struct Bad {

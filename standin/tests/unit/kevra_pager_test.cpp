@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include "case_name.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -80,12 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"past the end", q({{"limit", {"50"}}, {"page", {"9"}}}), 0, 0, nullptr},
                     PageCase{"offset", q({{"limit", {"10"}}, {"offset", {"115"}}}), 5, 116, nullptr},
                     PageCase{"exact fit", q({{"limit", {"120"}}}), 120, 1, nullptr}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (auto& c : name)
-        if (!std::isalnum((unsigned char)c)) c = '_';
-      return name;
-    });
+    [](const auto& info) { return case_name(info.param.name); });
 
 TEST(NextUrl, CarriesEveryFilterInOrderAndAdvancesThePage) {
   auto page = kevra_page(events(120),

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include "case_name.h"
 
 #include "rest/query.h"
 
 namespace standin {
 namespace {
-
-std::string case_name(std::string text) {
-  for (auto& c : text)
-    if (!std::isalnum((unsigned char)c)) c = '_';
-  return text;
-}
 
 TEST(SelectParse, EmbeddingsAliasesHintsAndCasts) {
   auto items = parse_select(
