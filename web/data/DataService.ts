@@ -193,7 +193,7 @@ export class DataService {
   }
 
   // Distinct ids, a few at a time. A 404 means the record does not exist; any
-  // other failure stops the fallback, which then answers null.
+  // other failure stops the fallback, which then gives up with null.
   private async readEachId(
     resource: KevraResource,
     noun: string,
@@ -201,10 +201,11 @@ export class DataService {
   ): Promise<Map<unknown, KevraRecord> | null> {
     const queue = [...new Set(ids)];
     const found = new Map<unknown, KevraRecord>();
+    let next = 0;
     let failed = false;
     const worker = async () => {
-      while (!failed && queue.length > 0) {
-        const id = queue.shift()!;
+      while (!failed && next < queue.length) {
+        const id = queue[next++];
         try {
           const record = await this.readOne<KevraRecord>(resource, id);
           if (record) found.set(id, record);

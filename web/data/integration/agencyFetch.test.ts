@@ -2,7 +2,6 @@
 // through the application's own client library.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { standinAvailable } from '../testing/standin';
-import { addKevraIntegration, signInWithCode, uniqueEmail } from '../testing/accountSession';
 import { connectToStandin, demoDataset, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;
@@ -17,10 +16,7 @@ const busyMonth = {
 describe.skipIf(!standinAvailable())('agency data service against the stand-in', () => {
   beforeAll(async () => {
     env = await connectToStandin();
-    otherId = (await signInWithCode(env.client, env.standin, uniqueEmail('other-agency'))).id;
-    await addKevraIntegration(env.client, otherId);
-    ownerId = (await signInWithCode(env.client, env.standin, uniqueEmail('agency'))).id;
-    await addKevraIntegration(env.client, ownerId);
+    ({ ownerId, otherId } = env);
   });
   afterAll(() => env?.standin.stop());
   beforeEach(async () => {

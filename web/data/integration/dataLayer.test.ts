@@ -1,7 +1,6 @@
 // The data layer over the real data service, client library and stand-in.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invokeWithTimeLimit } from '@/shared/kevra/timedInvoke';
-import { addKevraIntegration, signInWithCode, uniqueEmail } from '../testing/accountSession';
 import { standinAvailable } from '../testing/standin';
 import { connectToStandin, kevraCalls } from './standinSession';
 
@@ -13,10 +12,7 @@ const busyMonth = { startDate: '2024-03-01', endDate: '2024-03-31' };
 describe.skipIf(!standinAvailable())('data layer against the stand-in', () => {
   beforeAll(async () => {
     env = await connectToStandin();
-    otherId = (await signInWithCode(env.client, env.standin, uniqueEmail('other-agency'))).id;
-    await addKevraIntegration(env.client, otherId);
-    ownerId = (await signInWithCode(env.client, env.standin, uniqueEmail('agency'))).id;
-    await addKevraIntegration(env.client, ownerId);
+    ({ ownerId, otherId } = env);
   });
   afterAll(() => env?.standin.stop());
   beforeEach(async () => {

@@ -3,6 +3,7 @@
 // first imported, so this must run before any of them is loaded.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { addKevraIntegration, signInWithCode, uniqueEmail } from '../testing/accountSession';
 import { startStandin, type RunningStandin } from '../testing/standin';
 
 export async function connectToStandin() {
@@ -16,7 +17,22 @@ export async function connectToStandin() {
     import('@/shared/settings'),
   ]);
   await authReady;
-  return { standin, client: centralAuthClient, service: DataService.getInstance(), DataLayer, appId: settings.APP_UUID };
+
+  // Two agencies with a KEVRA integration each; the second stays signed in.
+  const otherId = (await signInWithCode(centralAuthClient, standin, uniqueEmail('other-agency'))).id;
+  await addKevraIntegration(centralAuthClient, otherId);
+  const ownerId = (await signInWithCode(centralAuthClient, standin, uniqueEmail('agency'))).id;
+  await addKevraIntegration(centralAuthClient, ownerId);
+
+  return {
+    standin,
+    client: centralAuthClient,
+    service: DataService.getInstance(),
+    DataLayer,
+    appId: settings.APP_UUID,
+    ownerId,
+    otherId,
+  };
 }
 
 // The stand-in's demo dataset, whose months before July 2024 never move.
