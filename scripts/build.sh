@@ -6,5 +6,8 @@ cd "$(dirname "$0")/.."
 export NEXT_TELEMETRY_DISABLED=1
 
 npm run build --workspace web
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# The local stand-ins serve HTTPS with a throw-away test CA that this (test
+# and demo) build trusts; a release build leaves EXTRA_CA_FILE empty.
+standin/scripts/make-test-certs.sh build/test-certs >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXTRA_CA_FILE="$PWD/build/test-certs/ca.pem" "$@" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -1,6 +1,6 @@
 // Build settings of the front end. next.config.ts writes their values into
 // the bundle at build time; the defaults reach the local stand-in.
-export const ACCOUNT_SERVICE_URL = process.env.ACCOUNT_SERVICE_URL ?? 'http://127.0.0.1:54321';
+export const ACCOUNT_SERVICE_URL = process.env.ACCOUNT_SERVICE_URL ?? 'http://127.0.0.1:18321';
 // The public (anonymous-role) key is no secret: every page of the service's
 // clients carries it. The default is the local stand-in's.
 export const ACCOUNT_SERVICE_PUBLIC_KEY =
@@ -9,8 +9,8 @@ export const ACCOUNT_SERVICE_PUBLIC_KEY =
 export const APP_UUID = process.env.APP_UUID ?? '6f1c2a0e-5b7d-4c4e-9a53-2f0d8e1b7c91';
 // Hosts of the two key-validation requests; the desktop shell's HTTP scope
 // admits exactly these (the native build settings of the same names).
-export const KEVRA_API_HOST = process.env.KEVRA_API_HOST ?? '127.0.0.1:54330';
-export const AI_API_HOST = process.env.AI_API_HOST ?? '127.0.0.1:54331';
+export const KEVRA_API_HOST = process.env.KEVRA_API_HOST ?? '127.0.0.1:18330';
+export const AI_API_HOST = process.env.AI_API_HOST ?? '127.0.0.1:18331';
 export const TERMS_URL = process.env.TERMS_URL ?? 'https://tirvo.ai/veltrano/terms';
 export const PRIVACY_URL = process.env.PRIVACY_URL ?? 'https://tirvo.ai/veltrano/privacy';
 

@@ -73,8 +73,8 @@ TEST(CapabilityTables, HoldExactlyTheGrantedCommandsEachOnceLocalForMain) {
     EXPECT_EQ(tables.allowed.at(std::string("plugin:http|") + http_order[id - 1]).front().scope_id, id);
     const auto& scope = tables.command_scopes.at(id);
     ASSERT_EQ(scope.allow.size(), 2u);
-    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://127.0.0.1:54331/*"}}));
-    EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "https://127.0.0.1:54330/*"}}));
+    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://127.0.0.1:18331/*"}}));
+    EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "https://127.0.0.1:18330/*"}}));
     EXPECT_TRUE(scope.deny.empty());
   }
 }
@@ -204,7 +204,7 @@ TEST(LabelGlob, MatchesAsGlobSyntax) {
 
 TEST(UrlScopePattern, AdmitsHttpsOnItsHostWithAnyPathAndQuery) {
   auto pattern = context::UrlPattern::compile("https://api.example.com/*");
-  auto with_port = context::UrlPattern::compile("https://127.0.0.1:54330/*");
+  auto with_port = context::UrlPattern::compile("https://127.0.0.1:18330/*");
   auto bare = context::UrlPattern::compile("https://api.example.com");
   ASSERT_TRUE(pattern && with_port && bare);
   struct Row {
@@ -217,11 +217,11 @@ TEST(UrlScopePattern, AdmitsHttpsOnItsHostWithAnyPathAndQuery) {
       {"https://api.example.com", true, false},
       {"https://API.example.com/x?y=1&z=2#frag", true, false},
       {"https://api.example.com:443/v1", true, false},
-      {"https://127.0.0.1:54330/v1/projects", false, true},
+      {"https://127.0.0.1:18330/v1/projects", false, true},
       {"https://127.0.0.1/v1/projects", false, false},
-      {"https://127.0.0.1:54331/v1/projects", false, false},
+      {"https://127.0.0.1:18331/v1/projects", false, false},
       {"http://api.example.com/v1", false, false},
-      {"http://127.0.0.1:54330/v1", false, false},
+      {"http://127.0.0.1:18330/v1", false, false},
       {"https://eu.api.example.com/v1", false, false},
       {"https://api.example.com.evil.net/v1", false, false},
       {"https://api.example.com:8443/v1", false, false},
