@@ -30,6 +30,14 @@ Error archive_error(archive* a, const std::string& what) {
   return Error{"archive", what + (text ? std::string(": ") + text : std::string())};
 }
 
+bool is_contained(const fs::path& path) {
+  if (path.is_absolute()) return false;
+  for (const auto& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
 // Extracts into `destination`, refusing absolute paths, ".." and links that
 // lead outside it.
 Status extract(const fs::path& archive_path, const fs::path& destination) {
@@ -42,8 +50,7 @@ Status extract(const fs::path& archive_path, const fs::path& destination) {
   std::unique_ptr<archive, ArchiveWriteDeleter> writer(archive_write_disk_new());
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                   ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   bool any = false;
   while (true) {
     archive_entry* entry = nullptr;
@@ -51,10 +58,13 @@ Status extract(const fs::path& archive_path, const fs::path& destination) {
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK) return archive_error(reader.get(), "cannot read the update archive");
     fs::path inside = archive_entry_pathname(entry);
-    archive_entry_set_pathname(entry, (destination / inside).c_str());
-    if (const char* link = archive_entry_hardlink(entry)) {
-      archive_entry_set_hardlink(entry, (destination / link).c_str());
+    const char* link = archive_entry_hardlink(entry);
+    if (!is_contained(inside) || (link && !is_contained(link))) {
+      return Error{"archive", "the update archive holds a path outside its root: " + inside.string()};
     }
+    // Entries land under the staging directory, never where they point.
+    archive_entry_set_pathname(entry, (destination / inside).c_str());
+    if (link) archive_entry_set_hardlink(entry, (destination / link).c_str());
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
       return archive_error(writer.get(), "cannot unpack " + inside.string());
     }
