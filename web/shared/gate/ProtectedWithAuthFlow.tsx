@@ -7,6 +7,7 @@ import { useAuth } from '../auth/AuthProvider';
 import { useIntegrationsContext } from '../integrations/IntegrationsProvider';
 import { WaitingCover } from '../providers/WaitingCover';
 import { AuthFlowModals } from './AuthFlowModals';
+import { gateView, shouldRedirectToSignIn } from './gate-view';
 
 export interface ProtectedWithAuthFlowProps {
   appName: string;
@@ -24,10 +25,17 @@ export function ProtectedWithAuthFlow({ appName, redirectTo = '/', children, lig
   const { loading: integrationsLoading } = useIntegrationsContext();
 
   useEffect(() => {
-    if (!isInitializing && !user) router.push(redirectTo);
+    if (shouldRedirectToSignIn(isInitializing, !!user)) router.push(redirectTo);
   }, [isInitializing, user, redirectTo, router]);
 
-  if (isInitializing || configLoading || integrationsLoading || !user) return <WaitingCover lightMode={lightMode} />;
+  const view = gateView({
+    isInitializing,
+    configLoading,
+    integrationsLoading,
+    hasUser: !!user,
+    hasAllRequiredIntegrations: true, // the gate inside decides between dialog and page
+  });
+  if (view === 'waiting') return <WaitingCover lightMode={lightMode} />;
   return (
     <AuthFlowModals appName={appName} lightMode={lightMode}>
       {children}
