@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "auth/jwt.h"
+#include "demo_config.h"
 
 namespace standin {
 namespace {
@@ -47,24 +48,27 @@ int port_value(const Json& j, const char* key, int fallback) {
   return fallback;
 }
 
-Status apply_file_values(Config& c, const std::string& path);
+Status apply_values(Config& c, const Json& j, const std::string& dir);
 
-Status apply_file(Config& c, const std::string& path) {
+// Settings from a JSON document; relative paths in it resolve against `dir`.
+Status apply_json(Config& c, const Json& j, const std::string& dir, const std::string& origin) {
+  if (!j.is_object()) return config_error(origin + " must hold a JSON object");
   try {
-    return apply_file_values(c, path);
+    return apply_values(c, j, dir);
   } catch (const nlohmann::json::exception& e) {
-    return config_error(path + ": " + e.what());
+    return config_error(origin + ": " + e.what());
   }
 }
 
-Status apply_file_values(Config& c, const std::string& path) {
+Status apply_file(Config& c, const std::string& path) {
   auto file = read_json_file(path);
   if (!file) return file.error();
-  const Json& j = *file;
-  if (!j.is_object()) return config_error(path + " must hold a JSON object");
   auto slash = path.rfind('/');
-  c.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  return apply_json(c, *file, slash == std::string::npos ? "." : path.substr(0, slash), path);
+}
 
+Status apply_values(Config& c, const Json& j, const std::string& dir) {
+  c.config_dir = dir;
   const Json ports = j.value("ports", Json::object());
   c.account_port = port_value(ports, "account", c.account_port);
   c.kevra_port = port_value(ports, "kevra", c.kevra_port);
@@ -127,12 +131,21 @@ std::string usage_text() {
 Result<Config> load_config(int argc, char** argv) {
   Config c;
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The config file first, so flags win wherever they appear.
+  // The config file first, so flags win wherever they appear. Without one, the demo
+  // configuration built into the binary applies, its paths resolved in the source tree.
+  bool have_file = false;
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == "--config") {
       auto applied = apply_file(c, args[i + 1]);
       if (!applied) return applied.error();
+      have_file = true;
     }
+  }
+  if (!have_file) {
+    auto demo = parse_json(kDemoConfigJson);
+    if (!demo) return config_error("the built-in demo configuration is not valid JSON");
+    auto applied = apply_json(c, *demo, kDemoConfigDir, "built-in demo configuration");
+    if (!applied) return applied.error();
   }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -161,7 +161,7 @@ std::string local_today() {
   time_t now = time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
   return buf;
