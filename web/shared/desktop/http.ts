@@ -1,3 +1,4 @@
+import { base64ToBytes, bytesToBase64 } from './base64';
 import { invoke } from './invoke';
 
 // The web's fetch interface over the desktop shell's HTTP service, for the
@@ -14,16 +15,16 @@ interface SendAnswer {
 }
 
 interface BodyPiece {
-  data: number[];
+  data: string; // Base64
   done: boolean;
 }
 
 const NULL_BODY_STATUSES = [101, 103, 204, 205, 304];
 
-async function requestBytes(body: BodyInit | null | undefined): Promise<number[] | null> {
+async function requestBytes(body: BodyInit | null | undefined): Promise<string | null> {
   if (body === null || body === undefined) return null;
   const buffer = await new Response(body).arrayBuffer();
-  return Array.from(new Uint8Array(buffer));
+  return bytesToBase64(new Uint8Array(buffer));
 }
 
 export async function fetch(input: string | URL, init: RequestInit = {}): Promise<Response> {
@@ -53,13 +54,17 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   const cancelBody = async (): Promise<void> => {
     await invoke('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
   };
+  let bodyController: ReadableStreamDefaultController<Uint8Array> | undefined;
   const stream = NULL_BODY_STATUSES.includes(answer.status)
     ? null
     : new ReadableStream<Uint8Array>({
+        start(controller) {
+          bodyController = controller;
+        },
         async pull(controller) {
           try {
             const piece = await invoke<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
-            if (piece.data.length > 0) controller.enqueue(new Uint8Array(piece.data));
+            if (piece.data.length > 0) controller.enqueue(base64ToBytes(piece.data));
             if (piece.done) controller.close();
           } catch (error) {
             await cancelBody();
@@ -68,7 +73,20 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
         },
         cancel: () => cancelBody(),
       });
-  signal?.addEventListener('abort', () => void stream?.cancel().catch(() => {}), { once: true });
+  // A reader may hold the stream, so an abort errors it from inside and
+  // tells the shell itself.
+  signal?.addEventListener(
+    'abort',
+    () => {
+      try {
+        bodyController?.error(new DOMException('The request was aborted', 'AbortError'));
+      } catch {
+        // already closed
+      }
+      void cancelBody();
+    },
+    { once: true },
+  );
 
   const response = new Response(stream, {
     status: answer.status,

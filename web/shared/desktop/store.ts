@@ -9,6 +9,37 @@ export class ShellStore {
     return new ShellStore(await invoke<number>('plugin:store|load', { path }));
   }
 
+  // The store already loaded under that name, if any.
+  static async get(path: string): Promise<ShellStore | null> {
+    const rid = await invoke<number | null>('plugin:store|get_store', { path });
+    return rid === null ? null : new ShellStore(rid);
+  }
+
+  has(key: string): Promise<boolean> {
+    return invoke('plugin:store|has', { rid: this.rid, key });
+  }
+
+  values<T = unknown>(): Promise<T[]> {
+    return invoke('plugin:store|values', { rid: this.rid });
+  }
+
+  entries<T = unknown>(): Promise<[string, T][]> {
+    return invoke('plugin:store|entries', { rid: this.rid });
+  }
+
+  length(): Promise<number> {
+    return invoke('plugin:store|length', { rid: this.rid });
+  }
+
+  reset(): Promise<void> {
+    return invoke('plugin:store|reset', { rid: this.rid });
+  }
+
+  // Reads the file again, dropping unsaved changes.
+  reload(): Promise<void> {
+    return invoke('plugin:store|reload', { rid: this.rid });
+  }
+
   async get<T = unknown>(key: string): Promise<T | undefined> {
     const [value, exists] = await invoke<[T, boolean]>('plugin:store|get', { rid: this.rid, key });
     return exists ? value : undefined;

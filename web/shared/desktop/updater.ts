@@ -1,0 +1,65 @@
+import { Channel } from './channel';
+import { invoke } from './invoke';
+
+// The shell's self-update: check the feed, then download, verify and
+// install the release it offers, with progress.
+
+export type DownloadEvent =
+  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' };
+
+interface UpdateHandle {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: Record<string, unknown>;
+}
+
+export class Update {
+  readonly rid: number;
+  readonly currentVersion: string;
+  readonly version: string;
+  readonly date?: string;
+  readonly body?: string;
+  readonly rawJson: Record<string, unknown>;
+
+  constructor(handle: UpdateHandle) {
+    this.rid = handle.rid;
+    this.currentVersion = handle.currentVersion;
+    this.version = handle.version;
+    this.date = handle.date ?? undefined;
+    this.body = handle.body ?? undefined;
+    this.rawJson = handle.rawJson;
+  }
+
+  download(onEvent?: (event: DownloadEvent) => void): Promise<void> {
+    return this.withProgress('plugin:updater|download', onEvent);
+  }
+
+  install(): Promise<void> {
+    return invoke<void>('plugin:updater|install', { rid: this.rid });
+  }
+
+  downloadAndInstall(onEvent?: (event: DownloadEvent) => void): Promise<void> {
+    return this.withProgress('plugin:updater|download_and_install', onEvent);
+  }
+
+  private async withProgress(command: string, onEvent?: (event: DownloadEvent) => void): Promise<void> {
+    const channel = new Channel<DownloadEvent>(onEvent);
+    try {
+      await invoke<void>(command, { rid: this.rid, onEvent: channel.reference });
+    } finally {
+      // The events were sent before the answer; let them land first.
+      setTimeout(() => channel.close(), 0);
+    }
+  }
+}
+
+// A newer release, or null when the feed offers none.
+export async function check(): Promise<Update | null> {
+  const handle = await invoke<UpdateHandle | null>('plugin:updater|check');
+  return handle ? new Update(handle) : null;
+}
