@@ -4,7 +4,7 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 
-const REPO_ROOT = resolve(import.meta.dirname, '../../..');
+const REPO_ROOT = resolve(import.meta.dirname, '../..');
 export const STANDIN_BIN = resolve(REPO_ROOT, process.env.STANDIN_BIN ?? 'build/standin/standin');
 const DEMO_CONFIG = resolve(REPO_ROOT, 'standin/config/demo.json');
 
@@ -41,9 +41,23 @@ export interface RunningStandin {
   stop(): Promise<void>;
 }
 
-export async function startStandin(options: { dataset?: string } = {}): Promise<RunningStandin> {
-  const args = ['--config', DEMO_CONFIG, '--port', '0', '--kevra-port', '0', '--ai-port', '0', '--updates-port', '0', '--quiet'];
+export interface StandinOptions {
+  dataset?: string;
+  // Fixed ports for builds that reach the stand-in at its defaults; free
+  // ports otherwise ("off" leaves a listener out).
+  ports?: { account: number | 'off'; kevra: number | 'off'; ai: number | 'off'; updates: number | 'off' };
+  // Folder of server.pem and server.key for the HTTPS listeners.
+  certDir?: string;
+}
+
+export async function startStandin(options: StandinOptions = {}): Promise<RunningStandin> {
+  const ports = options.ports ?? { account: 0, kevra: 0, ai: 0, updates: 0 };
+  const args = ['--config', DEMO_CONFIG, '--port', String(ports.account), '--kevra-port', String(ports.kevra),
+    '--ai-port', String(ports.ai), '--updates-port', String(ports.updates), '--quiet'];
   if (options.dataset) args.push('--dataset', options.dataset);
+  if (options.certDir) {
+    args.push('--tls-cert', resolve(options.certDir, 'server.pem'), '--tls-key', resolve(options.certDir, 'server.key'));
+  }
   const child = spawn(STANDIN_BIN, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = await readUntilReady(child);
   const field = (prefix: string) => lines.find((line) => line.startsWith(prefix))!.split(' ').at(-1)!;

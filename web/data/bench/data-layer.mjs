@@ -27,7 +27,7 @@ const work = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
 const dataset = join(work, 'large-dataset.json');
 execFileSync('node', [join(repoRoot, 'standin/scripts/gen-large-dataset.mjs'), dataset, String(eventCount)], { stdio: 'inherit' });
 
-const { startStandin } = await load('data/testing/standin.ts');
+const { startStandin } = await load('test/standin.ts');
 const standin = await startStandin({ dataset });
 process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;
 process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
@@ -35,7 +35,7 @@ process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
 const quiet = console.log;
 try {
   const { centralAuthClient } = await load('shared/auth/client.ts');
-  const { signInWithCode, addKevraIntegration, uniqueEmail } = await load('data/testing/accountSession.ts');
+  const { signInWithCode, addKevraIntegration, uniqueEmail } = await load('test/accountSession.ts');
   const { DataService } = await load('data/DataService.ts');
   const { DataLayer } = await load('data/layer/DataLayer.ts');
   const { APP_UUID } = await load('shared/settings.ts');

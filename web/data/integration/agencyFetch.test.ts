@@ -1,7 +1,7 @@
 // The agency transport and data service against the account-service stand-in,
 // through the application's own client library.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../testing/standin';
+import { standinAvailable } from '../../test/standin';
 import { connectToStandin, demoDataset, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;

@@ -1,7 +1,7 @@
 // The data layer over the real data service, client library and stand-in.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invokeWithTimeLimit } from '@/shared/kevra/timedInvoke';
-import { standinAvailable } from '../testing/standin';
+import { standinAvailable } from '../../test/standin';
 import { connectToStandin, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;

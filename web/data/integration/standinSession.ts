@@ -3,8 +3,8 @@
 // first imported, so this must run before any of them is loaded.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { addKevraIntegration, signInWithCode, uniqueEmail } from '../testing/accountSession';
-import { startStandin, type RunningStandin } from '../testing/standin';
+import { addKevraIntegration, signInWithCode, uniqueEmail } from '../../test/accountSession';
+import { startStandin, type RunningStandin } from '../../test/standin';
 
 export async function connectToStandin() {
   const standin: RunningStandin = await startStandin();
