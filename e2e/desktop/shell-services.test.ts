@@ -1,0 +1,157 @@
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DesktopApp } from '../support/desktop-app';
+
+const post = (cmd: string, args: unknown = {}) =>
+  `return await window.webkit.messageHandlers.veltrano.postMessage(${JSON.stringify({ cmd, args })});`;
+
+// A home whose default handler for web and mail addresses writes each
+// address it is given to a file, so "open in the default browser" can be
+// seen without a browser.
+function homeWithRecordingHandler(): { home: string; opened: string } {
+  const home = mkdtempSync(join(tmpdir(), 'veltrano-shell-home-'));
+  const opened = join(home, 'opened.txt');
+  const script = join(home, 'record-open.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(home, '.local/share/applications'), { recursive: true });
+  writeFileSync(
+    join(home, '.local/share/applications/record-open.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Record open\nExec=${script} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n',
+  );
+  mkdirSync(join(home, '.config'), { recursive: true });
+  writeFileSync(
+    join(home, '.config/mimeapps.list'),
+    '[Default Applications]\n' +
+      ['http', 'https', 'mailto'].map((scheme) => `x-scheme-handler/${scheme}=record-open.desktop\n`).join(''),
+  );
+  return { home, opened };
+}
+
+async function waitForFile(path: string, timeoutMs = 10_000): Promise<string> {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (existsSync(path)) return readFileSync(path, 'utf8');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return '';
+}
+
+describe('the shell services in the desktop window', () => {
+  let app: DesktopApp;
+  let opened: string;
+
+  beforeAll(async () => {
+    const setup = homeWithRecordingHandler();
+    opened = setup.opened;
+    app = await DesktopApp.start({ home: setup.home });
+    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
+  });
+  afterAll(async () => {
+    await app?.quit();
+  });
+
+  it('answers admitted commands and refuses the others with the ACL text', async () => {
+    expect(await app.run(post('plugin:app|version'))).toEqual({ ok: true, value: '0.2.12' });
+    expect(await app.run(post('plugin:app|name'))).toEqual({ ok: true, value: 'Veltrano' });
+    for (const cmd of ['plugin:dialog|message', 'plugin:fs|read_file', 'plugin:opener|open_url', 'plugin:window|set_title']) {
+      expect(await app.run(post(cmd, { message: 'x' }))).toEqual({ ok: false, error: `Command ${cmd} not allowed by ACL` });
+    }
+    // The dialog service's replacements: alert shows nothing, confirm fails.
+    expect(await app.run(`window.alert('hello'); return 'returned';`)).toBe('returned');
+    expect(await app.run(`try { await window.confirm('sure?'); return 'confirmed'; } catch (e) { return String(e); }`)).toBe(
+      'Command plugin:dialog|confirm not allowed by ACL',
+    );
+  });
+
+  it('opens a "_blank" link with the default handler, and leaves a Ctrl-click to the refused opener', async () => {
+    const stayed = await app.run(`
+      const make = (href, target) => {
+        const link = document.createElement('a');
+        link.href = href;
+        if (target) link.target = target;
+        link.textContent = href;
+        document.body.appendChild(link);
+        return link;
+      };
+      make('https://example.com/docs?x=1', '_blank').click();
+      const plain = make('https://example.com/ctrl', '');
+      const click = new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true, button: 0 });
+      plain.dispatchEvent(click);
+      await new Promise((r) => setTimeout(r, 500));
+      return { prevented: click.defaultPrevented, href: location.href };`);
+    expect(stayed).toEqual({ prevented: true, href: 'app://localhost/' });
+    expect(await waitForFile(opened)).toBe('https://example.com/docs?x=1\n');
+  });
+
+  it('refuses to open addresses of other schemes', async () => {
+    const answer = await app.run<{ ok: boolean; error: string }>(post('plugin:shell|open', { path: 'file:///etc/passwd' }));
+    expect(answer.ok).toBe(false);
+    expect(answer.error).toContain('only http, https, mailto and tel addresses');
+  });
+
+  it('acts on the window: full screen on and off, and the queries GTK answers', async () => {
+    const window = (op: string, args: unknown = {}) => app.run<{ ok: boolean; value?: unknown }>(post(`plugin:window|${op}`, args));
+    expect(await window('is_fullscreen')).toEqual({ ok: true, value: false });
+    expect((await window('set_fullscreen', { value: true })).ok).toBe(true);
+    const fullscreenIs = (value: boolean) =>
+      `const r = await window.webkit.messageHandlers.veltrano.postMessage({cmd: 'plugin:window|is_fullscreen', args: {}}); return r.value === ${value};`;
+    await app.waitFor(fullscreenIs(true));
+    expect(app.x11('xwininfo', ['-name', 'Veltrano'])).toMatch(/Width: 1920\b/);
+    expect((await window('set_fullscreen', { value: false })).ok).toBe(true);
+    await app.waitFor(fullscreenIs(false));
+    expect(await window('title')).toEqual({ ok: true, value: 'Veltrano' });
+    expect(await window('is_decorated')).toEqual({ ok: true, value: false });
+    expect(await window('get_all_windows')).toEqual({ ok: true, value: ['main'] });
+    expect(await window('inner_size')).toEqual({ ok: true, value: { width: 1700, height: 900 } });
+    app.screenshot('shell-window');
+  });
+
+  it('moves the window when the drag region is pressed and dragged', async () => {
+    await app.run(`
+      const region = document.createElement('div');
+      region.setAttribute('data-shell-drag-region', '');
+      region.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:40px;z-index:2147483647';
+      document.body.appendChild(region);`);
+    const where = () => {
+      const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+      return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
+    };
+    const [x, y] = where();
+    const xdotool = (...args: string[]) => execFileSync('xdotool', args, { env: { DISPLAY: app.display } });
+    xdotool('mousemove', String(x + 200), String(y + 20));
+    xdotool('mousedown', '1');
+    await new Promise((r) => setTimeout(r, 300));
+    for (let step = 1; step <= 5; step++) {
+      xdotool('mousemove', String(x + 200 + step * 20), String(y + 20 + step * 10));
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    xdotool('mouseup', '1');
+    await new Promise((r) => setTimeout(r, 300));
+    expect(where()).toEqual([x + 100, y + 50]);
+  });
+});
+
+describe('closing the window', () => {
+  it('ends the application', async () => {
+    const app = await DesktopApp.start();
+    await app.waitFor(`return document.readyState === 'complete'`);
+    void app.run(post('plugin:window|close')).catch(() => {});
+    // The tree may change while it is listed; a failed listing counts as "still there".
+    const windowExists = () => {
+      try {
+        return app.x11('xwininfo', ['-root', '-tree']).includes('"Veltrano"');
+      } catch {
+        return true;
+      }
+    };
+    const deadline = Date.now() + 10_000;
+    while (Date.now() < deadline && windowExists()) await new Promise((r) => setTimeout(r, 100));
+    expect(windowExists()).toBe(false);
+    rmSync(app.home, { recursive: true, force: true });
+  });
+});
