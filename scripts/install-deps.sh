@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev brotli
   libsodium-dev libarchive-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth x11-utils xdotool imagemagick chromium
+  xvfb xauth x11-utils xdotool openbox imagemagick chromium
 )
 
 missing=()

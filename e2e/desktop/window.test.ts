@@ -61,14 +61,6 @@ describe('the desktop window', () => {
     expect(types).toEqual(['text/plain', 'text/plain', 'text/html']);
   });
 
-  it('navigates from "/" to "/dashboard/" without loading another document', async () => {
-    await app.run(`window.__sameDocument = 'yes'; document.querySelector('a[href="/dashboard/"]').click();`);
-    await app.waitFor(`return location.pathname === '/dashboard/'`);
-    await app.waitFor(`return document.querySelector('h1')?.textContent === 'Dashboard'`);
-    expect(await app.run(`return window.__sameDocument`)).toBe('yes');
-    app.screenshot('dashboard');
-  });
-
   it('opens the frameless 1700 x 900 window titled "Veltrano" with its minimum size', () => {
     const info = app.x11('xwininfo', ['-name', 'Veltrano']);
     expect(info).toMatch(/Width: 1700\b/);

@@ -100,3 +100,22 @@ export class DesktopApp {
     if (this.ownsHome) rmSync(this.home, { recursive: true, force: true });
   }
 }
+
+// Page-side helpers for driving React screens through the harness.
+export const page = {
+  // Sets a controlled input's value the way typing does.
+  fill: (selector: string, value: string) => `
+    const input = document.querySelector(${JSON.stringify(selector)});
+    if (!input) throw new Error('no ' + ${JSON.stringify(selector)});
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, ${JSON.stringify(value)});
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;`,
+  // Clicks the enabled button whose text is exactly `text`.
+  clickButton: (text: string) => `
+    const button = [...document.querySelectorAll('button')]
+      .find((b) => b.textContent.trim() === ${JSON.stringify(text)} && !b.disabled);
+    if (!button) return false;
+    button.click();
+    return true;`,
+  hasText: (text: string) => `return document.body.innerText.includes(${JSON.stringify(text)});`,
+};
