@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 standin_pid=""
 cleanup() { [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [ -z "${ACCOUNT_SERVICE_URL:-}" ] && [ -x build/standin/standin ]; then
+if [ -z "${ACCOUNT_SERVICE_URL:-}" ]; then
+  echo "No ACCOUNT_SERVICE_URL: running against the local stand-in with demo data." >&2
+  echo "Sign in with any e-mail address; the one-time code is printed below." >&2
   ./scripts/start-demo-backend.sh &
   standin_pid=$!
   sleep 1

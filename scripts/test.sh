@@ -8,10 +8,6 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-if [ -f web/vitest.config.mts ]; then
-  npx vitest run --config web/vitest.config.mts
-fi
-if [ -f standin/vitest.config.ts ]; then
-  npx vitest run --config standin/vitest.config.ts
-fi
+npx vitest run --config standin/vitest.config.ts
+npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts
