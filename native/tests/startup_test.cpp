@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/app_builder.h"
+#include "shell/core_services.h"
 
 namespace veltrano::context {
 const AssetTableData* fixture_asset_table();
@@ -43,7 +44,8 @@ TEST(Startup, RunsTheShellWithTheBuiltContext) {
   StartupSteps steps = steps_with(&veltrano::context::build_app_context);
   EXPECT_EQ(run_application(steps), 0);
   EXPECT_EQ(RecordingPlatform::last_title, "Veltrano");
-  EXPECT_EQ(RecordingPlatform::last_service_count, 8u);
+  // The eight registered services and the shell core's own.
+  EXPECT_EQ(RecordingPlatform::last_service_count, 8u + veltrano::shell::make_core_services().size());
   EXPECT_EQ(veltrano::host::recorded_context_thread_name(), "veltrano-shell-build-app-context");
   EXPECT_EQ(std::string(veltrano::host::CONTEXT_THREAD_NAME).size(), 32u);
 }
