@@ -68,6 +68,26 @@ describe('the shell services in the desktop window', () => {
     );
   });
 
+  it('carries events to the page over a channel, in order, though no table lists the channel', async () => {
+    const received = await app.run(`
+      const messages = [];
+      window.addEventListener('veltrano:channel', (event) => {
+        if (event.detail.id === 4242) messages.push([event.detail.index, event.detail.message.payload]);
+      });
+      const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
+      const listening = await post('plugin:event|listen', { event: 'ping', target: { kind: 'Any' }, handler: '__CHANNEL__:4242' });
+      for (const payload of [1, 2, 3]) await post('plugin:event|emit', { event: 'ping', payload });
+      await post('plugin:event|unlisten', { event: 'ping', eventId: listening.value });
+      await post('plugin:event|emit', { event: 'ping', payload: 4 });
+      await new Promise((r) => setTimeout(r, 200));
+      return messages;`);
+    expect(received).toEqual([
+      [0, 1],
+      [1, 2],
+      [2, 3],
+    ]);
+  });
+
   it('opens a "_blank" link with the default handler, and leaves a Ctrl-click to the refused opener', async () => {
     const stayed = await app.run(`
       const make = (href, target) => {
