@@ -8,6 +8,7 @@
 // C++ that builds the tables, so nothing is resolved when the application runs.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,30 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "generator_text.h"
+
 using nlohmann::json;
+using generator::read_file;
+using generator::substitute;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << input.rdbuf();
-  return text.str();
-}
-
-std::string substitute(std::string text, const std::map<std::string, std::string>& settings) {
-  for (const auto& [name, value] : settings) {
-    std::string marker = "${" + name + "}";
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size())) {
-      text.replace(at, marker.size(), value);
-    }
-  }
-  if (auto at = text.find("${"); at != std::string::npos) {
-    throw std::runtime_error("build setting not given: " + text.substr(at, text.find('}', at) - at + 1));
-  }
-  return text;
-}
 
 std::string quoted(const std::string& text) { return json(text).dump(); }
 
@@ -139,13 +123,7 @@ int main(int argc, char** argv) try {
     std::cerr << "usage: gen_acl <capability.json> <permissions dir> <out.cpp> [NAME=VALUE ...]\n";
     return 2;
   }
-  std::map<std::string, std::string> settings;
-  for (int i = 4; i < argc; ++i) {
-    std::string pair = argv[i];
-    auto equals = pair.find('=');
-    if (equals == std::string::npos) throw std::runtime_error("setting without '=': " + pair);
-    settings[pair.substr(0, equals)] = pair.substr(equals + 1);
-  }
+  auto settings = generator::read_settings(argc, argv, 4);
   json capability = json::parse(substitute(read_file(argv[1]), settings));
   Resolver resolver;
   std::vector<std::filesystem::path> files;
@@ -210,12 +188,7 @@ int main(int argc, char** argv) try {
       << ";\n"
       << body.str() << "  return tables;\n}\n\n}  // namespace veltrano::context\n";
 
-  std::string text = out.str();
-  std::filesystem::path target = argv[3];
-  if (!std::filesystem::exists(target) || read_file(target) != text) {
-    std::ofstream output(target, std::ios::binary);
-    output << text;
-  }
+  generator::write_if_changed(argv[3], out.str());
   return 0;
 } catch (const std::exception& error) {
   std::cerr << "gen_acl: " << error.what() << "\n";

@@ -16,32 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "generator_text.h"
+
 using nlohmann::json;
+using generator::read_file;
+using generator::substitute;
 
 namespace {
 
 constexpr int ICON_SIZE = 32;
-
-std::string read_file(const std::string& path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << input.rdbuf();
-  return text.str();
-}
-
-std::string substitute(std::string text, const std::map<std::string, std::string>& settings) {
-  for (const auto& [name, value] : settings) {
-    std::string marker = "${" + name + "}";
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size())) {
-      text.replace(at, marker.size(), value);
-    }
-  }
-  if (auto at = text.find("${"); at != std::string::npos) {
-    throw std::runtime_error("build setting not given: " + text.substr(at, text.find('}', at) - at + 1));
-  }
-  return text;
-}
 
 std::string quoted(const std::string& text) { return json(text).dump(); }
 
@@ -125,13 +108,7 @@ int main(int argc, char** argv) try {
     std::cerr << "usage: gen_context <app.json> <package.json> <32x32.png> <out.cpp> [NAME=VALUE ...]\n";
     return 2;
   }
-  std::map<std::string, std::string> settings;
-  for (int i = 5; i < argc; ++i) {
-    std::string pair = argv[i];
-    auto equals = pair.find('=');
-    if (equals == std::string::npos) throw std::runtime_error("setting without '=': " + pair);
-    settings[pair.substr(0, equals)] = pair.substr(equals + 1);
-  }
+  auto settings = generator::read_settings(argc, argv, 5);
   json app = json::parse(substitute(read_file(argv[1]), settings));
   json package = json::parse(read_file(argv[2]));
 
@@ -170,11 +147,7 @@ int main(int argc, char** argv) try {
       << icon_bytes(argv[3]) << "};\n\n}  // namespace veltrano::context\n";
 
   std::string text = out.str();
-  std::filesystem::path target = argv[4];
-  if (!std::filesystem::exists(target) || read_file(target) != text) {
-    std::ofstream output(target, std::ios::binary);
-    output << text;
-  }
+  generator::write_if_changed(argv[4], text);
   return 0;
 } catch (const std::exception& error) {
   std::cerr << "gen_context: " << error.what() << "\n";
