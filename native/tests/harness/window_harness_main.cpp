@@ -11,10 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "context/app_context.h"
-#include "host/env_file.h"
-#include "host/startup.h"
-#include "shell/platform.h"
+#include "host/product_steps.h"
 #include "shell/shell_runtime.h"
 
 namespace {
@@ -62,11 +59,7 @@ void start_driver(veltrano::shell::ShellRuntime& runtime) {
 }  // namespace
 
 int main() {
-  veltrano::host::StartupSteps steps;
-  steps.load_environment = &veltrano::env_file::load_dotenv;
-  steps.assets = veltrano::context::embedded_asset_table();
-  steps.build_context = &veltrano::context::build_app_context;
-  steps.make_platform = &veltrano::shell::make_default_platform;
+  veltrano::host::StartupSteps steps = veltrano::host::product_startup_steps();
   steps.on_shell_started = &start_driver;
   return veltrano::host::run_application(steps);
 }

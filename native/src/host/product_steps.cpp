@@ -1,0 +1,18 @@
+#include "host/product_steps.h"
+
+#include "context/app_context.h"
+#include "host/env_file.h"
+#include "shell/platform.h"
+
+namespace veltrano::host {
+
+StartupSteps product_startup_steps() {
+  StartupSteps steps;
+  steps.load_environment = &env_file::load_dotenv;
+  steps.assets = context::embedded_asset_table();
+  steps.build_context = &context::build_app_context;
+  steps.make_platform = &shell::make_default_platform;
+  return steps;
+}
+
+}  // namespace veltrano::host
