@@ -26,16 +26,16 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
   it('signs a new user up and in', async () => {
     await app.waitFor(`return !document.querySelector('input[type=email]').disabled`);
     await app.run(page.fill('input[type=email]', email));
-    app.screenshot('email-step');
+    await app.screenshot('email-step');
     await app.waitFor(page.clickButton('Continue'));
     await app.waitFor(`return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`);
     await app.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
-    app.screenshot('terms-step');
+    await app.screenshot('terms-step');
     await app.waitFor(page.clickButton('Create account'));
     await app.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Code character 1'`);
     const code = await standin.latestCode(email);
     await app.run(page.fill('[aria-label="Code character 1"]', code));
-    app.screenshot('code-step');
+    await app.screenshot('code-step');
     await app.waitFor(page.clickButton('Verify code'));
     await app.waitFor(`return location.pathname === '/dashboard/'`);
   });
@@ -46,7 +46,7 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     await app.waitFor(page.clickButton('KEVRA'));
     await app.waitFor(page.clickButton('I am the API key manager'));
     await app.run(page.fill('input[type=password]', typedKey));
-    app.screenshot('integrations-dialog');
+    await app.screenshot('integrations-dialog');
     await app.waitFor(page.clickButton('Add API Key'));
     await app.waitFor(`return !!document.querySelector('aside nav a[href="/dashboard/"], aside nav a[href="/dashboard"]')`, 30_000);
 
@@ -67,7 +67,7 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     expect(await app.run<number>(width)).toBe(56);
     await app.run(`document.querySelector('aside > div button').click(); return true;`);
     await app.waitFor(`${width} === 176`);
-    app.screenshot('dashboard-expanded');
+    await app.screenshot('dashboard-expanded');
     await app.run(`document.querySelector('aside > div button').click(); return true;`);
     await app.waitFor(`return document.querySelector('aside').getBoundingClientRect().width === 56`);
   });

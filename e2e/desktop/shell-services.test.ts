@@ -128,7 +128,7 @@ describe('the shell services in the desktop window', () => {
     expect(await window('is_decorated')).toEqual({ ok: true, value: false });
     expect(await window('get_all_windows')).toEqual({ ok: true, value: ['main'] });
     expect(await window('inner_size')).toEqual({ ok: true, value: { width: 1700, height: 900 } });
-    app.screenshot('shell-window');
+    await app.screenshot('shell-window');
   });
 
   it('moves the window when the drag region is pressed and dragged', async () => {

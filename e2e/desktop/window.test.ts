@@ -32,7 +32,7 @@ describe('the desktop window', () => {
     expect(await app.run(`return document.querySelector('meta[name="description"]').content`)).toBe(
       'AI-powered business dashboard for tour management',
     );
-    app.screenshot('start-page');
+    await app.screenshot('start-page');
   });
 
   it('answers the application commands and rejects unknown ones', async () => {

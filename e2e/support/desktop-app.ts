@@ -81,7 +81,10 @@ export class DesktopApp {
     throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
   }
 
-  screenshot(name: string): string {
+  // Waits for the page to paint what the last step changed, then grabs the
+  // screen.
+  async screenshot(name: string): Promise<string> {
+    await this.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); await new Promise((r) => setTimeout(r, 150));');
     const file = join(ARTIFACTS_DIR, `desktop-${name}.png`);
     execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', file]);
     return file;
