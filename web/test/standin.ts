@@ -1,8 +1,8 @@
 // Starts the account-service stand-in (standin/) on free loopback ports for
 // integration tests and benchmarks, and reads its request log and outbox.
-import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { launchStandin } from '../../standin/client/standin-process';
 
 const REPO_ROOT = resolve(import.meta.dirname, '../..');
 export const STANDIN_BIN = resolve(REPO_ROOT, process.env.STANDIN_BIN ?? 'build/standin/standin');
@@ -58,60 +58,17 @@ export async function startStandin(options: StandinOptions = {}): Promise<Runnin
   if (options.certDir) {
     args.push('--tls-cert', resolve(options.certDir, 'server.pem'), '--tls-key', resolve(options.certDir, 'server.key'));
   }
-  const child = spawn(STANDIN_BIN, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  const lines = await readUntilReady(child);
-  const field = (prefix: string) => lines.find((line) => line.startsWith(prefix))!.split(' ').at(-1)!;
-  const accountUrl = field('listening account ');
-
-  const control = async (method: string, path: string, body?: unknown) => {
-    const res = await fetch(`${accountUrl}/__standin/${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await res.text();
-    if (!res.ok) throw new Error(`stand-in ${method} ${path}: ${res.status} ${text}`);
-    return text ? JSON.parse(text) : null;
-  };
-
+  const standin = await launchStandin(STANDIN_BIN, args);
+  const { control } = standin;
   return {
-    accountUrl,
-    anonKey: field('anon-key '),
+    accountUrl: standin.accountUrl,
+    anonKey: standin.anonKey,
     control,
     requests: (path) => control('GET', `requests?${new URLSearchParams(path ? { path } : {})}`),
     clearRequests: () => control('DELETE', 'requests'),
     setSwitches: (switches) => control('POST', 'control', { switches }),
     clearSwitches: () => control('DELETE', 'control'),
-    async latestCode(email) {
-      const mail: Array<{ kind: string; code: string }> = await control('GET', `mail?to=${encodeURIComponent(email)}`);
-      const otp = mail.filter((m) => m.kind === 'otp').at(-1);
-      if (!otp) throw new Error(`no code was mailed to ${email}`);
-      return otp.code;
-    },
-    stop: () =>
-      new Promise<void>((done) => {
-        if (child.exitCode !== null) return done();
-        child.once('exit', () => done());
-        child.kill('SIGTERM');
-      }),
+    latestCode: standin.latestCode,
+    stop: standin.stop,
   };
-}
-
-function readUntilReady(child: ChildProcess): Promise<string[]> {
-  return new Promise((resolveLines, reject) => {
-    const lines: string[] = [];
-    let buffer = '';
-    let stderr = '';
-    child.stderr!.on('data', (chunk) => (stderr += chunk));
-    child.stdout!.on('data', (chunk) => {
-      buffer += chunk;
-      for (let nl = buffer.indexOf('\n'); nl >= 0; nl = buffer.indexOf('\n')) {
-        const line = buffer.slice(0, nl);
-        buffer = buffer.slice(nl + 1);
-        lines.push(line);
-        if (line === 'ready') resolveLines(lines);
-      }
-    });
-    child.once('exit', (code) => reject(new Error(`stand-in exited with ${code}: ${stderr}`)));
-  });
 }
