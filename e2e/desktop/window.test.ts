@@ -71,4 +71,25 @@ describe('the desktop window', () => {
     // Motif hints: flags, functions, decorations = 0 (no system frame).
     expect(properties).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0/);
   });
+
+  it('resizes from its edge, but not below the minimum size', async () => {
+    const geometry = () => {
+      const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+      const number = (label: string) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))![1]);
+      return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
+    };
+    const drag = (fromX: number, fromY: number, toX: number, toY: number) =>
+      app.xdotool(['mousemove', String(fromX), String(fromY), 'mousedown', '1', 'sleep', '0.2',
+        'mousemove', String(toX), String(toY), 'sleep', '0.2', 'mouseup', '1', 'sleep', '0.3']);
+    const start = geometry();
+    const rightEdge = start.x + start.width - 2;
+    const middle = start.y + Math.round(start.height / 2);
+
+    drag(rightEdge, middle, rightEdge - 200, middle);
+    await expect.poll(() => geometry().width, { timeout: 5_000 }).toBeLessThan(start.width - 150);
+
+    const narrower = geometry();
+    drag(narrower.x + narrower.width - 2, middle, narrower.x + 300, middle);
+    await expect.poll(() => geometry().width, { timeout: 5_000 }).toBe(800);
+  });
 });

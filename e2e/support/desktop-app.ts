@@ -90,6 +90,11 @@ export class DesktopApp {
     return file;
   }
 
+  // Real pointer and keyboard input on the test display.
+  xdotool(args: string[]): string {
+    return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }).toString();
+  }
+
   x11(command: string, args: string[]): string {
     return execFileSync(command, ['-display', this.display, ...args]).toString();
   }

@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_window.h"
 
+#include "shell/gtk/resize_edges.h"
+
 #include <memory>
 
 namespace veltrano::shell::gtk {
@@ -59,6 +61,7 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  if (!config.decorations && config.resizable) attach_resize_edges(GTK_WINDOW(window_), GTK_WIDGET(web_view_));
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
   if (config.visible) gtk_widget_show_all(window_);
 }
