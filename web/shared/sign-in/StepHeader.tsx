@@ -1,4 +1,5 @@
 /* eslint-disable @next/next/no-img-element */
+import { Typewriter } from './Typewriter';
 
 export function StepHeader({ iconSrc, name }: { iconSrc: string; name: string }) {
   return (
@@ -24,3 +25,13 @@ export const revealClass = (revealed: boolean) =>
 export const mainButtonClass =
   'group flex items-center gap-2 text-sm font-medium text-white hover:text-white/70 disabled:opacity-40';
 export const smallButtonClass = 'text-xs text-white/50 hover:text-white/70';
+
+// A step's title with its text revealed by the typewriter.
+export function StepTitle({ title, text, onRevealed }: { title: string; text: string; onRevealed: () => void }) {
+  return (
+    <div className="flex flex-col gap-2">
+      <h1 className="text-2xl font-semibold tracking-tight text-white">{title}</h1>
+      <Typewriter text={text} onComplete={onRevealed} className="text-sm leading-relaxed text-white/70" />
+    </div>
+  );
+}

@@ -3,9 +3,8 @@
 import { useState, type FormEvent } from 'react';
 import { PRIVACY_URL, TERMS_URL } from '../settings';
 import { MainButtonIcon } from './MainButtonIcon';
-import { mainButtonClass, revealClass, smallButtonClass, StepError, StepHeader } from './StepHeader';
+import { mainButtonClass, revealClass, smallButtonClass, StepError, StepHeader, StepTitle } from './StepHeader';
 import { TERMS_HTML } from './terms-html';
-import { Typewriter } from './Typewriter';
 
 export interface TermsStepProps {
   onAccept: () => void;
@@ -39,14 +38,7 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
   return (
     <div className="flex w-full flex-col gap-6">
       <StepHeader iconSrc={iconSrc} name={appName || 'App'} />
-      <div className="flex flex-col gap-2">
-        <h1 className="text-2xl font-semibold tracking-tight text-white">One last thing</h1>
-        <Typewriter
-          text="Please review and accept our terms to create your account."
-          onComplete={() => setRevealed(true)}
-          className="text-sm leading-relaxed text-white/70"
-        />
-      </div>
+      <StepTitle title="One last thing" text="Please review and accept our terms to create your account." onRevealed={() => setRevealed(true)} />
       <form onSubmit={submit} className={`flex flex-col gap-6 ${revealClass(revealed)}`} inert={!revealed}>
         <div
           className={TERMS_BOX_CLASS}

@@ -3,8 +3,7 @@
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { applyCodeInput, CODE_LENGTH } from './code-boxes';
 import { MainButtonIcon } from './MainButtonIcon';
-import { mainButtonClass, revealClass, smallButtonClass, StepError, StepHeader } from './StepHeader';
-import { Typewriter } from './Typewriter';
+import { mainButtonClass, revealClass, smallButtonClass, StepError, StepHeader, StepTitle } from './StepHeader';
 
 export interface VerificationStepProps {
   onVerify: (code: string) => void;
@@ -61,14 +60,7 @@ export function VerificationStep({ onVerify, onResend, onBack, loading, error, i
   return (
     <div className="flex w-full flex-col gap-6">
       <StepHeader iconSrc={iconSrc} name={appName || 'App'} />
-      <div className="flex flex-col gap-2">
-        <h1 className="text-2xl font-semibold tracking-tight text-white">Check your inbox</h1>
-        <Typewriter
-          text="Enter the 6-digit code:"
-          onComplete={() => setRevealed(true)}
-          className="text-sm leading-relaxed text-white/70"
-        />
-      </div>
+      <StepTitle title="Check your inbox" text="Enter the 6-digit code:" onRevealed={() => setRevealed(true)} />
       <form onSubmit={submit} className={`flex flex-col gap-6 ${revealClass(revealed)}`} inert={!revealed}>
         <div className="flex gap-2">
           {boxes.map((box, index) => (
