@@ -35,14 +35,23 @@ class Service {
 
   virtual std::string_view key() const = 0;
 
-  // Called once when the application runs, before the window opens.
-  virtual void attach(ShellRuntime& /*runtime*/) {}
+  // Called once when the application runs, before the window opens. The
+  // service keeps the runtime; on_attach adds a service's own set-up.
+  void attach(ShellRuntime& runtime) {
+    runtime_ = &runtime;
+    on_attach(runtime);
+  }
 
   // Must answer through the responder exactly once, now or later.
   virtual void handle(const ServiceCall& call, const Responder& responder) = 0;
 
   // Scripts the service adds to every page at document start.
   virtual std::vector<std::string> page_scripts() const { return {}; }
+
+ protected:
+  virtual void on_attach(ShellRuntime& /*runtime*/) {}
+
+  ShellRuntime* runtime_ = nullptr;  // set by attach
 };
 
 }  // namespace veltrano::shell

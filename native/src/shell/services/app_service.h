@@ -12,11 +12,8 @@ inline constexpr const char* SHELL_VERSION = "1.0.0";
 class AppService final : public Service {
  public:
   std::string_view key() const override { return "app"; }
-  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
   void handle(const ServiceCall& call, const Responder& responder) override;
 
- private:
-  ShellRuntime* runtime_ = nullptr;
 };
 
 }  // namespace veltrano::shell

@@ -19,7 +19,6 @@ namespace veltrano::shell {
 class EventService final : public Service {
  public:
   std::string_view key() const override { return "event"; }
-  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
   void handle(const ServiceCall& call, const Responder& responder) override;
 
   // Delivers to the listeners of `event`; an empty target means every window.
@@ -36,7 +35,6 @@ class EventService final : public Service {
     Channel channel;
   };
 
-  ShellRuntime* runtime_ = nullptr;
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;
   std::map<std::string, std::vector<Listener>> listeners_;

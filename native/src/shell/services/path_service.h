@@ -8,11 +8,8 @@ namespace veltrano::shell {
 class PathService final : public Service {
  public:
   std::string_view key() const override { return "path"; }
-  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
   void handle(const ServiceCall& call, const Responder& responder) override;
 
- private:
-  ShellRuntime* runtime_ = nullptr;
 };
 
 }  // namespace veltrano::shell

@@ -15,12 +15,9 @@ bool is_openable_address(const std::string& address);
 class ShellOpenService final : public Service {
  public:
   std::string_view key() const override { return "shell"; }
-  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
   void handle(const ServiceCall& call, const Responder& responder) override;
   std::vector<std::string> page_scripts() const override;
 
- private:
-  ShellRuntime* runtime_ = nullptr;
 };
 
 }  // namespace veltrano::shell

@@ -16,12 +16,9 @@ inline constexpr const char* DRAG_REGION_ATTRIBUTE = "data-shell-drag-region";
 class WindowService final : public Service {
  public:
   std::string_view key() const override { return "window"; }
-  void attach(ShellRuntime& runtime) override { runtime_ = &runtime; }
   void handle(const ServiceCall& call, const Responder& responder) override;
   std::vector<std::string> page_scripts() const override;
 
- private:
-  ShellRuntime* runtime_ = nullptr;
 };
 
 }  // namespace veltrano::shell

@@ -52,8 +52,7 @@ Result<std::unique_ptr<HttpRequest>> read_request(const json& config) {
 
 }  // namespace
 
-void HttpService::attach(ShellRuntime& runtime) {
-  runtime_ = &runtime;
+void HttpService::on_attach(ShellRuntime& runtime) {
   ensure_curl_initialised();
   trust_ = std::make_shared<TrustStore>(options_.extra_ca_file);
   jar_ = std::make_shared<CookieJar>(runtime.directories().cache / COOKIE_FILE_NAME);

@@ -28,8 +28,10 @@ class HttpService final : public Service {
   explicit HttpService(HttpOptions options = {}) : options_(std::move(options)) {}
 
   std::string_view key() const override { return "http"; }
-  void attach(ShellRuntime& runtime) override;
   void handle(const ServiceCall& call, const Responder& responder) override;
+
+ protected:
+  void on_attach(ShellRuntime& runtime) override;
 
  private:
   void fetch(const ServiceCall& call, const Responder& responder);
@@ -37,7 +39,6 @@ class HttpService final : public Service {
   std::shared_ptr<HttpTransfer> transfer(std::uint64_t rid);
 
   HttpOptions options_;
-  ShellRuntime* runtime_ = nullptr;
   std::shared_ptr<const TrustStore> trust_;
   std::shared_ptr<CookieJar> jar_;
   std::mutex mutex_;

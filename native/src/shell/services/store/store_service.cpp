@@ -78,7 +78,7 @@ Status StoreCollection::reload(std::uint64_t rid) {
   return ok_status();
 }
 
-void StoreService::attach(ShellRuntime& runtime) {
+void StoreService::on_attach(ShellRuntime& runtime) {
   stores_ = std::make_unique<StoreCollection>(runtime.directories().data);
 }
 

@@ -48,8 +48,10 @@ class StoreCollection {
 class StoreService final : public Service {
  public:
   std::string_view key() const override { return "store"; }
-  void attach(ShellRuntime& runtime) override;
   void handle(const ServiceCall& call, const Responder& responder) override;
+
+ protected:
+  void on_attach(ShellRuntime& runtime) override;
 
  private:
   std::unique_ptr<StoreCollection> stores_;

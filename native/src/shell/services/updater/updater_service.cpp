@@ -36,8 +36,7 @@ UpdaterService::UpdaterService() {
   install_target_ = InstallTarget{executable.parent_path(), executable.filename().string()};
 }
 
-void UpdaterService::attach(ShellRuntime& runtime) {
-  runtime_ = &runtime;
+void UpdaterService::on_attach(ShellRuntime& runtime) {
   updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_target_, runtime.directories()));
 }
 

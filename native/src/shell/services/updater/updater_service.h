@@ -23,8 +23,10 @@ class UpdaterService final : public Service {
   UpdaterService();
 
   std::string_view key() const override { return "updater"; }
-  void attach(ShellRuntime& runtime) override;
   void handle(const ServiceCall& call, const Responder& responder) override;
+
+ protected:
+  void on_attach(ShellRuntime& runtime) override;
 
  private:
   struct Pending {
@@ -37,7 +39,6 @@ class UpdaterService final : public Service {
   void install(std::uint64_t rid, const Responder& responder);
 
   InstallTarget install_target_;
-  ShellRuntime* runtime_ = nullptr;
   std::unique_ptr<Updater> updater_;
   std::mutex mutex_;
   std::uint64_t next_rid_ = 1;
