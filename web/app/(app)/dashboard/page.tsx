@@ -1,9 +1,7 @@
 'use client';
 
-export default function DashboardPage() {
-  return (
-    <main className="p-8 text-zinc-100">
-      <h1 className="text-xl font-semibold">Dashboard</h1>
-    </main>
-  );
+import { DashboardPage } from '@/dashboard/page/DashboardPage';
+
+export default function DashboardRoute() {
+  return <DashboardPage />;
 }

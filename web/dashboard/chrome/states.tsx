@@ -1,0 +1,64 @@
+import { CloudDownload, Ghost, RotateCw, TriangleAlert } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { cn } from '@/shared/ui/cn';
+
+// The square box that stands in for a whole lens while it has nothing to show.
+function StateBox({ className, children }: { className?: string; children: ReactNode }) {
+  return (
+    <div
+      className={cn(
+        'flex aspect-square w-full flex-col items-center justify-center gap-3 rounded-lg border border-white/10 bg-transparent p-8 text-center font-anon text-[10px] uppercase',
+        className,
+      )}
+    >
+      {children}
+    </div>
+  );
+}
+
+export function NoDataState() {
+  return (
+    <StateBox className="text-zinc-500">
+      <Ghost size={24} aria-hidden />
+      <p>No data available</p>
+    </StateBox>
+  );
+}
+
+export interface ErrorStateProps {
+  className?: string;
+  message?: string | null;
+  details?: string | null;
+  onRetry?: () => void;
+}
+
+export function ErrorState({ className, message, details, onRetry }: ErrorStateProps) {
+  return (
+    <StateBox className={className}>
+      <TriangleAlert size={24} className="text-red-400" aria-hidden />
+      <p className="text-xs uppercase text-zinc-300">{message || 'Failed to load data'}</p>
+      {details && <p className="max-w-[200px] text-center font-mono text-[10px] text-zinc-600">{details}</p>}
+      {onRetry && (
+        <button
+          type="button"
+          onClick={onRetry}
+          className="flex items-center gap-2 rounded-md border border-white/10 px-3 py-1.5 text-zinc-300 transition-colors hover:bg-white/10 hover:text-white"
+        >
+          <RotateCw className="h-3 w-3" aria-hidden />
+          Retry
+        </button>
+      )}
+    </StateBox>
+  );
+}
+
+export function LoadingState({ className }: { className?: string }) {
+  return (
+    <StateBox className={className}>
+      <div role="status" className="flex animate-pulse flex-col items-center gap-3 text-blue-400">
+        <CloudDownload className="h-4 w-4" aria-hidden />
+        <p>Loading data</p>
+      </div>
+    </StateBox>
+  );
+}

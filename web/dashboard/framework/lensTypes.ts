@@ -1,0 +1,42 @@
+import { DealTypesLens } from '../lenses/deal-types/DealTypesLens';
+import { RosterLens } from '../lenses/roster/RosterLens';
+import { TimeLens } from '../lenses/time/TimeLens';
+import { TotalsLens } from '../lenses/totals/TotalsLens';
+import type { LensType } from './types';
+
+// The catalogue, in the order the add-lens dialog lists it. Stored instances
+// of types not listed here are kept and never shown.
+export const LENS_TYPES: LensType[] = [
+  {
+    id: 'totals',
+    name: 'Total Revenue',
+    description: 'Total revenues filtered by event status and date range',
+    component: TotalsLens,
+    requiredScopes: ['events', 'deals'],
+  },
+  {
+    id: 'deal-types',
+    name: 'Revenue Over Time',
+    description: 'Monthly gross split by status',
+    component: DealTypesLens,
+    requiredScopes: ['events', 'deals'],
+  },
+  {
+    id: 'time',
+    name: 'Revenue per Artist',
+    description: 'Top artists trends across months',
+    component: TimeLens,
+    requiredScopes: ['events', 'deals', 'projects'],
+  },
+  {
+    id: 'roster',
+    name: 'Top Artists',
+    description: 'Track artist revenue by event status and date range',
+    component: RosterLens,
+    requiredScopes: ['events', 'deals', 'projects'],
+  },
+];
+
+export function findLensType(id: string): LensType | undefined {
+  return LENS_TYPES.find((type) => type.id === id);
+}

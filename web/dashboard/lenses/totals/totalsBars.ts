@@ -1,0 +1,29 @@
+import type { FormattedTotals } from '../../analytics/TotalsFormatter';
+
+export interface TotalsBarWidths {
+  net: number;
+  booker: number;
+  artist: number;
+}
+
+function numeric(value: unknown): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+}
+
+function shareOf(part: unknown, whole: number): number {
+  if (!(whole > 0)) return 0;
+  return Math.min(100, Math.max(0, (numeric(part) / whole) * 100));
+}
+
+// Bar widths in percent of the net revenue; with no positive net revenue
+// there is nothing to split, so every bar is empty.
+export function totalsBarWidths(
+  totals: Pick<FormattedTotals, 'numericNetRevenueTotal' | 'numericDueToBookerTotal' | 'numericDueToArtistTotal'>,
+): TotalsBarWidths {
+  const net = numeric(totals.numericNetRevenueTotal);
+  return {
+    net: net > 0 ? 100 : 0,
+    booker: shareOf(totals.numericDueToBookerTotal, net),
+    artist: shareOf(totals.numericDueToArtistTotal, net),
+  };
+}
