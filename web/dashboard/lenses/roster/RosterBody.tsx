@@ -1,0 +1,58 @@
+'use client';
+
+import { X } from 'lucide-react';
+import { cn } from '@/shared/ui/cn';
+import { formatCurrency } from '../../analytics/formatters';
+import type { FormattedRoster } from '../../analytics/RosterFormatter';
+import { ArtistSearchField } from '../time/ArtistSearchField';
+import { RosterRow } from './RosterRow';
+import { listedRosterItems, shownRosterTotal, visibleRosterRows } from './rosterSelection';
+
+interface RosterBodyProps {
+  roster: FormattedRoster;
+  search: string;
+  onSearchChange: (search: string) => void;
+  pinned: readonly number[];
+  onTogglePin: (projectId: number) => void;
+  onClearPins: () => void;
+  dimmed: boolean;
+}
+
+export function RosterBody({ roster, search, onSearchChange, pinned, onTogglePin, onClearPins, dimmed }: RosterBodyProps) {
+  const listed = listedRosterItems(roster.items, search);
+  const shownTotal = shownRosterTotal(roster.items, listed, pinned);
+  return (
+    <div className="flex flex-col gap-4 px-8 py-6">
+      <ArtistSearchField value={search} onChange={onSearchChange} />
+      {pinned.length > 0 && (
+        <button
+          type="button"
+          onClick={onClearPins}
+          className="flex w-full items-center justify-center gap-2 rounded-md border border-white/10 py-1.5 text-[10px] text-zinc-300 uppercase hover:bg-white/5 hover:text-white"
+        >
+          Clear pinned artists
+          <X aria-hidden className="h-3 w-3" />
+        </button>
+      )}
+      <div className="flex flex-col gap-2">
+        <div className="flex flex-col gap-1">
+          <h3 className="font-anon text-xs text-zinc-400 uppercase">Total Net Revenue of Selected Roster</h3>
+          <p className="font-mono text-[8px] text-zinc-500 uppercase">Calculated as due to artist + due to booker</p>
+        </div>
+        <p className="amount-xl">{formatCurrency(shownTotal)}</p>
+      </div>
+      <ul className={cn('divide-y divide-white/10 transition-opacity duration-500', dimmed && 'opacity-30')}>
+        {visibleRosterRows(listed, pinned).map((item) => (
+          <li key={item.projectId}>
+            <RosterRow
+              item={item}
+              filteredTotal={shownTotal}
+              isPinned={pinned.includes(item.projectId)}
+              onClick={onTogglePin}
+            />
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

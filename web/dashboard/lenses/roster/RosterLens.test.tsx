@@ -1,0 +1,79 @@
+import { render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { standinAvailable } from '../../../test/standin';
+import type { LensViewProps } from '../../framework/types';
+import { connectLensHarness } from '../time/testing/lensHarness';
+
+// Months of the demo dataset that never move.
+const period = { startDate: '2024-02-01', endDate: '2024-03-31', statuses: [] };
+const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
+
+let harness: Awaited<ReturnType<typeof connectLensHarness>>;
+let RosterLens: (props: LensViewProps) => ReturnType<typeof import('./RosterLens').RosterLens>;
+
+describe.skipIf(!standinAvailable())('RosterLens against the stand-in', () => {
+  beforeAll(async () => {
+    harness = await connectLensHarness();
+    ({ RosterLens } = await import('./RosterLens'));
+  }, 30_000);
+  afterAll(() => harness?.env.standin.stop());
+  beforeEach(() => {
+    sessionStorage.clear();
+    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  });
+
+  const rowNamed = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
+  const headline = () => screen.getByText(/^€/, { selector: '.amount-xl' }).textContent!;
+  const listed = () => screen.getAllByRole('listitem');
+
+  it('lists the top five, shows only pinned rows, and keeps the total of pins the search hides', async () => {
+    const user = userEvent.setup();
+    const onStateChange = vi.fn();
+    const { Stack } = harness;
+    render(
+      <Stack>
+        <RosterLens instanceId="r1" initialFilters={period} onStateChange={onStateChange} />
+      </Stack>,
+    );
+    await screen.findByRole('heading', { name: 'Total Net Revenue of Selected Roster' }, { timeout: 10_000 });
+    expect(onStateChange).toHaveBeenCalledWith({ pinnedProjectIds: [] });
+    expect(screen.getByText('Roster')).toBeInTheDocument();
+
+    const top = listed().map((item) => item.querySelector('.font-extrabold')!.textContent!);
+    expect(top).toHaveLength(5);
+
+    // A pinned row hides the unpinned ones, so each further pin is found by search.
+    const search = screen.getByRole('textbox', { name: 'Search artist' });
+    const pinBySearch = async (name: string) => {
+      await user.type(search, name);
+      await user.click(rowNamed(name));
+      await user.clear(search);
+    };
+    await user.click(rowNamed(top[0]));
+    expect(listed()).toHaveLength(1);
+    await pinBySearch(top[1]);
+    expect(listed()).toHaveLength(2);
+    const pinnedTotal = screen
+      .getAllByRole('button', { pressed: true })
+      .map((row) => euros(row.lastElementChild!.lastElementChild!.textContent!))
+      .reduce((a, b) => a + b, 0);
+    // The headline sums the unrounded revenues.
+    expect(Math.abs(euros(headline()) - pinnedTotal)).toBeLessThanOrEqual(1);
+
+    // The search hides both pins: the list falls back to the matching rows,
+    // the headline still sums the pins.
+    await user.type(search, `  ${top[4].toUpperCase()} `);
+    expect(listed().map((item) => item.textContent)).toEqual([expect.stringContaining(top[4])]);
+    expect(Math.abs(euros(headline()) - pinnedTotal)).toBeLessThanOrEqual(1);
+    await user.clear(search);
+
+    for (const name of top.slice(2)) await pinBySearch(name);
+    expect(onStateChange.mock.lastCall![0].pinnedProjectIds).toHaveLength(5);
+    expect(screen.getAllByRole('button', { pressed: true })).toHaveLength(5);
+
+    await user.click(screen.getByRole('button', { name: /Clear pinned artists/ }));
+    await waitFor(() => expect(listed()).toHaveLength(5));
+    expect(onStateChange).toHaveBeenLastCalledWith({ pinnedProjectIds: [] });
+  }, 30_000);
+});

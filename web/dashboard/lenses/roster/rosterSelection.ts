@@ -1,0 +1,37 @@
+import type { FormattedRosterItem } from '../../analytics/RosterFormatter';
+
+export const MAX_PINNED_ROSTER = 5;
+const TOP_ROWS = 5;
+
+const amount = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
+const sumRevenue = (items: readonly FormattedRosterItem[]) => items.reduce((sum, item) => sum + amount(item.revenue), 0);
+
+// Items whose artist contains the trimmed, case-folded search, largest revenue first.
+export function listedRosterItems(items: readonly FormattedRosterItem[], search: string): FormattedRosterItem[] {
+  const needle = search.trim().toLowerCase();
+  return items
+    .filter((item) => String(item.artist).toLowerCase().includes(needle))
+    .sort((a, b) => amount(b.revenue) - amount(a.revenue));
+}
+
+// With pins the headline is the pinned artists' revenue, including pins the
+// search hides; without pins it is the listed items' revenue.
+export function shownRosterTotal(
+  items: readonly FormattedRosterItem[],
+  listed: readonly FormattedRosterItem[],
+  pinned: readonly number[],
+): number {
+  if (pinned.length === 0) return sumRevenue(listed);
+  return sumRevenue(items.filter((item) => pinned.includes(item.projectId)));
+}
+
+// The pinned listed rows when there are any, else the top of the list.
+export function visibleRosterRows(listed: readonly FormattedRosterItem[], pinned: readonly number[]): FormattedRosterItem[] {
+  const pinnedRows = listed.filter((item) => pinned.includes(item.projectId));
+  return pinnedRows.length > 0 ? pinnedRows : listed.slice(0, TOP_ROWS);
+}
+
+export function toggleRosterPin(pinned: readonly number[], projectId: number): readonly number[] {
+  if (pinned.includes(projectId)) return pinned.filter((id) => id !== projectId);
+  return pinned.length < MAX_PINNED_ROSTER ? [...pinned, projectId] : pinned;
+}
