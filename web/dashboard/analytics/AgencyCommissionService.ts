@@ -1,0 +1,158 @@
+import type { DataLayerApi } from '@/data/layer/DataLayer';
+import { isNumber } from '@/data/layer/eventSelection';
+import type { DealRecord } from '@/data/records';
+import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
+import { isActive } from './activeEvents';
+import { collapseCountries, countriesByLocation, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
+import { monthKey, monthLabel, type MonthKey } from './dateRanges';
+import { eventRefIds } from './eventRefIds';
+import type { LensFilters } from './lensFilters';
+import { compareLocale } from './localeOrder';
+import type { NameMapping } from './mappingStorage';
+import { moneyValue } from './money';
+import { readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+
+export interface CommissionMonth {
+  key: MonthKey;
+  label: string;
+  commission: number;
+  eventCount: number;
+}
+
+export interface CommissionArtist {
+  projectId: number;
+  name: string;
+}
+
+export interface CommissionEventDetail {
+  eventId: number;
+  projectId: number;
+  country: string;
+  monthKey: MonthKey;
+  commission: number;
+}
+
+export interface CommissionData {
+  totalCommission: number;
+  months: CommissionMonth[];
+  eventsCount: number;
+  maxCommission: number;
+  allArtists: CommissionArtist[];
+  allCountries: string[];
+  eventDetails: CommissionEventDetail[];
+}
+
+export const pendingCommissionCountryMappings = new Map<string, Promise<NameMapping>>();
+
+const COMMISSION_COLLAPSING = {
+  listKey: COMMISSION_COUNTRY_LIST_KEY,
+  mappingKey: COMMISSION_COUNTRY_MAPPING_KEY,
+  pending: pendingCommissionCountryMappings,
+  skipEmptyList: true,
+};
+
+// Many events share a start time; reading each text once keeps a year of
+// events cheap.
+function memoizedMonthKey(): (start: unknown) => MonthKey | null {
+  const keys = new Map<unknown, MonthKey | null>();
+  return (start) => {
+    let key = keys.get(start);
+    if (key === undefined) {
+      key = typeof start === 'string' ? monthKey(start) : null;
+      keys.set(start, key);
+    }
+    return key;
+  };
+}
+
+// The agency's share of a deal: its percentage of the fee, or of fee plus the
+// booker's share when the deal is exclusive.
+export function calculateCommission(deal: DealRecord): number {
+  const fee = moneyValue(deal.fee);
+  const booker = moneyValue(deal.due_to_booker);
+  const percentage = moneyValue(deal.bookings_fee_percentage);
+  const type = typeof deal.bookings_fee_type === 'string' ? deal.bookings_fee_type.toLowerCase() : '';
+  const base = type === 'exclusive' ? fee + booker : fee;
+  const commission = (percentage / 100) * base;
+  return Number.isFinite(commission) ? commission : 0;
+}
+
+// The agency's commission per month over the active events, counting every
+// event, with per-event details so that the lens can pin artists and
+// countries without asking again.
+export class AgencyCommissionService {
+  constructor(
+    private readonly dataLayer: Pick<
+      DataLayerApi,
+      'getEventsByRange' | 'getEventsByRangeAndStatus' | 'getDealsByIds' | 'getLocationsByIds' | 'getProjectsByIds'
+    >,
+  ) {}
+
+  calculateCommission(deal: DealRecord): number {
+    return calculateCommission(deal);
+  }
+
+  async getCommissionData(filters?: LensFilters | null): Promise<CommissionData> {
+    const scoped = await readMonthScopedEvents(this.dataLayer, filters);
+    const events = scoped.events.filter(isActive);
+    const ids = eventRefIds(events);
+    const [deals, projects, locations] = await Promise.all([
+      this.dataLayer.getDealsByIds(ids.deal),
+      this.dataLayer.getProjectsByIds(ids.project),
+      this.dataLayer.getLocationsByIds(ids.location),
+    ]);
+
+    const allArtists = projects
+      .filter((project) => isNumber(project.id))
+      .map((project) => ({ projectId: project.id as number, name: project.title ? String(project.title) : `Project ${project.id}` }))
+      .sort((a, b) => compareLocale(a.name, b.name));
+
+    const mapping = await collapseCountries(countryListOf(locations), COMMISSION_COLLAPSING);
+    const countryOfLocation = countriesByLocation(locations, mapping);
+    const dealsById = new Map<unknown, DealRecord>();
+    for (const deal of deals) dealsById.set(deal.id, deal);
+    const covered = scoped.coveredMonths && new Set(scoped.coveredMonths);
+    const monthOf = memoizedMonthKey();
+
+    const countries = new Set<string>();
+    const sums = new Map<MonthKey, { commission: number; eventCount: number }>();
+    const eventDetails: CommissionEventDetail[] = [];
+    for (const event of events) {
+      const eventId = event.id;
+      if (!isNumber(eventId)) continue;
+      const locationId = event.location?.id;
+      const country = isNumber(locationId) ? countryOfLocation.get(locationId) || UNKNOWN_COUNTRY : undefined;
+      if (country) countries.add(country);
+
+      const dealId = event.deal?.id;
+      const projectId = event.project?.id;
+      if (!isNumber(dealId) || dealId === 0 || !isNumber(projectId)) continue;
+      const deal = dealsById.get(dealId);
+      if (!deal) continue;
+      const key = monthOf(event.start);
+      if (!key || (covered && !covered.has(key))) continue;
+      const commission = calculateCommission(deal);
+      const sum = sums.get(key) ?? { commission: 0, eventCount: 0 };
+      sums.set(key, sum);
+      sum.commission += commission;
+      sum.eventCount += 1;
+      eventDetails.push({ eventId, projectId, country: country ?? UNKNOWN_COUNTRY, monthKey: key, commission });
+    }
+
+    const months = settleCoveredMonths(scoped.coveredMonths, sums.keys()).map((key) => ({
+      key,
+      label: monthLabel(key),
+      commission: sums.get(key)?.commission ?? 0,
+      eventCount: sums.get(key)?.eventCount ?? 0,
+    }));
+    return {
+      totalCommission: months.reduce((total, month) => total + month.commission, 0),
+      months,
+      eventsCount: events.length,
+      maxCommission: months.length > 0 ? Math.max(...months.map((month) => month.commission)) : 0,
+      allArtists,
+      allCountries: [...countries].sort(compareLocale),
+      eventDetails,
+    };
+  }
+}
