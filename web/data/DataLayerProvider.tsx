@@ -1,24 +1,19 @@
 'use client';
 
 import { createContext, useContext, useLayoutEffect, useState, type ReactNode } from 'react';
-import { useAuth } from '@/shared/auth/AuthProvider';
-import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvider';
 import { DataLayer, type DataLayerApi } from './layer/DataLayer';
+import { identityFollowerOf } from './layer/IdentityFollower';
 import { useDataService } from './useDataService';
 
 const DataLayerContext = createContext<DataLayerApi | null>(null);
 
 export function DataLayerProvider({ children }: { children: ReactNode }) {
   const service = useDataService();
-  const { user } = useAuth();
-  const { getOwnerUserId } = useIntegrationsContext();
   const [layer] = useState(() => new DataLayer(service));
-  const userId = user?.id ?? null;
-  const ownerId = getOwnerUserId('kevra');
 
-  useLayoutEffect(() => {
-    layer.followIdentity(userId, ownerId);
-  }, [layer, userId, ownerId]);
+  // A change of user or owner empties the layer's caches (and a sign-out also
+  // the service's binding), wherever the service's hook first sees it.
+  useLayoutEffect(() => identityFollowerOf(service).attach(layer), [service, layer]);
 
   return <DataLayerContext.Provider value={layer.api}>{children}</DataLayerContext.Provider>;
 }

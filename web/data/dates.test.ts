@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { monthKey, monthsInRange, monthWindow, parseDateTime } from './dates';
+import { isDateText, monthKey, monthsInRange, monthWindow, parseDateTime } from './dates';
 import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from './testing/timeZone';
 
 restoreTimeZoneAfterEach();
@@ -72,4 +72,27 @@ describe('parseDateTime', () => {
       expect(parseDateTime(value)).toBeNull();
     },
   );
+});
+
+describe('isDateText', () => {
+  it.each([
+    ['2025-03-01', true],
+    ['2024-02-29', true],
+    ['2000-02-29', true],
+    ['2100-02-29', false],
+    ['2025-02-29', false],
+    ['2025-04-31', false],
+    ['2025-12-31', true],
+    ['2025-13-01', false],
+    ['2025-00-10', false],
+    ['2025-03-00', false],
+    ['25-03-01', false],
+    ['202-03-01', false],
+    ['2025-3-1', false],
+    [' 2025-03-01', false],
+    ['2025-03-01T00:00:00', false],
+    [null, false],
+  ])('%j: %s', (text, valid) => {
+    expect(isDateText(text)).toBe(valid);
+  });
 });

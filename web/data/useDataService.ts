@@ -1,24 +1,25 @@
 'use client';
 
-import { useLayoutEffect, useRef } from 'react';
+import { useLayoutEffect } from 'react';
 import { useAuth } from '@/shared/auth/AuthProvider';
 import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvider';
 import { APP_UUID } from '@/shared/settings';
 import { DataService } from './DataService';
-import { bindDataService, type BindingMemory } from './layer/bindDataService';
+import { identityFollowerOf } from './layer/IdentityFollower';
 
 // The one DataService, bound to the signed-in user and the selected KEVRA
-// integration's owner. A layout effect, so that the binding is in place before
-// any descendant's ordinary effect sends a request.
+// integration's owner through the page's one identity follower, which also
+// empties the data layer's caches when either changes. A layout effect, so
+// that the binding is in place before any descendant's ordinary effect sends
+// a request.
 export function useDataService(): DataService {
   const service = DataService.getInstance();
   const { user } = useAuth();
   const { loading, allIntegrations, getOwnerUserId } = useIntegrationsContext();
-  const memory = useRef<BindingMemory>({ userId: null, ownerId: null });
   const userId = user?.id ?? null;
 
   useLayoutEffect(() => {
-    bindDataService(service, memory.current, {
+    identityFollowerOf(service).follow({
       userId,
       integrationsLoading: loading,
       ownerUserId: () => getOwnerUserId('kevra'),

@@ -1,8 +1,7 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
-import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord, ProjectRecord } from '@/data/records';
-import { distinctRefIds, toDateRange, toStatusList, type LensFilters } from './lensFilters';
+import { toDateRange, toStatusList, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
+import { recordsAt, refPositions } from './refPositions';
 
 export interface RosterItem {
   projectId: number;
@@ -15,6 +14,11 @@ export interface RosterSummary {
   items: RosterItem[];
 }
 
+interface Sum {
+  revenue: number;
+  dueToArtist: number;
+}
+
 // Net revenue and the artist's share per artist (KEVRA project), counting
 // every event: two events of one deal count the deal twice.
 export class RosterService {
@@ -24,30 +28,39 @@ export class RosterService {
 
   async getRoster(filters?: LensFilters | null): Promise<RosterSummary> {
     const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
-    const [deals, projects] = await Promise.all([
-      this.dataLayer.getDealsByIds(distinctRefIds(events, 'deal')),
-      this.dataLayer.getProjectsByIds(distinctRefIds(events, 'project')),
+    const deals = refPositions(events, 'deal');
+    const projects = refPositions(events, 'project');
+    const [dealRecords, projectRecords] = await Promise.all([
+      this.dataLayer.getDealsByIds(deals.ids),
+      this.dataLayer.getProjectsByIds(projects.ids),
     ]);
-    const dealsById = new Map<unknown, DealRecord>(deals.map((deal) => [deal.id, deal]));
-    const projectsById = new Map<unknown, ProjectRecord>(projects.map((project) => [project.id, project]));
+    const dealAt = recordsAt(deals.ids, dealRecords);
+    const projectAt = recordsAt(projects.ids, projectRecords);
 
-    const sums = new Map<number, { revenue: number; dueToArtist: number }>();
-    for (const event of events) {
-      const projectId = event.project?.id;
-      const dealId = event.deal?.id;
-      if (!isNumber(projectId) || !isNumber(dealId)) continue;
-      const deal = dealsById.get(dealId);
-      if (!deal) continue;
+    // By project position; `counted` keeps the order in which projects are first counted.
+    const sums: (Sum | undefined)[] = new Array(projects.ids.length);
+    const counted: number[] = [];
+    events.forEach((_event, i) => {
+      const project = projects.positions[i];
+      const dealPosition = deals.positions[i];
+      if (project < 0 || dealPosition < 0) return;
+      const deal = dealAt[dealPosition];
+      if (!deal) return;
       const artistShare = moneyValue(deal.due_to_artist);
-      const sum = sums.get(projectId) ?? { revenue: 0, dueToArtist: 0 };
+      let sum = sums[project];
+      if (!sum) {
+        sum = { revenue: 0, dueToArtist: 0 };
+        sums[project] = sum;
+        counted.push(project);
+      }
       sum.revenue += artistShare + moneyValue(deal.due_to_booker);
       sum.dueToArtist += artistShare;
-      sums.set(projectId, sum);
-    }
+    });
 
-    const items = [...sums].map(([projectId, sum]) => {
-      const title = projectsById.get(projectId)?.title;
-      return { projectId, artist: title ? String(title) : `Project ${projectId}`, ...sum };
+    const items = counted.map((project) => {
+      const projectId = projects.ids[project];
+      const title = projectAt[project]?.title;
+      return { projectId, artist: title ? String(title) : `Project ${projectId}`, ...sums[project]! };
     });
     items.sort((a, b) => b.revenue - a.revenue);
     return { items };

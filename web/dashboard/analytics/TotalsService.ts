@@ -1,6 +1,8 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
+import type { DealRecord } from '@/data/records';
 import { distinctRefIds, toDateRange, toStatusList, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
+import { answersInOrder } from './refPositions';
 
 export interface RevenueTotals {
   netRevenueTotal: number;
@@ -9,19 +11,28 @@ export interface RevenueTotals {
   eventsCount: number;
 }
 
+function firstOfEachId(deals: readonly DealRecord[]): DealRecord[] {
+  const seen = new Set<unknown>();
+  return deals.filter((deal) => {
+    if (seen.has(deal.id)) return false;
+    seen.add(deal.id);
+    return true;
+  });
+}
+
 // Money of the deals behind the events of a range and status filter, each deal once.
 export class TotalsService {
   constructor(private readonly dataLayer: Pick<DataLayerApi, 'getEventsByRangeAndStatus' | 'getDealsByIds'>) {}
 
   async getTotals(filters?: LensFilters | null): Promise<RevenueTotals> {
     const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
-    const deals = await this.dataLayer.getDealsByIds(distinctRefIds(events, 'deal'));
+    const dealIds = distinctRefIds(events, 'deal');
+    const found = await this.dataLayer.getDealsByIds(dealIds);
+    // Deals answered in the order asked are distinct already.
+    const deals = answersInOrder(dealIds, found) ? found : firstOfEachId(found);
 
     const totals: RevenueTotals = { netRevenueTotal: 0, dueToBookerTotal: 0, dueToArtistTotal: 0, eventsCount: events.length };
-    const counted = new Set<unknown>();
     for (const deal of deals) {
-      if (counted.has(deal.id)) continue;
-      counted.add(deal.id);
       const booker = moneyValue(deal.due_to_booker);
       const artist = moneyValue(deal.due_to_artist);
       totals.netRevenueTotal += artist + booker;

@@ -1,11 +1,17 @@
 #!/usr/bin/env node
 // Benchmark of the agency data path against the account-service stand-in with
 // a large generated dataset: requests and wall time of a cold 12-month range,
-// requests of the same range again within five minutes (must be 0), and the
-// time of TotalsService and RosterService over all events.
+// requests of the same range again within five minutes (must be 0), the first
+// totals over a year of deals not yet cached, and, with every cache warm, the
+// time of each analytics service behind the revenue lenses over the whole year.
+//
+// The warm times are medians of several interleaved rounds, each set against
+// a peer measured in the same rounds: one plain pass over the same events that
+// reads every start date (the data layer's own date reader) and nothing else.
+// A ratio below 1 means the service costs less than reading each date once.
 //
 // usage (from the repository root, after building the stand-in):
-//   node web/data/bench/data-layer.mjs [events=24000]
+//   node web/data/bench/data-layer.mjs [events=24000] [rounds=15]
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +22,7 @@ import { createJiti } from 'jiti';
 const webDir = resolve(import.meta.dirname, '../..');
 const repoRoot = resolve(webDir, '..');
 const eventCount = Number(process.argv[2] ?? 24000);
+const rounds = Number(process.argv[3] ?? 15);
 
 // The account client needs a WebSocket constructor; Node 20 has none, and no
 // realtime channel is ever opened here.
@@ -41,7 +48,9 @@ try {
   const { APP_UUID } = await load('shared/settings.ts');
   const { TotalsService } = await load('dashboard/analytics/TotalsService.ts');
   const { RosterService } = await load('dashboard/analytics/RosterService.ts');
-  const { formatDateText, daysInMonth } = await load('data/dates.ts');
+  const { MonthlyStatusRevenueService } = await load('dashboard/analytics/MonthlyStatusRevenueService.ts');
+  const { ArtistTimeSeriesService } = await load('dashboard/analytics/ArtistTimeSeriesService.ts');
+  const { formatDateText, daysInMonth, parseDateTime } = await load('data/dates.ts');
 
   const user = await signInWithCode(centralAuthClient, standin, uniqueEmail('bench'));
   await addKevraIntegration(centralAuthClient, user.id);
@@ -55,7 +64,16 @@ try {
     startDate: formatDateText(first.getFullYear(), first.getMonth() + 1, 1),
     endDate: formatDateText(now.getFullYear(), now.getMonth() + 1, daysInMonth(now.getFullYear(), now.getMonth() + 1)),
   };
-  const requestCount = async () => (await standin.requests('/functions/v1/')).length;
+  // The stand-in closes a keep-alive connection left idle for a few seconds;
+  // a count that finds its connection closed asks once more.
+  const requestCount = async () => {
+    try {
+      return (await standin.requests('/functions/v1/')).length;
+    } catch (error) {
+      if (error?.cause?.code !== 'UND_ERR_SOCKET') throw error;
+      return (await standin.requests('/functions/v1/')).length;
+    }
+  };
   const timed = async (fn) => {
     const start = performance.now();
     const result = await fn();
@@ -75,22 +93,53 @@ try {
   const filters = { ...range, statuses: [] };
   const [totals, totalsColdMs] = await timed(() => new TotalsService(layer).getTotals(filters));
   const totalsColdRequests = await requestCount();
-  const [roster, rosterColdMs] = await timed(() => new RosterService(layer).getRoster(filters));
 
+  // Every cache is warm from here on: the year's months, deals and projects.
+  const subjects = {
+    'plain pass reading every start date (peer)': async () => {
+      let readable = 0;
+      for (const event of events) if (parseDateTime(event.start)) readable += 1;
+      return readable;
+    },
+    'getEventsByRange (data layer alone)': () => layer.getEventsByRange(range),
+    TotalsService: () => new TotalsService(layer).getTotals(filters),
+    RosterService: () => new RosterService(layer).getRoster(filters),
+    MonthlyStatusRevenueService: () => new MonthlyStatusRevenueService(layer).getMonthlyNetRevenueByStatus(filters),
+    ArtistTimeSeriesService: () => new ArtistTimeSeriesService(layer).getTimeSeries(filters),
+  };
   await standin.clearRequests();
-  const [, totalsWarmMs] = await timed(() => new TotalsService(layer).getTotals(filters));
-  const [, rosterWarmMs] = await timed(() => new RosterService(layer).getRoster(filters));
-  const analyticsWarmRequests = await requestCount();
+  const samples = Object.fromEntries(Object.keys(subjects).map((name) => [name, []]));
+  const results = {};
+  for (let round = 0; round < rounds; round += 1) {
+    for (const [name, run] of Object.entries(subjects)) {
+      const [result, ms] = await timed(run);
+      samples[name].push(ms);
+      results[name] = result;
+    }
+  }
+  const warmAnalyticsRequests = await requestCount();
   console.log = quiet;
 
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const ms = (value) => `${value.toFixed(1)} ms`;
+  const peer = median(samples['plain pass reading every start date (peer)']);
   console.log(`dataset: ${eventCount} events over 12 months (${range.startDate} to ${range.endDate})`);
   console.log(`events in range after the archived-project filter: ${events.length}`);
   console.log(`cold 12-month range: ${coldRequests} requests, ${ms(coldMs)}`);
   console.log(`same range again within five minutes: ${warmRequests} requests, ${ms(warmMs)}`);
-  console.log(`TotalsService, deals not yet cached: ${totalsColdRequests} requests, ${ms(totalsColdMs)} (${totals.eventsCount} events, net ${Math.round(totals.netRevenueTotal)} EUR)`);
-  console.log(`RosterService after it: ${ms(rosterColdMs)} (${roster.items.length} artists)`);
-  console.log(`TotalsService, all cached: ${ms(totalsWarmMs)}; RosterService, all cached: ${ms(rosterWarmMs)}; requests: ${analyticsWarmRequests}`);
+  console.log(
+    `TotalsService, deals not yet cached: ${totalsColdRequests} requests, ${ms(totalsColdMs)} (${totals.eventsCount} events, net ${Math.round(totals.netRevenueTotal)} EUR)`,
+  );
+  console.log(`all caches warm, whole year, median of ${rounds} rounds (requests meanwhile: ${warmAnalyticsRequests}):`);
+  for (const name of Object.keys(subjects)) {
+    const value = median(samples[name]);
+    console.log(`  ${name}: ${ms(value)}, ${(value / peer).toFixed(2)} x peer`);
+  }
+  const roster = results.RosterService;
+  const artists = results.ArtistTimeSeriesService;
+  console.log(
+    `  (roster ${roster.items.length} artists; ${results.MonthlyStatusRevenueService.length} months; series ${artists.series.length} of ${artists.projects.length} artists)`,
+  );
 } finally {
   console.log = quiet;
   await standin.stop();

@@ -311,21 +311,80 @@ describe('clears', () => {
     await layer.getEventsByRange(april);
     expect(calls.events).toHaveLength(2);
   });
+});
+
+describe('ranges whose bounds are not dates', () => {
+  // The date panel hands on a year of fewer than four digits, or a day that
+  // does not exist, as typed.
+  it.each([
+    ['25-03-01', '2025-03-01', 'start'],
+    ['2025-03-01', '25-03-01', 'end'],
+    ['1500-02-30', '2025-03-31', 'start'],
+    ['2025-03-01', '2025-04-31', 'end'],
+    ['2025-13-01', null, 'start'],
+    [null, '2025-3-1', 'end'],
+    ['2025-03-01T00:00:00', null, 'start'],
+  ])('refuses %s to %s, naming the %s date and asking nothing', async (startDate, endDate, bound) => {
+    const { source, calls } = memorySource({ events: [event(1, '2025-03-10T10:00:00')], projects: [project(1)] });
+    const layer = new DataLayer(source);
+    const message = `Invalid date range: the ${bound} date is not a date`;
+    await expect(layer.getEventsByRange({ startDate, endDate })).rejects.toThrow(message);
+    await expect(layer.api.getEventsByRangeAndStatus({ startDate, endDate }, ['confirmed'])).rejects.toThrow(message);
+    expect(calls.events).toEqual([]);
+  });
 
   it.each([
-    ['sign-out', ['u1', 'o1'], [null, null], 1, true],
-    ['a different user', ['u1', 'o1'], ['u2', 'o1'], 1, false],
-    ['a different owner', ['u1', 'o1'], ['u1', 'o2'], 1, false],
-    ['an owner first selected', ['u1', null], ['u1', 'o1'], 0, false],
-    ['nothing new', ['u1', 'o1'], ['u1', 'o1'], 0, false],
-  ] as const)('following identity: %s', async (_name, [user1, owner1], [user2, owner2], reloads, serviceCleared) => {
-    const { source, calls } = memorySource({ events: [] });
-    const layer = new DataLayer(source);
-    layer.followIdentity(user1, owner1);
-    await layer.preloadMonths(['2025-04']);
-    layer.followIdentity(user2, owner2);
-    await layer.preloadMonths(['2025-04']);
-    expect(calls.events).toHaveLength(1 + reloads);
-    expect(calls.clearCache > 0).toBe(serviceCleared);
+    ['2024-02-29', '2024-02-29', [1]],
+    ['', '2025-04-30', [3]],
+    ['2025-03-01', '', [2, 3]],
+  ])('takes %j to %j as before', async (startDate, endDate, ids) => {
+    const { source } = memorySource({
+      events: [event(1, '2024-02-29T10:00:00'), event(2, '2025-03-10T10:00:00'), event(3, '2025-04-02T10:00:00')],
+      projects: [project(1)],
+    });
+    const events = await new DataLayer(source).getEventsByRange({ startDate, endDate });
+    expect(events.map((e) => e.id)).toEqual(ids);
+  });
+});
+
+describe('what a range keeps between calls', () => {
+  const april = { startDate: '2025-04-01', endDate: '2025-04-30' };
+
+  it('answers a month read again after five minutes with its new events', async () => {
+    const events = [event(1, '2025-04-03T10:00:00')];
+    const layer = new DataLayer(memorySource({ events, projects: [project(1)] }).source);
+    expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1]);
+    events.push(event(2, '2025-04-04T10:00:00'));
+    advance(299_999);
+    expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1]);
+    advance(1);
+    expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2]);
+  });
+
+  it('reads local start times in the time zone of each call', async () => {
+    useTimeZone('UTC');
+    const layer = new DataLayer(
+      memorySource({ events: [event(1, '2025-04-01T01:00:00'), event(2, '2025-04-30T20:00:00')], projects: [project(1)] })
+        .source,
+    );
+    for (const zone of ['UTC', 'Pacific/Kiritimati', 'Pacific/Pago_Pago']) {
+      useTimeZone(zone);
+      expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2]);
+    }
+  });
+
+  it('answers each range over the same months by its own days and statuses, and each caller its own list', async () => {
+    const layer = new DataLayer(
+      memorySource({
+        events: [event(1, '2025-04-02T10:00:00'), event(2, '2025-04-12T10:00:00', { status: 'option' }), event(3, '2025-04-22T10:00:00')],
+        projects: [project(1)],
+      }).source,
+    );
+    const first = await layer.getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-15' });
+    first.length = 0;
+    expect((await layer.getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-15' })).map((e) => e.id)).toEqual([1, 2]);
+    expect((await layer.getEventsByRange({ startDate: '2025-04-10', endDate: '2025-04-30' })).map((e) => e.id)).toEqual([2, 3]);
+    expect((await layer.getEventsByRangeAndStatus(april, ['Option'])).map((e) => e.id)).toEqual([2]);
+    expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2, 3]);
   });
 });

@@ -1,4 +1,4 @@
-import { monthsInRange, monthWindow, type DateRange, type MonthKey } from '../dates';
+import { isDateText, monthsInRange, monthWindow, type DateRange, type MonthKey } from '../dates';
 import type { DataFilters } from '../filters';
 import type {
   ContactRecord,
@@ -8,14 +8,10 @@ import type {
   LocationRecord,
   ProjectRecord,
 } from '../records';
-import {
-  dropRepeatedEvents,
-  eventsWithinDates,
-  eventsWithStatus,
-  projectIdOf,
-} from './eventSelection';
-import { FAILURE_THROTTLE_MS, isFresh, isThrottled, THROTTLED_MESSAGE } from './freshness';
-import { RecordCache } from './RecordCache';
+import { wantedStatuses } from './eventSelection';
+import { MonthEvents } from './MonthEvents';
+import { RangeViews, selectEvents } from './RangeViews';
+import { SharedCache, type LoadNotes } from './SharedCache';
 
 // What the data layer needs of the agency data service.
 export interface AgencySource {
@@ -43,42 +39,60 @@ export interface DataLayerApi {
   clearDataCaches(): void;
 }
 
-interface MonthEntry {
-  events: EventRecord[];
-  fetchedAt: number;
+const MONTH_NOTES: LoadNotes<MonthKey> = {
+  hit: (key, ageMs) => console.log(`[DataLayer] Month ${key} cache HIT (age: ${(ageMs / 60_000).toFixed(1)}m)`),
+  shared: (key) => console.log(`[DataLayer] Month ${key} already fetching, deduping request`),
+  reading: (key) => console.log(`[DataLayer] Fetching month ${key} from KEVRA API`),
+};
+
+// Bounds must name calendar dates: a text the date panel let through with a
+// short year would otherwise stand for the current month, or for no bound.
+// The message names the bound, not its digits: the lens reads status codes
+// such as 500 or 404 out of error messages.
+function checkedBound(text: string | null | undefined, bound: 'start' | 'end'): string | null {
+  if (!text) return null;
+  if (!isDateText(text)) throw new Error(`Invalid date range: the ${bound} date is not a date`);
+  return text;
+}
+
+// Start times of zone-less texts are local, so what was read from them holds
+// only in the zone it was read in.
+function localTimeZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone ?? '';
 }
 
 // The page-wide caches in front of the agency data service: events by month,
 // records by id, shared loads in flight, and a short throttle after failures.
+// Each month keeps what range reads need of its events, and the events of the
+// last ranges read are kept over those months, so that lenses on one range do
+// the work once.
 export class DataLayer {
-  private months = new Map<MonthKey, MonthEntry>();
-  private monthLoads = new Map<MonthKey, Promise<EventRecord[]>>();
-  private monthThrottle = new Map<MonthKey, number>();
-  private generation = 0;
-  private readonly deals: RecordCache<DealRecord>;
-  private readonly projects: RecordCache<ProjectRecord>;
-  private readonly locations: RecordCache<LocationRecord>;
-  private readonly invoices: RecordCache<InvoiceRecord>;
-  private readonly contacts: RecordCache<ContactRecord>;
-  private seen: { userId: string | null; ownerId: string | null } | null = null;
+  private readonly months: SharedCache<MonthKey, MonthEvents>;
+  private readonly deals: SharedCache<number, DealRecord>;
+  private readonly projects: SharedCache<number, ProjectRecord>;
+  private readonly locations: SharedCache<number, LocationRecord>;
+  private readonly invoices: SharedCache<number, InvoiceRecord>;
+  private readonly contacts: SharedCache<number, ContactRecord>;
+  private readonly views = new RangeViews();
 
   readonly api: DataLayerApi;
 
   constructor(private readonly source: AgencySource) {
-    this.deals = new RecordCache((ids) => source.getDealsByIds(ids));
-    this.projects = new RecordCache((ids) => source.getProjectsByIds(ids));
-    this.locations = new RecordCache((ids) => source.getLocationsByIds(ids));
-    this.invoices = new RecordCache((ids) => source.getInvoicesByIds(ids));
-    this.contacts = new RecordCache((ids) => source.getContactsByIds(ids));
+    this.months = new SharedCache(async ([key]) => [new MonthEvents(await this.readMonth(key))]);
+    this.deals = new SharedCache((ids) => source.getDealsByIds(ids));
+    this.projects = new SharedCache((ids) => source.getProjectsByIds(ids));
+    this.locations = new SharedCache((ids) => source.getLocationsByIds(ids));
+    this.invoices = new SharedCache((ids) => source.getInvoicesByIds(ids));
+    this.contacts = new SharedCache((ids) => source.getContactsByIds(ids));
     this.api = {
       preloadMonths: (keys) => this.preloadMonths(keys),
-      getEventsByRange: (range) => this.getEventsByRange(range),
+      getEventsByRange: (range) => this.getEventsByRangeAndStatus(range, null),
       getEventsByRangeAndStatus: (range, statuses) => this.getEventsByRangeAndStatus(range, statuses),
-      getDealsByIds: (ids) => this.deals.get(ids),
-      getProjectsByIds: (ids) => this.projects.get(ids),
-      getLocationsByIds: (ids) => this.locations.get(ids),
-      getInvoicesByIds: (ids) => this.invoices.get(ids),
-      getContactsByIds: (ids) => this.contacts.get(ids),
+      getDealsByIds: (ids) => this.deals.getMany(ids),
+      getProjectsByIds: (ids) => this.projects.getMany(ids),
+      getLocationsByIds: (ids) => this.locations.getMany(ids),
+      getInvoicesByIds: (ids) => this.invoices.getMany(ids),
+      getContactsByIds: (ids) => this.contacts.getMany(ids),
       clearAllCaches: () => this.clearAllCaches(),
       clearDataCaches: () => this.clearDataCaches(),
     };
@@ -88,35 +102,33 @@ export class DataLayer {
     await this.loadMonths(keys);
   }
 
-  async getEventsByRange(range?: DateRange | null): Promise<EventRecord[]> {
-    const startDate = range?.startDate || null;
-    const endDate = range?.endDate || null;
-    const perMonth = await this.loadMonths(monthsInRange(startDate, endDate));
-    let events = dropRepeatedEvents(perMonth.flat());
-    if (startDate || endDate) events = eventsWithinDates(events, startDate, endDate);
-
-    const projectIds = [...new Set(events.map(projectIdOf).filter((id): id is number => id !== undefined))];
-    if (projectIds.length === 0) return events;
-    const projects = await this.projects.get(projectIds);
-    const active = new Set(projects.filter((p) => p.archived === false).map((p) => p.id));
-    return events.filter((event) => active.has(projectIdOf(event)));
+  getEventsByRange(range?: DateRange | null): Promise<EventRecord[]> {
+    return this.getEventsByRangeAndStatus(range, null);
   }
 
+  // The events of the range's months once each, within its days, of projects
+  // that are archived exactly false (every event when none names a project),
+  // with one of the statuses when any is given.
   async getEventsByRangeAndStatus(
     range?: DateRange | null,
     statuses?: readonly string[] | null,
   ): Promise<EventRecord[]> {
-    return eventsWithStatus(await this.getEventsByRange(range), statuses);
+    const startDate = checkedBound(range?.startDate, 'start');
+    const endDate = checkedBound(range?.endDate, 'end');
+    const months = await this.loadMonths(monthsInRange(startDate, endDate));
+    const view = this.views.get(months, startDate, endDate, localTimeZone());
+    const wanted = wantedStatuses(statuses);
+    if (view.distinctProjectIds.length === 0) return selectEvents(view, null, wanted);
+    const projects = await this.projects.getMany(view.distinctProjectIds);
+    const active = new Set(projects.filter((project) => project.archived === false).map((project) => project.id));
+    return selectEvents(view, active, wanted);
   }
 
   // Emptied caches and throttles; loads under way finish for those already
   // waiting, while later callers start afresh.
   clearLocalCaches(): void {
-    this.generation += 1;
-    this.months = new Map();
-    this.monthLoads = new Map();
-    this.monthThrottle = new Map();
-    for (const cache of [this.deals, this.projects, this.locations, this.invoices, this.contacts]) cache.clear();
+    for (const cache of [this.months, this.deals, this.projects, this.locations, this.invoices, this.contacts]) cache.clear();
+    this.views.clear();
   }
 
   clearDataCaches(): void {
@@ -129,66 +141,17 @@ export class DataLayer {
     this.source.clearCache();
   }
 
-  // Follows the signed-in user and the owner of the selected KEVRA
-  // integration: a new owner or a new user means other data.
-  followIdentity(userId: string | null, ownerId: string | null): void {
-    this.seen ??= { userId, ownerId };
-    if (ownerId !== this.seen.ownerId && this.seen.ownerId !== null) this.clearLocalCaches();
-    this.seen.ownerId = ownerId;
-    if (!userId) {
-      this.clearAllCaches();
-      this.seen.userId = null;
-    } else if (userId !== this.seen.userId) {
-      this.clearLocalCaches();
-      this.seen.userId = userId;
-    }
+  // Each month, in the order of the keys; fails with the first failure while
+  // the other loads go on and fill the cache.
+  private loadMonths(keys: readonly MonthKey[]): Promise<MonthEvents[]> {
+    return Promise.all(keys.map((key) => this.months.load(key, MONTH_NOTES) as Promise<MonthEvents>));
   }
 
-  // Each month's events, in the order of the keys; fails with the first failure
-  // while the other loads go on and fill the cache.
-  private loadMonths(keys: readonly MonthKey[]): Promise<EventRecord[][]> {
-    return Promise.all(keys.map((key) => this.loadMonth(key)));
-  }
-
-  private loadMonth(key: MonthKey): Promise<EventRecord[]> {
-    const now = Date.now();
-    if (isThrottled(this.monthThrottle.get(key), now)) return Promise.reject(new Error(THROTTLED_MESSAGE));
-
-    const entry = this.months.get(key);
-    if (isFresh(entry, now)) {
-      console.log(`[DataLayer] Month ${key} cache HIT (age: ${((now - entry.fetchedAt) / 60_000).toFixed(1)}m)`);
-      return Promise.resolve(entry.events);
-    }
-    const underWay = this.monthLoads.get(key);
-    if (underWay) {
-      console.log(`[DataLayer] Month ${key} already fetching, deduping request`);
-      return underWay;
-    }
-
+  private readMonth(key: MonthKey): Promise<EventRecord[]> {
     const { startDate, endDate } = monthWindow(key);
-    console.log(`[DataLayer] Fetching month ${key} from KEVRA API`);
-    const generation = this.generation;
-    const current = () => generation === this.generation;
-    const load: Promise<EventRecord[]> = this.source
-      .getEvents({
-        start: { field: 'start', operator: 'gte', value: `${startDate}T00:00:00` },
-        end: { field: 'start', operator: 'lte', value: `${endDate}T23:59:59` },
-      })
-      .then(
-        (events) => {
-          if (current()) this.months.set(key, { events, fetchedAt: Date.now() });
-          return events;
-        },
-        (error: unknown) => {
-          if (current()) this.monthThrottle.set(key, Date.now() + FAILURE_THROTTLE_MS);
-          throw error;
-        },
-      )
-      .finally(() => {
-        if (this.monthLoads.get(key) === load) this.monthLoads.delete(key);
-      });
-    this.monthLoads.set(key, load);
-    return load;
+    return this.source.getEvents({
+      start: { field: 'start', operator: 'gte', value: `${startDate}T00:00:00` },
+      end: { field: 'start', operator: 'lte', value: `${endDate}T23:59:59` },
+    });
   }
 }
-

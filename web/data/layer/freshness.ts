@@ -3,15 +3,3 @@
 export const FRESH_MS = 300_000;
 export const FAILURE_THROTTLE_MS = 5_000;
 export const THROTTLED_MESSAGE = 'Temporarily throttled after failure';
-
-export interface Stamped {
-  fetchedAt: number;
-}
-
-export function isFresh(entry: Stamped | undefined, now: number): entry is Stamped {
-  return entry !== undefined && now - entry.fetchedAt < FRESH_MS;
-}
-
-export function isThrottled(until: number | undefined, now: number): boolean {
-  return until !== undefined && now < until;
-}
