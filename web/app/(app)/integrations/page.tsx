@@ -1,9 +1,8 @@
 'use client';
 
-export default function IntegrationsPage() {
-  return (
-    <main className="p-8 text-zinc-100">
-      <h1 className="text-xl font-semibold">Integrations</h1>
-    </main>
-  );
+import { IntegrationsPage } from '@/shared/integrations/page/IntegrationsPage';
+import { APP_NAME } from '@/shared/settings';
+
+export default function IntegrationsRoute() {
+  return <IntegrationsPage appName={APP_NAME} />;
 }
