@@ -1,5 +1,9 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
+
+// Screens that wait on the local stand-in answer within a second on an idle
+// machine, but a full parallel run on two cores can take longer.
+configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => cleanup());
