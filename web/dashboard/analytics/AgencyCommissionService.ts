@@ -3,14 +3,14 @@ import { isNumber } from '@/data/layer/eventSelection';
 import type { DealRecord } from '@/data/records';
 import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
 import { isActive } from './activeEvents';
-import { collapseCountries, countriesByLocation, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
+import { collapseCountries, countriesAt, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
 import { monthKey, monthLabel, type MonthKey } from './dateRanges';
-import { eventRefIds } from './eventRefIds';
 import type { LensFilters } from './lensFilters';
 import { compareLocale } from './localeOrder';
 import type { NameMapping } from './mappingStorage';
 import { moneyValue } from './money';
-import { readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+import { countsMonth, readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+import { readRefRecords, recordOf, refPositions } from './refPositions';
 
 export interface CommissionMonth {
   key: MonthKey;
@@ -95,11 +95,10 @@ export class AgencyCommissionService {
   async getCommissionData(filters?: LensFilters | null): Promise<CommissionData> {
     const scoped = await readMonthScopedEvents(this.dataLayer, filters);
     const events = scoped.events.filter(isActive);
-    const ids = eventRefIds(events);
     const [deals, projects, locations] = await Promise.all([
-      this.dataLayer.getDealsByIds(ids.deal),
-      this.dataLayer.getProjectsByIds(ids.project),
-      this.dataLayer.getLocationsByIds(ids.location),
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
+      this.dataLayer.getProjectsByIds(refPositions(events, 'project').ids),
+      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids)),
     ]);
 
     const allArtists = projects
@@ -107,37 +106,37 @@ export class AgencyCommissionService {
       .map((project) => ({ projectId: project.id as number, name: project.title ? String(project.title) : `Project ${project.id}` }))
       .sort((a, b) => compareLocale(a.name, b.name));
 
-    const mapping = await collapseCountries(countryListOf(locations), COMMISSION_COLLAPSING);
-    const countryOfLocation = countriesByLocation(locations, mapping);
-    const dealsById = new Map<unknown, DealRecord>();
-    for (const deal of deals) dealsById.set(deal.id, deal);
-    const covered = scoped.coveredMonths && new Set(scoped.coveredMonths);
+    const mapping = await collapseCountries(countryListOf(locations.found), COMMISSION_COLLAPSING);
+    const countryAt = countriesAt(locations.records, mapping);
     const monthOf = memoizedMonthKey();
+    const counts = countsMonth(scoped.coveredMonths);
 
     const countries = new Set<string>();
     const sums = new Map<MonthKey, { commission: number; eventCount: number }>();
     const eventDetails: CommissionEventDetail[] = [];
-    for (const event of events) {
+    events.forEach((event, i) => {
       const eventId = event.id;
-      if (!isNumber(eventId)) continue;
-      const locationId = event.location?.id;
-      const country = isNumber(locationId) ? countryOfLocation.get(locationId) || UNKNOWN_COUNTRY : undefined;
+      if (!isNumber(eventId)) return;
+      const location = locations.positions[i];
+      const country = location < 0 ? undefined : countryAt[location];
       if (country) countries.add(country);
 
-      const dealId = event.deal?.id;
       const projectId = event.project?.id;
-      if (!isNumber(dealId) || dealId === 0 || !isNumber(projectId)) continue;
-      const deal = dealsById.get(dealId);
-      if (!deal) continue;
+      const deal = recordOf(deals, i);
+      // A deal id of 0 stands for none.
+      if (!deal || event.deal?.id === 0 || !isNumber(projectId)) return;
       const key = monthOf(event.start);
-      if (!key || (covered && !covered.has(key))) continue;
+      if (!counts(key)) return;
       const commission = calculateCommission(deal);
-      const sum = sums.get(key) ?? { commission: 0, eventCount: 0 };
-      sums.set(key, sum);
+      let sum = sums.get(key);
+      if (!sum) {
+        sum = { commission: 0, eventCount: 0 };
+        sums.set(key, sum);
+      }
       sum.commission += commission;
       sum.eventCount += 1;
       eventDetails.push({ eventId, projectId, country: country ?? UNKNOWN_COUNTRY, monthKey: key, commission });
-    }
+    });
 
     const months = settleCoveredMonths(scoped.coveredMonths, sums.keys()).map((key) => ({
       key,

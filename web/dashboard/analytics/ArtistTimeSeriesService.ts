@@ -1,10 +1,10 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { isNumber, readsAsNumber } from '@/data/layer/eventSelection';
-import type { DealRecord, ProjectRecord } from '@/data/records';
-import { monthKey, monthLabel, type MonthKey } from './dateRanges';
-import { distinctRefIds, type LensFilters } from './lensFilters';
+import { monthLabel, type MonthKey } from './dateRanges';
+import type { LensFilters } from './lensFilters';
 import { netRevenue } from './money';
-import { readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+import { countsMonth, readMonthScopedEventMonths, settleCoveredMonths } from './monthScopedEvents';
+import { readRefRecords, recordOf } from './refPositions';
 
 export interface ArtistSeries {
   projectId: number;
@@ -47,42 +47,44 @@ function pinnedIds(includeProjectIds: unknown): Set<number> {
 // or else to the best earning ones.
 export class ArtistTimeSeriesService {
   constructor(
-    private readonly dataLayer: Pick<
-      DataLayerApi,
-      'getEventsByRange' | 'getEventsByRangeAndStatus' | 'getDealsByIds' | 'getProjectsByIds'
-    >,
+    private readonly dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys' | 'getDealsByIds' | 'getProjectsByIds'>,
   ) {}
 
   async getTimeSeries(filters?: ArtistSeriesFilters | null): Promise<ArtistTimeSeries> {
     const count = seriesCount(filters?.topN);
-    const { events, coveredMonths } = await readMonthScopedEvents(this.dataLayer, filters);
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
     const [deals, projects] = await Promise.all([
-      this.dataLayer.getDealsByIds(distinctRefIds(events, 'deal')),
-      this.dataLayer.getProjectsByIds(distinctRefIds(events, 'project')),
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
+      readRefRecords(events, 'project', (ids) => this.dataLayer.getProjectsByIds(ids)),
     ]);
-    const dealsById = new Map<unknown, DealRecord>(deals.map((deal) => [deal.id, deal]));
-    const projectsById = new Map<unknown, ProjectRecord>(projects.map((project) => [project.id, project]));
+    const counts = countsMonth(coveredMonths);
 
-    const valuesByProject = new Map<number, Map<MonthKey, number>>();
-    for (const event of events) {
-      const projectId = event.project?.id;
-      const dealId = event.deal?.id;
-      if (!isNumber(projectId) || !isNumber(dealId)) continue;
-      const deal = dealsById.get(dealId);
-      if (!deal) continue;
-      const key = monthKey(event.start);
-      if (!key || (coveredMonths && !coveredMonths.includes(key))) continue;
-      const byMonth = valuesByProject.get(projectId) ?? new Map<MonthKey, number>();
-      valuesByProject.set(projectId, byMonth);
+    // By project position; `counted` keeps the order in which projects are first counted.
+    const valuesAt: (Map<MonthKey, number> | undefined)[] = new Array(projects.ids.length);
+    const counted: number[] = [];
+    events.forEach((_event, i) => {
+      const project = projects.positions[i];
+      const deal = recordOf(deals, i);
+      if (project < 0 || !deal) return;
+      const key = monthKeys[i];
+      if (!counts(key)) return;
+      let byMonth = valuesAt[project];
+      if (!byMonth) {
+        byMonth = new Map();
+        valuesAt[project] = byMonth;
+        counted.push(project);
+      }
       byMonth.set(key, (byMonth.get(key) ?? 0) + netRevenue(deal));
-    }
+    });
 
     const months = settleCoveredMonths(
       coveredMonths,
-      [...valuesByProject.values()].flatMap((byMonth) => [...byMonth.keys()]),
+      counted.flatMap((project) => [...valuesAt[project]!.keys()]),
     );
-    const ranked = [...valuesByProject].map(([id, byMonth]) => {
-      const title = projectsById.get(id)?.title;
+    const ranked = counted.map((project) => {
+      const id = projects.ids[project];
+      const byMonth = valuesAt[project]!;
+      const title = projects.records[project]?.title;
       const values = months.map((key) => byMonth.get(key) ?? 0);
       return { id, name: title ? String(title) : `Project ${id}`, values, total: values.reduce((sum, v) => sum + v, 0) };
     });

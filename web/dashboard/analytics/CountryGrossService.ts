@@ -1,13 +1,12 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
-import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord, EventRecord } from '@/data/records';
+import type { EventRecord } from '@/data/records';
 import { GEO_COUNTRY_LIST_KEY, GEO_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
 import { activeEventsOf } from './activeEvents';
-import { collapseCountries, countriesByLocation, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
-import { eventRefIds } from './eventRefIds';
+import { collapseCountries, countriesAt, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
 import type { LensFilters } from './lensFilters';
 import type { NameMapping } from './mappingStorage';
 import { netRevenue } from './money';
+import { readRefRecords, recordOf } from './refPositions';
 
 export interface CountryGrossRow {
   country: string;
@@ -47,36 +46,32 @@ export class CountryGrossService {
 
   async getGrossByCountry(filters?: LensFilters | null): Promise<CountryGrossSummary> {
     const events = await activeEventsOf(this.dataLayer, filters);
-    const ids = eventRefIds(events);
     const [deals, locations] = await Promise.all([
-      this.dataLayer.getDealsByIds(ids.deal),
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       // A location id of 0 stands for none.
-      this.dataLayer.getLocationsByIds(ids.location.filter((id) => id !== 0)),
+      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids.filter((id) => id !== 0))),
     ]);
-    const mapping = await collapseCountries(countryListOf(locations), COUNTRY_COLLAPSING);
-
-    const dealsById = new Map<unknown, DealRecord>();
-    for (const deal of deals) dealsById.set(deal.id, deal);
-    const countryOfLocation = countriesByLocation(locations, mapping);
-    const dealOf = (event: EventRecord) => {
-      const id = event.deal?.id;
-      return isNumber(id) ? dealsById.get(id) : undefined;
-    };
+    const mapping = await collapseCountries(countryListOf(locations.found), COUNTRY_COLLAPSING);
+    const countryAt = countriesAt(locations.records, mapping);
 
     let noLocationGross = 0;
     const rows = new Map<string, CountryGrossRow>();
-    for (const event of events) {
+    events.forEach((event, i) => {
+      const amount = netRevenue(recordOf(deals, i));
       if (!isLocated(event)) {
-        noLocationGross += netRevenue(dealOf(event));
-        continue;
+        noLocationGross += amount;
+        return;
       }
-      const locationId = event.location?.id;
-      const country = (isNumber(locationId) && countryOfLocation.get(locationId)) || UNKNOWN_COUNTRY;
-      const row = rows.get(country) ?? { country, gross: 0, eventCount: 0 };
-      rows.set(country, row);
-      row.gross += netRevenue(dealOf(event));
+      const location = locations.positions[i];
+      const country = location < 0 ? UNKNOWN_COUNTRY : countryAt[location];
+      let row = rows.get(country);
+      if (!row) {
+        row = { country, gross: 0, eventCount: 0 };
+        rows.set(country, row);
+      }
+      row.gross += amount;
       row.eventCount += 1;
-    }
+    });
 
     return {
       rows: [...rows.values()].sort((a, b) => b.gross - a.gross),

@@ -1,10 +1,9 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
-import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord } from '@/data/records';
-import { monthKey, monthLabel, type MonthKey } from './dateRanges';
-import { distinctRefIds, type LensFilters } from './lensFilters';
+import { monthLabel, type MonthKey } from './dateRanges';
+import type { LensFilters } from './lensFilters';
 import { netRevenue } from './money';
-import { readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+import { countsMonth, readMonthScopedEventMonths, settleCoveredMonths } from './monthScopedEvents';
+import { readRefRecords, recordOf } from './refPositions';
 
 export interface MonthlyStatusRevenue {
   key: string;
@@ -31,27 +30,29 @@ function emptyMonth(key: MonthKey): MonthlyStatusRevenue {
 // other status counts only towards the month's total.
 export class MonthlyStatusRevenueService {
   constructor(
-    private readonly dataLayer: Pick<DataLayerApi, 'getEventsByRange' | 'getEventsByRangeAndStatus' | 'getDealsByIds'>,
+    private readonly dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys' | 'getDealsByIds'>,
   ) {}
 
   async getMonthlyNetRevenueByStatus(filters?: LensFilters | null): Promise<MonthlyStatusRevenue[]> {
-    const { events, coveredMonths } = await readMonthScopedEvents(this.dataLayer, filters);
-    const deals = await this.dataLayer.getDealsByIds(distinctRefIds(events, 'deal'));
-    const dealsById = new Map<unknown, DealRecord>(deals.map((deal) => [deal.id, deal]));
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
+    const deals = await readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids));
+    const counts = countsMonth(coveredMonths);
 
     const months = new Map<MonthKey, MonthlyStatusRevenue>();
-    for (const event of events) {
-      const key = monthKey(event.start);
-      if (!key || (coveredMonths && !coveredMonths.includes(key))) continue;
+    events.forEach((event, i) => {
+      const key = monthKeys[i];
+      if (!counts(key)) return;
       // An event without a found deal still makes its month appear.
-      const dealId = event.deal?.id;
-      const amount = isNumber(dealId) ? netRevenue(dealsById.get(dealId)) : 0;
-      const month = months.get(key) ?? emptyMonth(key);
-      months.set(key, month);
+      const amount = netRevenue(recordOf(deals, i));
+      let month = months.get(key);
+      if (!month) {
+        month = emptyMonth(key);
+        months.set(key, month);
+      }
       const status = typeof event.status === 'string' ? event.status.toLowerCase() : '';
       if (isStatusField(status)) month[status] += amount;
       month.total += amount;
-    }
+    });
 
     return settleCoveredMonths(coveredMonths, months.keys()).map((key) => months.get(key) ?? emptyMonth(key));
   }

@@ -1,7 +1,7 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { toDateRange, toStatusList, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
-import { recordsAt, refPositions } from './refPositions';
+import { readRefRecords, recordOf } from './refPositions';
 
 export interface RosterItem {
   projectId: number;
@@ -28,24 +28,18 @@ export class RosterService {
 
   async getRoster(filters?: LensFilters | null): Promise<RosterSummary> {
     const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
-    const deals = refPositions(events, 'deal');
-    const projects = refPositions(events, 'project');
-    const [dealRecords, projectRecords] = await Promise.all([
-      this.dataLayer.getDealsByIds(deals.ids),
-      this.dataLayer.getProjectsByIds(projects.ids),
+    const [deals, projects] = await Promise.all([
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
+      readRefRecords(events, 'project', (ids) => this.dataLayer.getProjectsByIds(ids)),
     ]);
-    const dealAt = recordsAt(deals.ids, dealRecords);
-    const projectAt = recordsAt(projects.ids, projectRecords);
 
     // By project position; `counted` keeps the order in which projects are first counted.
     const sums: (Sum | undefined)[] = new Array(projects.ids.length);
     const counted: number[] = [];
     events.forEach((_event, i) => {
       const project = projects.positions[i];
-      const dealPosition = deals.positions[i];
-      if (project < 0 || dealPosition < 0) return;
-      const deal = dealAt[dealPosition];
-      if (!deal) return;
+      const deal = recordOf(deals, i);
+      if (project < 0 || !deal) return;
       const artistShare = moneyValue(deal.due_to_artist);
       let sum = sums[project];
       if (!sum) {
@@ -59,7 +53,7 @@ export class RosterService {
 
     const items = counted.map((project) => {
       const projectId = projects.ids[project];
-      const title = projectAt[project]?.title;
+      const title = projects.records[project]?.title;
       return { projectId, artist: title ? String(title) : `Project ${projectId}`, ...sums[project]! };
     });
     items.sort((a, b) => b.revenue - a.revenue);

@@ -1,8 +1,8 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import type { DealRecord } from '@/data/records';
-import { distinctRefIds, toDateRange, toStatusList, type LensFilters } from './lensFilters';
+import { toDateRange, toStatusList, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
-import { answersInOrder } from './refPositions';
+import { answersInOrder, refPositions } from './refPositions';
 
 export interface RevenueTotals {
   netRevenueTotal: number;
@@ -26,7 +26,7 @@ export class TotalsService {
 
   async getTotals(filters?: LensFilters | null): Promise<RevenueTotals> {
     const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
-    const dealIds = distinctRefIds(events, 'deal');
+    const dealIds = refPositions(events, 'deal').ids;
     const found = await this.dataLayer.getDealsByIds(dealIds);
     // Deals answered in the order asked are distinct already.
     const deals = answersInOrder(dealIds, found) ? found : firstOfEachId(found);

@@ -1,10 +1,10 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord, LocationRecord, ProjectRecord } from '@/data/records';
+import type { LocationRecord } from '@/data/records';
 import { isActive } from './activeEvents';
-import { eventRefIds } from './eventRefIds';
 import { toDateRange, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
+import { readRefRecords, recordOf } from './refPositions';
 
 export interface WorldEventLocation {
   id: number;
@@ -43,21 +43,15 @@ export function readCoordinate(value: unknown): number | undefined {
   return match ? Number(match[0]) : undefined;
 }
 
-function byId<T extends { id?: unknown }>(records: readonly T[]): Map<unknown, T> {
-  const map = new Map<unknown, T>();
-  for (const record of records) map.set(record.id, record);
-  return map;
-}
-
 // The venues that can be placed, each read once however many events it holds.
-function placesOf(locations: readonly LocationRecord[]): Map<unknown, WorldEventLocation> {
-  const places = new Map<unknown, WorldEventLocation>();
+function placesOf(locations: readonly LocationRecord[]): WorldEventLocation[] {
+  const places: WorldEventLocation[] = [];
   for (const location of locations) {
     const latitude = readCoordinate(location.latitude);
     const longitude = readCoordinate(location.longitude);
     if (latitude === undefined || longitude === undefined || !isNumber(location.id)) continue;
     const { id, title, city, country } = location;
-    places.set(id, { id, title, city, country, latitude, longitude });
+    places.push({ id, title, city, country, latitude, longitude });
   }
   return places;
 }
@@ -81,37 +75,32 @@ export class WorldLensService {
 
   private async gather(filters?: LensFilters | null): Promise<WorldData> {
     const events = await this.dataLayer.getEventsByRange(toDateRange(filters));
-    const ids = eventRefIds(events);
-    const [deals, projects, locations] = await Promise.all([
-      this.dataLayer.getDealsByIds(ids.deal),
-      this.dataLayer.getProjectsByIds(ids.project),
-      this.dataLayer.getLocationsByIds(ids.location),
+    const [deals, liveProjects, places] = await Promise.all([
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
+      readRefRecords(events, 'project', async (ids) =>
+        (await this.dataLayer.getProjectsByIds(ids)).filter((project) => project.archived === false),
+      ),
+      readRefRecords(events, 'location', async (ids) => placesOf(await this.dataLayer.getLocationsByIds(ids))),
     ]);
-    const dealsById = byId<DealRecord>(deals);
-    const liveProjects = byId<ProjectRecord>(projects.filter((project) => project.archived === false));
-    const placesById = placesOf(locations);
 
     const eventLocations: WorldEvent[] = [];
-    for (const event of events) {
-      const projectId = event.project?.id;
-      const project = isNumber(projectId) ? liveProjects.get(projectId) : undefined;
-      if (!project || !isActive(event)) continue;
-      const locationId = event.location?.id;
-      const place = isNumber(locationId) ? placesById.get(locationId) : undefined;
-      if (!place) continue;
-      const dealId = event.deal?.id;
-      const deal = isNumber(dealId) ? dealsById.get(dealId) : undefined;
+    events.forEach((event, i) => {
+      const project = recordOf(liveProjects, i);
+      if (!project || !isActive(event)) return;
+      const place = recordOf(places, i);
+      if (!place) return;
+      const deal = recordOf(deals, i);
       eventLocations.push({
         id: event.id as number,
         title: event.title ?? '',
         artist: project.title ? String(project.title) : 'Unknown Artist',
-        projectId: projectId as number,
+        projectId: event.project!.id as number,
         revenue: deal ? moneyValue(deal.due_to_artist) : 0,
         status: typeof event.status === 'string' ? event.status : '',
         location: place,
         eventDate: event.start ?? '',
       });
-    }
+    });
     return { eventLocations };
   }
 }

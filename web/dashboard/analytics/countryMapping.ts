@@ -58,17 +58,14 @@ export async function collapseCountries(list: string[], collapsing: CountryColla
 
 // The mapped name of a location's country; "Unknown" without a location, a
 // country or a usable entry.
-export function mappedCountry(mapping: NameMapping, location: LocationRecord | null | undefined): string {
+function mappedCountry(mapping: NameMapping, location: LocationRecord | null | undefined): string {
   const raw = trimmedCountry(location);
   const entry = Object.hasOwn(mapping, raw) ? mapping[raw] : raw;
   const name = typeof entry === 'string' ? entry : '';
   return name === '' ? UNKNOWN_COUNTRY : name;
 }
 
-// The mapped country of every location by id; a location that was not found
-// is absent and so "Unknown" to the caller.
-export function countriesByLocation(locations: readonly LocationRecord[], mapping: NameMapping): Map<unknown, string> {
-  const countries = new Map<unknown, string>();
-  for (const location of locations) countries.set(location.id, mappedCountry(mapping, location));
-  return countries;
+// The mapped country of each location found, "Unknown" where none was.
+export function countriesAt(locations: readonly (LocationRecord | undefined)[], mapping: NameMapping): string[] {
+  return locations.map((location) => (location ? mappedCountry(mapping, location) : UNKNOWN_COUNTRY));
 }

@@ -1,6 +1,4 @@
 import type { DateRange } from '@/data/dates';
-import { isNumber } from '@/data/layer/eventSelection';
-import type { EventRecord } from '@/data/records';
 
 // What a lens hands to its service. An absent field or an empty text means
 // that the filter is not set.
@@ -17,14 +15,4 @@ export function toDateRange(filters?: LensFilters | null): DateRange {
 
 export function toStatusList(filters?: LensFilters | null): string[] {
   return (filters?.statuses ?? []).filter((status): status is string => typeof status === 'string' && status !== '');
-}
-
-// Distinct numeric ids of one reference of the events, in order of first appearance.
-export function distinctRefIds(events: readonly EventRecord[], ref: 'deal' | 'project' | 'location'): number[] {
-  const ids = new Set<number>();
-  for (const event of events) {
-    const id = event[ref]?.id;
-    if (isNumber(id)) ids.add(id);
-  }
-  return [...ids];
 }

@@ -3,19 +3,27 @@ import type { EventRecord } from '@/data/records';
 import { enumerateMonthKeys, getDefaultThreeMonthRange, type DateRange, type MonthKey } from './dateRanges';
 import { toDateRange, toStatusList, type LensFilters } from './lensFilters';
 
-export interface MonthScopedEvents {
-  events: EventRecord[];
+interface MonthScope {
+  range: DateRange;
+  statuses: string[];
   // The months a result covers when the dates decide them; null with only
   // one bound, where the months of the counted events decide.
   coveredMonths: MonthKey[] | null;
 }
 
-// Events of a month-based lens: without dates the previous, current and next
+export interface MonthScopedEvents {
+  events: EventRecord[];
+  coveredMonths: MonthKey[] | null;
+}
+
+export interface MonthScopedEventMonths extends MonthScopedEvents {
+  // The local month of each event's start; null when it cannot be read.
+  monthKeys: (MonthKey | null)[];
+}
+
+// What a month-based lens reads: without dates the previous, current and next
 // month; with both bounds every month they name.
-export async function readMonthScopedEvents(
-  dataLayer: Pick<DataLayerApi, 'getEventsByRange' | 'getEventsByRangeAndStatus'>,
-  filters?: LensFilters | null,
-): Promise<MonthScopedEvents> {
+function monthScope(filters?: LensFilters | null): MonthScope {
   let range: DateRange = toDateRange(filters);
   let coveredMonths: MonthKey[] | null = null;
   if (!range.startDate && !range.endDate) {
@@ -25,13 +33,37 @@ export async function readMonthScopedEvents(
   } else if (range.startDate && range.endDate) {
     coveredMonths = enumerateMonthKeys(range.startDate, range.endDate);
   }
+  return { range, statuses: toStatusList(filters), coveredMonths };
+}
 
-  const statuses = toStatusList(filters);
+export async function readMonthScopedEvents(
+  dataLayer: Pick<DataLayerApi, 'getEventsByRange' | 'getEventsByRangeAndStatus'>,
+  filters?: LensFilters | null,
+): Promise<MonthScopedEvents> {
+  const { range, statuses, coveredMonths } = monthScope(filters);
   const events =
     statuses.length > 0
       ? await dataLayer.getEventsByRangeAndStatus(range, statuses)
       : await dataLayer.getEventsByRange(range);
   return { events, coveredMonths };
+}
+
+// The same events with the month of each start as the data layer read it
+// with the events' month, rather than reading every start again.
+export async function readMonthScopedEventMonths(
+  dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys'>,
+  filters?: LensFilters | null,
+): Promise<MonthScopedEventMonths> {
+  const { range, statuses, coveredMonths } = monthScope(filters);
+  const { events, monthKeys } = await dataLayer.getEventsWithMonthKeys(range, statuses);
+  return { events, monthKeys, coveredMonths };
+}
+
+// Whether an event's month counts: it must be read, and be one of the
+// covered months when they are decided.
+export function countsMonth(coveredMonths: readonly MonthKey[] | null): (key: MonthKey | null) => key is MonthKey {
+  const covered = coveredMonths && new Set(coveredMonths);
+  return (key): key is MonthKey => key !== null && (covered === null || covered.has(key));
 }
 
 // The covered months once counting is done; month keys sort chronologically as texts.

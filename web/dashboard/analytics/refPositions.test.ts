@@ -20,6 +20,41 @@ describe('refPositions', () => {
     expect(Object.is(ids[2], 0)).toBe(true);
     expect([...positions]).toEqual([0, -1, 1, -1, 0, 2, 2]);
   });
+
+  // What numbering means, written plainly: first appearance decides, by SameValueZero.
+  function numbered(refIds: unknown[]): { ids: number[]; positions: number[] } {
+    const ids: number[] = [];
+    const positions = refIds.map((id) => {
+      if (typeof id !== 'number' || !Number.isFinite(id)) return -1;
+      const at = ids.findIndex((known) => known === id);
+      if (at >= 0) return at;
+      ids.push(id === 0 ? 0 : id);
+      return ids.length - 1;
+    });
+    return { ids, positions };
+  }
+
+  let seed = 11;
+  const random = (n: number) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  const odd = [null, '5', Number.NaN, Infinity, -0, 0];
+
+  it.each([
+    ['close ids', () => 1000 + random(300)],
+    ['ids far apart', () => random(50) * 1e9],
+    ['negative ids', () => -random(200)],
+    ['fractional ids', () => random(40) / 4],
+    ['mixed with ids that are no number', () => (random(5) === 0 ? odd[random(odd.length)] : random(100))],
+  ])('numbers %s as first appearance decides', (_name, nextId) => {
+    const refIds = Array.from({ length: 500 }, nextId);
+    const events: EventRecord[] = refIds.map((id, i) => (i % 50 === 7 ? { deal: null } : { deal: { id } }));
+    const expected = numbered(events.map((event) => event.deal?.id));
+    const { ids, positions } = refPositions(events, 'deal');
+    expect(ids).toEqual(expected.ids);
+    expect([...positions]).toEqual(expected.positions);
+  });
 });
 
 describe('matching found records to the ids asked', () => {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EventRecord } from '../records';
+import { monthKey } from '../dates';
 import { gate, memorySource } from '../testing/memorySource';
 import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '../testing/timeZone';
 import { DataLayer } from './DataLayer';
@@ -386,5 +387,67 @@ describe('what a range keeps between calls', () => {
     expect((await layer.getEventsByRange({ startDate: '2025-04-10', endDate: '2025-04-30' })).map((e) => e.id)).toEqual([2, 3]);
     expect((await layer.getEventsByRangeAndStatus(april, ['Option'])).map((e) => e.id)).toEqual([2]);
     expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2, 3]);
+  });
+});
+
+describe('events with the month of each start', () => {
+  // KEVRA compares start texts, so a start written with a zone offset can
+  // arrive with a month other than its local one.
+  function byStartText(events: EventRecord[]) {
+    const { source } = memorySource({ events, projects: [project(1), project(2, true)] });
+    return {
+      ...source,
+      getEvents: async (filters?: { start?: { value: string } }) =>
+        events.filter((e) => typeof e.start === 'string' && e.start.slice(0, 7) === filters!.start!.value.slice(0, 7)),
+    } as typeof source;
+  }
+
+  // Starts around the month edges of March to May 2025, local and with offsets,
+  // with a few that cannot be read.
+  function edgeEvents(count: number): EventRecord[] {
+    let seed = 7;
+    const next = (n: number) => {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      return seed % n;
+    };
+    const pad = (n: number) => String(n).padStart(2, '0');
+    const zones = ['', 'Z', '+14:00', '-11:00', '+05:30', '-0930'];
+    return Array.from({ length: count }, (_, i) => {
+      const month = 3 + next(3);
+      const day = [1, 1, 2, 15, 30, 31][next(6)];
+      const start =
+        i % 25 === 0
+          ? (['not a date', '2025-04-31T10:00:00', 42, null][next(4)] as string)
+          : `2025-${pad(month)}-${pad(day)}T${pad([0, 0, 1, 12, 22, 23][next(6)])}:${pad(next(60))}:00${zones[next(zones.length)]}`;
+      return event(i + 1, start, { status: ['confirmed', 'Option'][next(2)], project: { id: 1 + next(2) } });
+    });
+  }
+
+  const readable = (start: unknown) => (typeof start === 'string' ? monthKey(start) : null);
+
+  it.each(TIME_ZONES)('answers the events of the plain read with the month monthKey reads from each start, in %s', async (zone) => {
+    useTimeZone(zone);
+    const layer = new DataLayer(byStartText(edgeEvents(400)));
+    for (const [range, statuses] of [
+      [null, null],
+      [{ startDate: '2025-03-01', endDate: '2025-05-31' }, null],
+      [{ startDate: '2025-04-01', endDate: null }, ['option']],
+    ] as const) {
+      const { events, monthKeys } = await layer.getEventsWithMonthKeys(range, statuses);
+      expect(events).toEqual(await layer.getEventsByRangeAndStatus(range, statuses));
+      expect(monthKeys).toEqual(events.map((e) => readable(e.start)));
+    }
+  });
+
+  it.each([
+    ['UTC', '2025-03'],
+    ['Europe/Berlin', '2025-04'],
+    ['America/Los_Angeles', '2025-03'],
+  ])('reads the month again in the time zone of each call: %s', async (zone, key) => {
+    const layer = new DataLayer(byStartText([event(1, '2025-03-31T23:30:00Z')]));
+    useTimeZone('Pacific/Kiritimati');
+    await layer.getEventsWithMonthKeys(null);
+    useTimeZone(zone);
+    expect((await layer.getEventsWithMonthKeys(null)).monthKeys).toEqual([key]);
   });
 });

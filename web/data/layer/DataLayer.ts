@@ -10,7 +10,7 @@ import type {
 } from '../records';
 import { wantedStatuses } from './eventSelection';
 import { MonthEvents } from './MonthEvents';
-import { RangeViews, selectEvents } from './RangeViews';
+import { RangeViews, selectEvents, selectEventsWithMonthKeys, type EventsWithMonthKeys, type RangeView } from './RangeViews';
 import { SharedCache, type LoadNotes } from './SharedCache';
 
 // What the data layer needs of the agency data service.
@@ -35,6 +35,8 @@ export interface DataLayerApi {
   getLocationsByIds(ids: readonly number[]): Promise<LocationRecord[]>;
   getInvoicesByIds(ids: readonly number[]): Promise<InvoiceRecord[]>;
   getContactsByIds(ids: readonly number[]): Promise<ContactRecord[]>;
+  // The events of getEventsByRangeAndStatus, each with the local month of its start.
+  getEventsWithMonthKeys(range?: DateRange | null, statuses?: readonly string[] | null): Promise<EventsWithMonthKeys>;
   clearAllCaches(): void;
   clearDataCaches(): void;
 }
@@ -44,6 +46,12 @@ const MONTH_NOTES: LoadNotes<MonthKey> = {
   shared: (key) => console.log(`[DataLayer] Month ${key} already fetching, deduping request`),
   reading: (key) => console.log(`[DataLayer] Fetching month ${key} from KEVRA API`),
 };
+
+interface RangeRead {
+  view: RangeView;
+  active: ReadonlySet<unknown> | null;
+  wanted: ReadonlySet<string>;
+}
 
 // Bounds must name calendar dates: a text the date panel let through with a
 // short year would otherwise stand for the current month, or for no bound.
@@ -78,7 +86,7 @@ export class DataLayer {
   readonly api: DataLayerApi;
 
   constructor(private readonly source: AgencySource) {
-    this.months = new SharedCache(async ([key]) => [new MonthEvents(await this.readMonth(key))]);
+    this.months = new SharedCache(async ([key]) => [new MonthEvents(key, await this.readMonth(key))]);
     this.deals = new SharedCache((ids) => source.getDealsByIds(ids));
     this.projects = new SharedCache((ids) => source.getProjectsByIds(ids));
     this.locations = new SharedCache((ids) => source.getLocationsByIds(ids));
@@ -93,6 +101,7 @@ export class DataLayer {
       getLocationsByIds: (ids) => this.locations.getMany(ids),
       getInvoicesByIds: (ids) => this.invoices.getMany(ids),
       getContactsByIds: (ids) => this.contacts.getMany(ids),
+      getEventsWithMonthKeys: (range, statuses) => this.getEventsWithMonthKeys(range, statuses),
       clearAllCaches: () => this.clearAllCaches(),
       clearDataCaches: () => this.clearDataCaches(),
     };
@@ -113,15 +122,14 @@ export class DataLayer {
     range?: DateRange | null,
     statuses?: readonly string[] | null,
   ): Promise<EventRecord[]> {
-    const startDate = checkedBound(range?.startDate, 'start');
-    const endDate = checkedBound(range?.endDate, 'end');
-    const months = await this.loadMonths(monthsInRange(startDate, endDate));
-    const view = this.views.get(months, startDate, endDate, localTimeZone());
-    const wanted = wantedStatuses(statuses);
-    if (view.distinctProjectIds.length === 0) return selectEvents(view, null, wanted);
-    const projects = await this.projects.getMany(view.distinctProjectIds);
-    const active = new Set(projects.filter((project) => project.archived === false).map((project) => project.id));
+    const { view, active, wanted } = await this.readRange(range, statuses);
     return selectEvents(view, active, wanted);
+  }
+
+  // The month of each event's start was read with its month, once per time zone.
+  async getEventsWithMonthKeys(range?: DateRange | null, statuses?: readonly string[] | null): Promise<EventsWithMonthKeys> {
+    const { view, active, wanted } = await this.readRange(range, statuses);
+    return selectEventsWithMonthKeys(view, active, wanted);
   }
 
   // Emptied caches and throttles; loads under way finish for those already
@@ -145,6 +153,19 @@ export class DataLayer {
   // the other loads go on and fill the cache.
   private loadMonths(keys: readonly MonthKey[]): Promise<MonthEvents[]> {
     return Promise.all(keys.map((key) => this.months.load(key, MONTH_NOTES) as Promise<MonthEvents>));
+  }
+
+  // The view of a range with what its events are selected by: the active
+  // projects (null when no event names a project) and the wanted statuses.
+  private async readRange(range: DateRange | null | undefined, statuses: readonly string[] | null | undefined): Promise<RangeRead> {
+    const startDate = checkedBound(range?.startDate, 'start');
+    const endDate = checkedBound(range?.endDate, 'end');
+    const months = await this.loadMonths(monthsInRange(startDate, endDate));
+    const view = this.views.get(months, startDate, endDate, localTimeZone());
+    const wanted = wantedStatuses(statuses);
+    if (view.distinctProjectIds.length === 0) return { view, active: null, wanted };
+    const projects = await this.projects.getMany(view.distinctProjectIds);
+    return { view, active: new Set(projects.filter((project) => project.archived === false).map((project) => project.id)), wanted };
   }
 
   private readMonth(key: MonthKey): Promise<EventRecord[]> {

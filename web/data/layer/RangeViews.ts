@@ -1,17 +1,25 @@
-import { localDayBound } from '../dates';
+import { localDayBound, type MonthKey } from '../dates';
 import type { EventRecord } from '../records';
 import type { MonthEvents } from './MonthEvents';
 
 // The events of a range before the archived-project and status filters:
-// repeats dropped, days of the range kept, with each event's project id and
-// lower-cased status alongside.
+// repeats dropped, days of the range kept, with each event's project id,
+// lower-cased status and the local month of its start alongside.
 export interface RangeView {
   readonly months: readonly MonthEvents[];
   readonly events: EventRecord[];
   readonly projectIds: (number | undefined)[];
   readonly statuses: (string | undefined)[];
+  readonly monthKeys: (MonthKey | null)[];
   // Numeric project ids, in order of first appearance.
   readonly distinctProjectIds: number[];
+}
+
+// Events picked from a view, each with the local month of its start (null
+// when the start cannot be read).
+export interface EventsWithMonthKeys {
+  events: EventRecord[];
+  monthKeys: (MonthKey | null)[];
 }
 
 // Views are built from the cached months and rebuilt as soon as one of them
@@ -52,9 +60,11 @@ function buildView(months: readonly MonthEvents[], startDate: string | null, end
   const events: EventRecord[] = [];
   const projectIds: (number | undefined)[] = [];
   const statuses: (string | undefined)[] = [];
+  const monthKeys: (MonthKey | null)[] = [];
 
   for (const month of months) {
     const starts = byDate ? month.startTimes(zone) : null;
+    const startMonths = month.startMonths(zone);
     month.events.forEach((event, i) => {
       const id = month.ids[i];
       if (id !== undefined) {
@@ -69,21 +79,45 @@ function buildView(months: readonly MonthEvents[], startDate: string | null, end
       events.push(event);
       projectIds.push(projectId);
       statuses.push(month.statuses[i]);
+      monthKeys.push(startMonths[i]);
       if (projectId !== undefined) distinct.add(projectId);
     });
   }
-  return { months, events, projectIds, statuses, distinctProjectIds: [...distinct] };
+  return { months, events, projectIds, statuses, monthKeys, distinctProjectIds: [...distinct] };
 }
 
-// The view's events whose project is active (every event when `active` is
-// null) and whose status is wanted (every status when none is).
+// Whether the view's event at a position has an active project (every
+// project counts when `active` is null) and a wanted status (every status
+// when none is); null when every event has.
+function keeper(view: RangeView, active: ReadonlySet<unknown> | null, wanted: ReadonlySet<string>): ((i: number) => boolean) | null {
+  if (active === null && wanted.size === 0) return null;
+  return (i) => (active === null || active.has(view.projectIds[i])) && (wanted.size === 0 || wanted.has(view.statuses[i]!));
+}
+
+// The view's events whose project is active and whose status is wanted.
 export function selectEvents(view: RangeView, active: ReadonlySet<unknown> | null, wanted: ReadonlySet<string>): EventRecord[] {
-  if (active === null && wanted.size === 0) return view.events.slice();
-  const selected: EventRecord[] = [];
-  view.events.forEach((event, i) => {
-    if (active !== null && !active.has(view.projectIds[i])) return;
-    if (wanted.size > 0 && !wanted.has(view.statuses[i]!)) return;
-    selected.push(event);
-  });
-  return selected;
+  const keep = keeper(view, active, wanted);
+  if (keep === null) return view.events.slice();
+  const events: EventRecord[] = [];
+  for (let i = 0; i < view.events.length; i += 1) if (keep(i)) events.push(view.events[i]);
+  return events;
+}
+
+// The same events with the month of each one's start; kept apart so that
+// reads without months do not pay for them.
+export function selectEventsWithMonthKeys(
+  view: RangeView,
+  active: ReadonlySet<unknown> | null,
+  wanted: ReadonlySet<string>,
+): EventsWithMonthKeys {
+  const keep = keeper(view, active, wanted);
+  if (keep === null) return { events: view.events.slice(), monthKeys: view.monthKeys.slice() };
+  const events: EventRecord[] = [];
+  const monthKeys: (MonthKey | null)[] = [];
+  for (let i = 0; i < view.events.length; i += 1) {
+    if (!keep(i)) continue;
+    events.push(view.events[i]);
+    monthKeys.push(view.monthKeys[i]);
+  }
+  return { events, monthKeys };
 }
