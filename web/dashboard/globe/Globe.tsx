@@ -1,0 +1,73 @@
+'use client';
+
+import { useEffect, useRef, useState } from 'react';
+import { GlobeCard } from './GlobeCard';
+import { GlobeEngine } from './GlobeEngine';
+import { type GlobePlatform, webGlPlatform } from './globePlatform';
+import { ZOOM_PRESETS } from './globeSettings';
+import type { GlobeMarker, GlobeCardRecord } from './globeTypes';
+import { GlobeZoomButtons } from './GlobeZoomButtons';
+
+export interface GlobeProps<R extends GlobeCardRecord> {
+  eventLocations?: readonly GlobeMarker[];
+  enrichedEvents?: readonly R[];
+  // Where there is no WebGL (tests), a stand-in renderer and texture source.
+  platform?: GlobePlatform;
+}
+
+const NO_MARKERS: readonly GlobeMarker[] = [];
+const NO_RECORDS: readonly never[] = [];
+
+// Thin wrapper around the engine: creates it once when mounted, hands on
+// changed lists, renders the zoom buttons and the hovered event's card.
+export function Globe<R extends GlobeCardRecord>({
+  eventLocations = NO_MARKERS,
+  enrichedEvents = NO_RECORDS,
+  platform = webGlPlatform,
+}: GlobeProps<R>) {
+  const containerRef = useRef<HTMLDivElement>(null);
+  const engineRef = useRef<GlobeEngine<R> | null>(null);
+  const platformRef = useRef(platform);
+  const [zoomIndex, setZoomIndex] = useState(0);
+  const [hovered, setHovered] = useState<R | null>(null);
+
+  useEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    let engine: GlobeEngine<R>;
+    try {
+      engine = new GlobeEngine<R>(container, { onZoomIndexChange: setZoomIndex, onHoverChange: setHovered }, platformRef.current);
+    } catch (error) {
+      // Without WebGL the lens keeps working around an empty globe area.
+      console.error('Globe could not start:', error);
+      return;
+    }
+    engineRef.current = engine;
+    return () => {
+      engineRef.current = null;
+      engine.dispose();
+      setHovered(null);
+      setZoomIndex(0);
+    };
+  }, []);
+
+  // Runs after the set-up effect above, on mount as on every list change.
+  useEffect(() => {
+    engineRef.current?.setData(eventLocations, enrichedEvents);
+  }, [eventLocations, enrichedEvents]);
+
+  return (
+    <div className="flex w-full flex-col items-center gap-4">
+      <div className="relative flex w-full flex-col gap-4">
+        <div ref={containerRef} data-testid="globe-canvas" className="min-h-96 w-full overflow-hidden rounded-[10px] bg-transparent" />
+        <GlobeZoomButtons
+          canZoomIn={zoomIndex < ZOOM_PRESETS.length - 1}
+          canZoomOut={zoomIndex > 0}
+          onZoomIn={() => engineRef.current?.zoomIn()}
+          onZoomOut={() => engineRef.current?.zoomOut()}
+        />
+        {hovered && <GlobeCard record={hovered} />}
+      </div>
+    </div>
+  );
+}

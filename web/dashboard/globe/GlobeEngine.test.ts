@@ -1,0 +1,292 @@
+import { InstancedMesh, Mesh, type MeshStandardMaterial, type Object3D, type PerspectiveCamera, Vector3 } from 'three';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { GlobeEngine } from './GlobeEngine';
+import { RecordingResizeObserver, recordingPlatform, trackListeners } from './globeTestPlatform';
+import type { GlobeMarker, GlobeCardRecord } from './globeTypes';
+import { latLngToVector3 } from './latLngToVector3';
+
+type Card = GlobeCardRecord & { id: number };
+
+const WIDTH = 1600;
+const HEIGHT = 900;
+
+function card(id: number, status: string): Card {
+  return { id, status, artist: `Artist ${id}`, title: `Show ${id}`, formattedDate: 'Mar 15, 2025', formattedRevenue: '€1,000' };
+}
+
+function mountEngine() {
+  const container = document.createElement('div');
+  Object.defineProperty(container, 'clientWidth', { value: WIDTH, configurable: true });
+  Object.defineProperty(container, 'clientHeight', { value: HEIGHT, configurable: true });
+  document.body.append(container);
+  const { platform, renderers, textureUrls } = recordingPlatform();
+  const zoomIndexes: number[] = [];
+  const hovered: (Card | null)[] = [];
+  const engine = new GlobeEngine<Card>(
+    container,
+    { onZoomIndexChange: (index) => zoomIndexes.push(index), onHoverChange: (record) => hovered.push(record) },
+    platform,
+  );
+  const renderer = renderers[0];
+  const canvas = renderer.domElement;
+  canvas.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: WIDTH, height: HEIGHT });
+  const frames = (count = 1) => {
+    for (let i = 0; i < count; i++) vi.advanceTimersToNextFrame();
+  };
+  const scene = () => {
+    frames();
+    return renderer.lastScene!;
+  };
+  const camera = () => renderer.lastCamera as PerspectiveCamera;
+  // Moves the pointer over the canvas point where `world` appears.
+  const pointAt = (world: Vector3) => {
+    frames();
+    const ndc = world.clone().project(camera());
+    const init = { clientX: ((ndc.x + 1) / 2) * WIDTH, clientY: ((1 - ndc.y) / 2) * HEIGHT };
+    canvas.dispatchEvent(new MouseEvent('pointermove', init));
+  };
+  const lastHovered = () => hovered.at(-1) ?? null;
+  return { container, engine, renderer, canvas, textureUrls, zoomIndexes, lastHovered, frames, scene, camera, pointAt };
+}
+
+const meshes = (root: Object3D) => {
+  const found: Mesh[] = [];
+  root.traverse((node) => {
+    if (node instanceof Mesh) found.push(node);
+  });
+  return found;
+};
+const instancedMeshes = (root: Object3D) => meshes(root).filter((mesh) => mesh instanceof InstancedMesh);
+const markerPosition = (lat: number, lng: number) => {
+  const { x, y, z } = latLngToVector3(lat, lng, 3.213);
+  return new Vector3(x, y, z);
+};
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
+  RecordingResizeObserver.instances = [];
+  vi.stubGlobal('ResizeObserver', RecordingResizeObserver);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  document.body.innerHTML = '';
+});
+
+describe('GlobeEngine set-up and data', () => {
+  it('draws the textured earth alone until there are markers, then five instanced layers for all dots', () => {
+    const { engine, scene, textureUrls, canvas, container, renderer } = mountEngine();
+    expect(container.contains(canvas)).toBe(true);
+    expect(renderer.sizes[0]).toEqual([WIDTH, (WIDTH * 9) / 16]);
+    expect(textureUrls).toEqual(['/earth-dark-grey.jpg', '/earth-normal.jpg']);
+
+    engine.setData([], []);
+    expect(meshes(scene()).map((mesh) => mesh.name)).toEqual(['earth']);
+
+    const many: GlobeMarker[] = Array.from({ length: 2000 }, (_, i) => ({
+      lat: (i % 170) - 85,
+      lng: (i % 360) - 180,
+      status: ['Confirmed', 'option', 'interest', 'declined', 'cancelled'][i % 5],
+    }));
+    engine.setData(many, []);
+    const dots = instancedMeshes(scene());
+    expect(dots).toHaveLength(5);
+    expect(meshes(scene())).toHaveLength(6);
+    expect(Object.fromEntries(dots.map((mesh) => [mesh.name, mesh.count]))).toEqual({
+      grid: 8100,
+      'markers-confirmed': 400,
+      'markers-option': 400,
+      'markers-interest': 400,
+      'markers-other': 800,
+    });
+  });
+
+  it('reads the colour map as sRGB and the normal map as linear data', () => {
+    const { scene } = mountEngine();
+    const earth = meshes(scene()).find((mesh) => mesh.name === 'earth')!;
+    const material = earth.material as MeshStandardMaterial;
+    expect(material.map?.colorSpace).toBe('srgb');
+    expect(material.normalMap?.colorSpace).toBe('');
+  });
+
+  it('replaces and releases the dot layers when the markers change, and keeps them for an equal list', () => {
+    const { engine, scene } = mountEngine();
+    engine.setData([{ lat: 1, lng: 2, status: 'option' }], []);
+    const first = instancedMeshes(scene());
+    const released: string[] = [];
+    for (const mesh of first) mesh.addEventListener('dispose', () => released.push(mesh.name));
+
+    engine.setData([{ lat: 1, lng: 2, status: 'option' }], [card(1, 'option')]);
+    expect(instancedMeshes(scene())).toEqual(first);
+
+    engine.setData([{ lat: 1, lng: 2, status: 'confirmed' }], []);
+    expect(released).toHaveLength(5);
+    expect(instancedMeshes(scene()).find((mesh) => mesh.name === 'markers-confirmed')?.count).toBe(1);
+
+    engine.setData([], []);
+    expect(instancedMeshes(scene())).toHaveLength(0);
+  });
+});
+
+describe('GlobeEngine zoom and resize', () => {
+  it('glides between the presets and shrinks the dots as the camera comes closer', () => {
+    const { engine, zoomIndexes, frames, camera, scene } = mountEngine();
+    engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+    engine.zoomOut();
+    engine.zoomIn();
+    engine.zoomIn();
+    engine.zoomIn();
+    expect(zoomIndexes).toEqual([1, 2]);
+
+    const distances: number[] = [];
+    for (let i = 0; i < 120; i++) {
+      frames();
+      distances.push(camera().position.length());
+    }
+    expect(distances[0]).toBeCloseTo(7 + (4 - 7) * 0.08, 5);
+    expect(distances.every((d, i) => i === 0 || d <= distances[i - 1])).toBe(true);
+    expect(distances.at(-1)).toBeCloseTo(4, 1);
+
+    const ratio = camera().position.length() / 7;
+    const radiusOf = (name: string) => {
+      const mesh = instancedMeshes(scene()).find((m) => m.name === name)!;
+      mesh.geometry.computeBoundingSphere();
+      return mesh.geometry.boundingSphere!.radius;
+    };
+    expect(radiusOf('grid')).toBeCloseTo(0.008 * ratio ** 2, 4);
+    expect(radiusOf('markers-confirmed')).toBeCloseTo(0.008 * ratio ** 3, 4);
+
+    engine.zoomOut();
+    engine.zoomOut();
+    expect(zoomIndexes).toEqual([1, 2, 1, 0]);
+    frames(150);
+    expect(camera().position.length()).toBeCloseTo(7, 1);
+  });
+
+  it('takes the container size on resize and keeps the picture undistorted; ignores a collapsed container', () => {
+    const { container, renderer, camera, frames } = mountEngine();
+    const observer = RecordingResizeObserver.instances[0];
+    expect(observer.observed).toEqual([container]);
+    Object.defineProperty(container, 'clientWidth', { value: 800 });
+    Object.defineProperty(container, 'clientHeight', { value: 600 });
+    observer.trigger();
+    frames();
+    expect(renderer.sizes.at(-1)).toEqual([800, 600]);
+    expect(camera().aspect).toBeCloseTo(800 / 600);
+
+    Object.defineProperty(container, 'clientHeight', { value: 0 });
+    observer.trigger();
+    frames();
+    expect(renderer.sizes.at(-1)).toEqual([800, 600]);
+    expect(Number.isFinite(camera().projectionMatrix.elements[0])).toBe(true);
+  });
+});
+
+describe('GlobeEngine hover picking', () => {
+  it('leaves out a marker that the earth hides, even of a kind that comes first', () => {
+    const { engine, pointAt, lastHovered } = mountEngine();
+    // 90 degrees east lies on the far side from the camera, 90 west faces it.
+    engine.setData(
+      [
+        { lat: 0, lng: 90, status: 'confirmed' },
+        { lat: 0, lng: -90, status: 'option' },
+      ],
+      [card(1, 'confirmed'), card(2, 'option')],
+    );
+    pointAt(markerPosition(0, -90));
+    expect(lastHovered()?.id).toBe(2);
+  });
+
+  it('shows no card for a hidden marker alone', () => {
+    const { engine, pointAt, lastHovered } = mountEngine();
+    engine.setData([{ lat: 0, lng: 90, status: 'confirmed' }], [card(1, 'confirmed')]);
+    pointAt(new Vector3(0, 0, 3));
+    expect(lastHovered()).toBeNull();
+  });
+
+  it('prefers a visible confirmed marker over a nearer option marker on the same ray', () => {
+    const { engine, pointAt, lastHovered, frames, camera } = mountEngine();
+    frames();
+    // A ray from the camera that passes outside the earth and crosses the
+    // marker shell twice near the rim: the option marker sits where it
+    // enters, the confirmed one where it leaves.
+    const eye = camera().position.clone();
+    const closest = 3.1;
+    const towards = Math.asin(closest / eye.length());
+    const direction = eye.clone().negate().normalize().applyAxisAngle(new Vector3(0, 1, 0), towards);
+    const along = eye.clone().negate().dot(direction);
+    const half = Math.sqrt(3.213 ** 2 - closest ** 2);
+    const near = eye.clone().addScaledVector(direction, along - half);
+    const far = eye.clone().addScaledVector(direction, along + half);
+    const lngOf = (p: Vector3) => (-Math.atan2(p.z, p.x) * 180) / Math.PI;
+    engine.setData(
+      [
+        { lat: 0, lng: lngOf(near), status: 'option' },
+        { lat: 0, lng: lngOf(far), status: 'Confirmed' },
+      ],
+      [card(1, 'option'), card(2, 'Confirmed')],
+    );
+    pointAt(eye.clone().addScaledVector(direction, along));
+    expect(lastHovered()?.id).toBe(2);
+  });
+
+  it('pairs the n-th marker of a kind with the n-th record of that kind, and hides the card without one', () => {
+    const { engine, pointAt, lastHovered, canvas } = mountEngine();
+    const locations: GlobeMarker[] = [
+      { lat: 0, lng: -90, status: 'interest' },
+      { lat: 20, lng: -80, status: 'Interest' },
+      { lat: -20, lng: -100, status: 'interest' },
+    ];
+    engine.setData(locations, [card(1, 'interest'), card(2, 'option'), card(3, 'INTEREST')]);
+    pointAt(markerPosition(20, -80));
+    expect(lastHovered()?.id).toBe(3);
+    canvas.dispatchEvent(new MouseEvent('pointerleave'));
+    expect(lastHovered()).toBeNull();
+    pointAt(markerPosition(-20, -100));
+    expect(lastHovered()).toBeNull();
+    pointAt(markerPosition(0, -90));
+    expect(lastHovered()?.id).toBe(1);
+  });
+});
+
+describe('GlobeEngine take-down', () => {
+  it('releases every resource, the context, the frame, the observer and every listener', () => {
+    const documentListeners = trackListeners(document);
+    try {
+      const harness = mountEngine();
+      const { engine, renderer, container, canvas, scene, frames } = harness;
+      engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }, { lat: 1, lng: 1, status: 'x' }], []);
+      const resources = new Set<{ addEventListener: (type: 'dispose', fn: () => void) => void }>();
+      for (const mesh of meshes(scene())) {
+        resources.add(mesh.geometry);
+        const material = mesh.material as MeshStandardMaterial;
+        resources.add(material);
+        if (material.map) resources.add(material.map);
+        if (material.normalMap) resources.add(material.normalMap);
+      }
+      // earth: geometry, material, two textures; dots: grid and marker geometries, five materials
+      expect(resources.size).toBe(4 + 2 + 5);
+      let released = 0;
+      for (const resource of resources) resource.addEventListener('dispose', () => released++);
+
+      engine.dispose();
+      expect(released).toBe(resources.size);
+      expect(renderer.disposed && renderer.contextLost).toBe(true);
+      expect(container.contains(canvas)).toBe(false);
+      expect(RecordingResizeObserver.instances[0].disconnected).toBe(true);
+      expect(vi.getTimerCount()).toBe(0);
+      const rendered = renderer.frames;
+      frames(3);
+      expect(renderer.frames).toBe(rendered);
+      expect(documentListeners.open()).toEqual([]);
+      expect(renderer.canvasListeners.open()).toEqual([]);
+
+      engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+      engine.zoomIn();
+      engine.dispose();
+      expect(harness.zoomIndexes).toEqual([]);
+    } finally {
+      documentListeners.restore();
+    }
+  });
+});

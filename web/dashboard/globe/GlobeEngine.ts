@@ -1,0 +1,173 @@
+import { PerspectiveCamera, Scene } from 'three';
+import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import { DotLayers } from './DotLayers';
+import { EarthLayer } from './EarthLayer';
+import { type GlobePlatform, type GlobeRenderer, webGlPlatform } from './globePlatform';
+import {
+  CAMERA_FAR,
+  CAMERA_FOV_DEGREES,
+  CAMERA_NEAR,
+  CAMERA_SETTLE_DISTANCE,
+  EASING_PER_FRAME,
+  REFERENCE_DISTANCE,
+  ZOOM_PRESETS,
+} from './globeSettings';
+import type { GlobeMarker, GlobeCardRecord, MarkerKind } from './globeTypes';
+import { HoverPicker } from './HoverPicker';
+import { LightsLayer } from './LightsLayer';
+import { splitByKind } from './markerKind';
+import { sameMarkers } from './sameMarkers';
+
+export interface GlobeEngineCallbacks<R extends GlobeCardRecord> {
+  onZoomIndexChange?(index: number): void;
+  onHoverChange?(record: R | null): void;
+}
+
+const MAX_ZOOM_INDEX = ZOOM_PRESETS.length - 1;
+
+// The imperative globe: one renderer, scene, camera and controls for its
+// whole life, layers that release their own GPU resources, and a take-down
+// that leaves no context, frame, observer or listener behind.
+export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
+  private readonly renderer: GlobeRenderer;
+  private readonly scene = new Scene();
+  private readonly camera: PerspectiveCamera;
+  private readonly controls: OrbitControls;
+  private readonly earth: EarthLayer;
+  private readonly lights: LightsLayer;
+  private readonly dots: DotLayers;
+  private readonly picker = new HoverPicker();
+  private readonly resizeObserver: ResizeObserver | null;
+  private cards: Record<MarkerKind, R[]> = splitByKind<R>([]);
+  private markers: readonly GlobeMarker[] = [];
+  private zoomIndex = 0;
+  private targetDistance: number = ZOOM_PRESETS[0];
+  private hovered: R | null = null;
+  private frame: number | null = null;
+  private disposed = false;
+
+  constructor(
+    private readonly container: HTMLElement,
+    private readonly callbacks: GlobeEngineCallbacks<R> = {},
+    platform: GlobePlatform = webGlPlatform,
+  ) {
+    const width = container.clientWidth;
+    const height = (width * 9) / 16;
+    this.camera = new PerspectiveCamera(CAMERA_FOV_DEGREES, width / height || 1, CAMERA_NEAR, CAMERA_FAR);
+    this.camera.position.set(0, 0, REFERENCE_DISTANCE);
+    this.camera.lookAt(0, 0, 0);
+
+    this.renderer = platform.createRenderer();
+    this.renderer.setPixelRatio(1);
+    this.renderer.setSize(width, height);
+    // Block-level, or the line box under an inline canvas makes the container
+    // taller than the canvas, and every resize would grow it again.
+    this.renderer.domElement.style.display = 'block';
+    container.appendChild(this.renderer.domElement);
+
+    this.lights = new LightsLayer(this.scene);
+    this.earth = new EarthLayer(this.scene, platform.loadTexture);
+    this.dots = new DotLayers(this.scene);
+
+    this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+    this.controls.target.set(0, 0, 0);
+    this.controls.enableZoom = false;
+    this.controls.enablePan = false;
+    this.controls.enableDamping = false;
+    this.controls.autoRotate = false;
+
+    const canvas = this.renderer.domElement;
+    canvas.addEventListener('pointermove', this.handlePointerMove);
+    canvas.addEventListener('pointerleave', this.handlePointerLeave);
+    this.resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(this.handleResize);
+    this.resizeObserver?.observe(container);
+    this.frame = requestAnimationFrame(this.animate);
+  }
+
+  // Rebuilds the dots only when the markers themselves changed; new card
+  // records alone just replace the cards.
+  setData(eventLocations: readonly GlobeMarker[], enrichedEvents: readonly R[]): void {
+    if (this.disposed) return;
+    if (!sameMarkers(this.markers, eventLocations)) {
+      this.markers = eventLocations;
+      this.dots.rebuild(eventLocations);
+    }
+    this.cards = splitByKind(enrichedEvents);
+    this.setHovered(null);
+  }
+
+  zoomIn(): void {
+    this.setZoomIndex(Math.min(this.zoomIndex + 1, MAX_ZOOM_INDEX));
+  }
+
+  zoomOut(): void {
+    this.setZoomIndex(Math.max(this.zoomIndex - 1, 0));
+  }
+
+  dispose(): void {
+    if (this.disposed) return;
+    this.disposed = true;
+    this.resizeObserver?.disconnect();
+    if (this.frame !== null) cancelAnimationFrame(this.frame);
+    this.frame = null;
+    const canvas = this.renderer.domElement;
+    canvas.removeEventListener('pointermove', this.handlePointerMove);
+    canvas.removeEventListener('pointerleave', this.handlePointerLeave);
+    this.controls.dispose();
+    this.dots.clear();
+    this.earth.dispose();
+    this.lights.dispose();
+    canvas.remove();
+    this.renderer.dispose();
+    // dispose() keeps the context alive; WebKit would hold it until the
+    // canvas is collected.
+    this.renderer.forceContextLoss();
+  }
+
+  private setZoomIndex(index: number): void {
+    if (this.disposed || index === this.zoomIndex) return;
+    this.zoomIndex = index;
+    this.targetDistance = ZOOM_PRESETS[index];
+    this.callbacks.onZoomIndexChange?.(index);
+  }
+
+  private setHovered(record: R | null): void {
+    if (record === this.hovered) return;
+    this.hovered = record;
+    this.callbacks.onHoverChange?.(record);
+  }
+
+  private readonly animate = (): void => {
+    this.frame = requestAnimationFrame(this.animate);
+    const distance = this.camera.position.length();
+    if (Math.abs(distance - this.targetDistance) > CAMERA_SETTLE_DISTANCE) {
+      this.camera.position.setLength(distance + (this.targetDistance - distance) * EASING_PER_FRAME);
+    }
+    this.dots.easeSizes(this.camera.position.length() / REFERENCE_DISTANCE);
+    this.controls.update();
+    this.renderer.render(this.scene, this.camera);
+  };
+
+  private readonly handleResize = (): void => {
+    const width = this.container.clientWidth;
+    const height = this.container.clientHeight;
+    // A collapsed container would give the camera a zero or infinite aspect.
+    if (width <= 0 || height <= 0) return;
+    this.renderer.setSize(width, height);
+    this.camera.aspect = width / height;
+    this.camera.updateProjectionMatrix();
+  };
+
+  private readonly handlePointerMove = (event: PointerEvent): void => {
+    const bounds = this.renderer.domElement.getBoundingClientRect();
+    if (bounds.width <= 0 || bounds.height <= 0) return;
+    const x = ((event.clientX - bounds.left) / bounds.width) * 2 - 1;
+    const y = -((event.clientY - bounds.top) / bounds.height) * 2 + 1;
+    const hit = this.picker.pick(x, y, this.camera, this.dots);
+    this.setHovered(hit ? (this.cards[hit.kind][hit.index] ?? null) : null);
+  };
+
+  private readonly handlePointerLeave = (): void => {
+    this.setHovered(null);
+  };
+}
