@@ -18,6 +18,8 @@ export interface LensFrameProps<T> {
   defaultPeriodLabels: string[];
   contributedBy?: string;
   className?: string;
+  // Classes for the loading, error and no-data boxes when they differ from the lens's own.
+  stateClassName?: string;
   onFiltersOpen?: (open: boolean) => void;
   children: (data: T) => ReactNode;
 }
@@ -33,14 +35,15 @@ export function LensFrame<T>({
   defaultPeriodLabels,
   contributedBy,
   className,
+  stateClassName = className,
   onFiltersOpen,
   children,
 }: LensFrameProps<T>) {
   const { data, loading, error, errorDetails, refresh, lastCachedAt } = lensData;
 
-  if (loading) return <LoadingState className={className} />;
-  if (error) return <ErrorState className={className} message={error} details={errorDetails || undefined} onRetry={refresh} />;
-  if (data === null || data === undefined) return <NoDataState />;
+  if (loading) return <LoadingState className={stateClassName} />;
+  if (error) return <ErrorState className={stateClassName} message={error} details={errorDetails || undefined} onRetry={refresh} />;
+  if (data === null || data === undefined) return <NoDataState className={stateClassName} />;
 
   return (
     <div className={cn('lens-container', className)}>

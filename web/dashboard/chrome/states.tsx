@@ -16,9 +16,9 @@ function StateBox({ className, children }: { className?: string; children: React
   );
 }
 
-export function NoDataState() {
+export function NoDataState({ className }: { className?: string }) {
   return (
-    <StateBox className="text-zinc-500">
+    <StateBox className={cn('text-zinc-500', className)}>
       <Ghost size={24} aria-hidden />
       <p>No data available</p>
     </StateBox>
@@ -42,7 +42,7 @@ export function ErrorState({ className, message, details, onRetry }: ErrorStateP
         <button
           type="button"
           onClick={onRetry}
-          className="flex items-center gap-2 rounded-md border border-white/10 px-3 py-1.5 text-zinc-300 transition-colors hover:bg-white/10 hover:text-white"
+          className="flex items-center gap-2 rounded-md border border-white/10 px-3 py-1.5 uppercase text-zinc-300 transition-colors hover:bg-white/10 hover:text-white"
         >
           <RotateCw className="h-3 w-3" aria-hidden />
           Retry

@@ -60,14 +60,14 @@ describe('loading a user list', () => {
     expect(shell.files.get(SETTINGS)).toEqual({ 'dashboard_lens_instances-u1': legacy });
   });
 
-  it('turns "selected_lenses" into lenses titled with their type ids; unknown types stay hidden', async () => {
+  it('turns "selected_lenses" into lenses titled with their type ids', async () => {
     shell.files.set(SETTINGS, { selected_lenses: ['totals', 'geo'] });
     await mount('u1');
     await waitFor(() => expect(storedValue('selected_lenses')).toBeUndefined());
     expect(lenses.lensInstances.map((lens) => [lens.typeId, lens.title])).toEqual([['totals', 'totals'], ['geo', 'geo']]);
     expect(lenses.lensInstances.map((lens) => lens.instanceId.slice(-2))).toEqual(['-0', '-1']);
     expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances);
-    expect(lenses.getInstanceViews().map((view) => view.instance.typeId)).toEqual(['totals']);
+    expect(lenses.getInstanceViews().map((view) => view.meta.name)).toEqual(['Total Revenue', 'Revenue Per Country']);
   });
 
   it('with a stored list of its own, ignores the older keys and still deletes them', async () => {

@@ -65,8 +65,9 @@ describe('createInstance', () => {
     ['a title, trimmed', 'totals', '  My totals  ', 'My totals'],
     ['no title: the type name', 'roster', undefined, 'Top Artists'],
     ['a blank title: the type name', 'deal-types', '   ', 'Revenue Over Time'],
-    ['an unknown type without title: the type id', 'geo', undefined, 'geo'],
-    ['an unknown type with a title', 'geo', 'Countries', 'Countries'],
+    ['a geography type without title: its name', 'agency-commission', undefined, 'Total Agency Commission Revenue'],
+    ['an unknown type without title: the type id', 'heatmap', undefined, 'heatmap'],
+    ['an unknown type with a title', 'heatmap', 'Countries', 'Countries'],
   ])('%s', (_case, typeId, title, expected) => {
     const instance = createInstance(typeId, title, undefined, 42, 0.5);
     expect(instance).toEqual({ instanceId: '42-i', typeId, title: expected });

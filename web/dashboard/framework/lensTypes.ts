@@ -1,7 +1,10 @@
+import { AgencyCommissionLens } from '../lenses/agency-commission/AgencyCommissionLens';
 import { DealTypesLens } from '../lenses/deal-types/DealTypesLens';
+import { GeoLens } from '../lenses/geo/GeoLens';
 import { RosterLens } from '../lenses/roster/RosterLens';
 import { TimeLens } from '../lenses/time/TimeLens';
 import { TotalsLens } from '../lenses/totals/TotalsLens';
+import { WorldLens } from '../lenses/world/WorldLens';
 import type { LensType } from './types';
 
 // The catalogue, in the order the add-lens dialog lists it. Stored instances
@@ -34,6 +37,27 @@ export const LENS_TYPES: LensType[] = [
     description: 'Track artist revenue by event status and date range',
     component: RosterLens,
     requiredScopes: ['events', 'deals', 'projects'],
+  },
+  {
+    id: 'geo',
+    name: 'Revenue Per Country',
+    description: 'Total gross fee by country',
+    component: GeoLens,
+    requiredScopes: ['events', 'deals', 'locations'],
+  },
+  {
+    id: 'agency-commission',
+    name: 'Total Agency Commission Revenue',
+    description: 'Track commission by artist and country based on gross fees',
+    component: AgencyCommissionLens,
+    requiredScopes: ['events', 'deals', 'projects', 'locations'],
+  },
+  {
+    id: 'world',
+    name: 'The Globe',
+    description: 'Worldwide performance',
+    component: WorldLens,
+    requiredScopes: ['events', 'deals', 'locations'],
   },
 ];
 

@@ -17,7 +17,7 @@ const kevra = (fields: Partial<IntegrationRecord>): IntegrationRecord => ({
   ...fields,
 });
 
-const ALL = ['totals', 'deal-types', 'time', 'roster'];
+const ALL = ['totals', 'deal-types', 'time', 'roster', 'geo', 'agency-commission', 'world'];
 
 describe('visibleLensTypes', () => {
   it.each([
@@ -25,8 +25,9 @@ describe('visibleLensTypes', () => {
     ['the owner', kevra({ isOwner: true, scopes: [] }), ALL],
     ['a record that does not say who owns it', kevra({ scopes: [] }), ALL],
     ['a share of events and deals', kevra({ isOwner: false, scopes: ['events', 'deals'] }), ['totals', 'deal-types']],
-    ['a share that adds projects', kevra({ isOwner: false, scopes: ['projects', 'deals', 'events'] }), ALL],
-    ['a share that adds locations only', kevra({ isOwner: false, scopes: ['events', 'deals', 'locations'] }), ['totals', 'deal-types']],
+    ['a share that adds projects', kevra({ isOwner: false, scopes: ['projects', 'deals', 'events'] }), ['totals', 'deal-types', 'time', 'roster']],
+    ['a share that adds locations', kevra({ isOwner: false, scopes: ['events', 'deals', 'locations'] }), ['totals', 'deal-types', 'geo', 'world']],
+    ['a share of every scope the catalogue needs', kevra({ isOwner: false, scopes: ['locations', 'projects', 'deals', 'events'] }), ALL],
     ['a share without scopes', kevra({ isOwner: false }), []],
     ['a share with an empty scope list', kevra({ isOwner: false, scopes: [] }), []],
   ])('%s', (_case, record, expected) => {
@@ -37,7 +38,7 @@ describe('visibleLensTypes', () => {
 describe('visibleInstanceViews', () => {
   const instances = [
     { instanceId: '1', typeId: 'roster', title: 'R' },
-    { instanceId: '2', typeId: 'geo', title: 'G' },
+    { instanceId: '2', typeId: 'heatmap', title: 'H' },
     { instanceId: '3', typeId: 'totals', title: 'T' },
     { instanceId: '4', typeId: 'totals', title: 'T2' },
   ];
@@ -56,5 +57,6 @@ describe('visibleInstanceViews', () => {
 
 it('the catalogue has unique ids and finds only its own rows', () => {
   expect(new Set(LENS_TYPES.map((type) => type.id)).size).toBe(LENS_TYPES.length);
-  expect(findLensType('world')).toBeUndefined();
+  expect(findLensType('world')?.name).toBe('The Globe');
+  expect(findLensType('heatmap')).toBeUndefined();
 });

@@ -156,14 +156,25 @@ describe('add-lens dialog', () => {
     await user.click(await screen.findByRole('button', { name: 'Add' }));
     const search = screen.getByPlaceholderText('Search lenses...');
     expect(search).toHaveFocus();
-    expect(listed()).toHaveLength(4);
+    expect(listed()).toHaveLength(7);
 
     await user.type(search, 'ARTIST');
     const upper = listed();
     await user.clear(search);
     await user.type(search, 'artist');
     expect(listed()).toEqual(upper);
-    expect(upper.map((text) => text!.slice(0, 18))).toEqual(['Revenue per Artist', 'Top ArtistsTrack a']);
+    // "Track commission by artist ..." matches too.
+    expect(upper.map((text) => text!.slice(0, 18))).toEqual(['Revenue per Artist', 'Top ArtistsTrack a', 'Total Agency Commi']);
+
+    // The commission lens is found by its description.
+    for (const word of ['country', 'COUNTRY']) {
+      await user.clear(search);
+      await user.type(search, word);
+      expect(listed()).toEqual([
+        expect.stringMatching(/^Revenue Per Country/),
+        expect.stringMatching(/^Total Agency Commission Revenue/),
+      ]);
+    }
 
     await user.clear(search);
     await user.type(search, 'nothing like this');

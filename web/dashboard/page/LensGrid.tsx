@@ -18,6 +18,8 @@ export function LensGrid() {
         return (
           <Lens
             key={instanceId}
+            // The theme lets a lens stretch to its row; on the dashboard each keeps its own height.
+            className="self-start"
             instanceId={instanceId}
             title={instance.title}
             initialFilters={instance.filters}

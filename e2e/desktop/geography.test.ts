@@ -1,0 +1,163 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { accountRest } from '../support/account-rest';
+import { DesktopApp, page } from '../support/desktop-app';
+import { geographyFigures, type GeographyFigures } from '../support/geography-figures';
+import {
+  addLens,
+  globeCanvasBox,
+  globeCardText,
+  lensHeadline,
+  removeLens,
+  scrollLensIntoView,
+  WEBGL_PROBE,
+  worldArtistList,
+} from '../support/geography-page';
+import { hoverableMarker, type CanvasBox } from '../support/globe-projection';
+import { startStandin, type Standin } from '../support/standin';
+
+interface Probe {
+  contexts: number;
+  contextLost: boolean | null;
+  draws: number;
+  instanced: number[];
+  distances: number[];
+}
+const readProbe = `
+  const probe = window.__webglProbe;
+  return { contexts: probe.contexts.length, contextLost: probe.contexts[0]?.isContextLost() ?? null,
+    draws: probe.draws, instanced: probe.instanced.slice(-10), distances: probe.distances };`;
+
+const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+// The three geography lenses in the desktop window against the stand-in's
+// demo data, their figures checked against the same services run in the
+// test process, and the globe drawn with real WebGL (Mesa's software
+// renderer under Xvfb).
+describe('the geography lenses in the desktop window', () => {
+  let standin: Standin;
+  let app: DesktopApp;
+  let figures: GeographyFigures;
+  const email = `geography.${Date.now()}@example.com`;
+
+  const windowOrigin = () => {
+    const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+    return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
+  };
+  // A scrolling area of the window can paint a second or more after the rest.
+  const shot = async (name: string) => {
+    await pause(2_500);
+    await app.screenshot(name);
+  };
+
+  beforeAll(async () => {
+    standin = await startStandin();
+    figures = await geographyFigures(standin);
+    app = await DesktopApp.start();
+    await app.waitFor(page.hasText("What's your email?"));
+    await app.waitFor(`return !document.querySelector('input[type=email]').disabled`);
+    await app.run(page.fill('input[type=email]', email));
+    await app.waitFor(page.clickButton('Continue'));
+    await app.waitFor(`return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`);
+    await app.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
+    await app.waitFor(page.clickButton('Create account'));
+    await app.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Code character 1'`);
+    await app.run(page.fill('[aria-label="Code character 1"]', await standin.latestCode(email)));
+    await app.waitFor(page.clickButton('Verify code'));
+    await app.waitFor(page.hasText('Connect Integration'), 30_000);
+    // The agency's KEVRA row, seeded with the user's own token.
+    const token = await app.run<string>(`return JSON.parse(localStorage.getItem('central_auth_session')).access_token`);
+    const rest = accountRest(standin);
+    const { id } = await rest.get(token, '/auth/v1/user');
+    await rest.post(token, '/rest/v1/integrations', {
+      user_id: id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'stored-elsewhere', is_active: true,
+    });
+    await app.run(`location.reload(); return true;`);
+    // The hint is drawn in capitals: look at the text itself.
+    await app.waitFor(`return document.body.textContent.includes('to add lenses')`, 30_000);
+    await app.run(WEBGL_PROBE);
+  }, 180_000);
+  afterAll(async () => {
+    await app?.quit();
+    await standin?.stop();
+  });
+
+  it('adds the three lenses, whose headlines are what the services compute', async () => {
+    for (const name of ['Revenue Per Country', 'Total Agency Commission Revenue', 'The Globe']) {
+      await app.waitFor(addLens(name));
+      await app.waitFor(`return !document.querySelector('[role="dialog"]')`);
+    }
+    const geo = await app.waitFor<{ headline: string; events: string }>(lensHeadline('Revenue Per Country'), 30_000);
+    expect({ headline: geo.headline, events: geo.events }).toEqual(figures.geo);
+    const commission = await app.waitFor<{ headline: string; events: string; dataset: string }>(
+      lensHeadline('Total Agency Commission Revenue'),
+      30_000,
+    );
+    expect(commission).toEqual({
+      headline: figures.commission.headline,
+      events: figures.commission.events,
+      dataset: `DATASET: ${figures.commission.months.join(', ')}`,
+    });
+    expect(await app.waitFor(worldArtistList, 30_000)).toEqual(figures.world.artists);
+
+    await app.run(scrollLensIntoView('Revenue Per Country'));
+    await shot('geography-geo-and-commission');
+  }, 90_000);
+
+  it('draws one instanced layer of grid dots and one per marker kind of the month', async () => {
+    const expected = [8100, ...Object.values(figures.world.instancesByKind).filter((count) => count > 0)].sort((a, b) => a - b);
+    expect(expected.length).toBeGreaterThan(2);
+    await app.waitFor(`return window.__webglProbe.instanced.includes(8100)`, 30_000);
+    const { instanced, contexts } = await app.run<Probe>(readProbe);
+    expect(contexts).toBe(1);
+    expect(instanced.slice(-expected.length).sort((a, b) => a - b)).toEqual(expected);
+  });
+
+  it('shows the card of the marker under the pointer', async () => {
+    await app.run(scrollLensIntoView('The Globe'));
+    await pause(1_500);
+    const box = await app.run<CanvasBox>(globeCanvasBox);
+    const marker = hoverableMarker(figures.world.markers, box);
+    expect(marker).not.toBeNull();
+    const [x, y] = windowOrigin();
+    app.xdotool(['mousemove', String(Math.round(x + marker!.x)), String(Math.round(y + marker!.y))]);
+    const card = await app.waitFor<string>(globeCardText, 10_000);
+    const sameVenue = figures.world.markers.filter(
+      (other) => other.lat === marker!.lat && other.lng === marker!.lng && other.status.toLowerCase() === marker!.status.toLowerCase(),
+    );
+    expect(card).toContain([marker!.venue, marker!.city, marker!.country].filter(Boolean).join(', '));
+    expect(sameVenue.some((event) => card.startsWith(event.artist) && card.includes(event.title))).toBe(true);
+    await shot('geography-globe-card');
+    app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
+    await app.waitFor(`return !document.querySelector('[data-testid="globe-card"]')`);
+  }, 60_000);
+
+  it('glides between the zoom presets and disables each button at its end', async () => {
+    const zoomIn = `document.querySelector('button[aria-label="Zoom in"]')`;
+    const zoomOut = `document.querySelector('button[aria-label="Zoom out"]')`;
+    expect(await app.run(`return ${zoomOut}.disabled`)).toBe(true);
+    const before = (await app.run<Probe>(readProbe)).distances.length;
+    await app.run(`${zoomIn}.click(); return true;`);
+    await app.waitFor(`return Math.abs(window.__webglProbe.distances.at(-1) - 5.5) < 0.02`, 30_000);
+    const glide = (await app.run<Probe>(readProbe)).distances.slice(before);
+    // Several frames of easing, each closer, none past the preset.
+    expect(glide.length).toBeGreaterThan(5);
+    expect(glide.every((d, i) => i === 0 || d < glide[i - 1])).toBe(true);
+    expect(Math.min(...glide)).toBeGreaterThan(5.48);
+    expect(await app.run(`return ${zoomIn}.disabled || ${zoomOut}.disabled`)).toBe(false);
+
+    await app.run(`${zoomIn}.click(); return true;`);
+    expect(await app.run(`return ${zoomIn}.disabled`)).toBe(true);
+    await app.waitFor(`return Math.abs(window.__webglProbe.distances.at(-1) - 4) < 0.02`, 30_000);
+    await shot('geography-globe-closest');
+  }, 90_000);
+
+  it('releases the renderer when the lens is removed', async () => {
+    await app.run(removeLens('The Globe'));
+    await app.waitFor(`return !document.querySelector('[data-testid="globe-canvas"]')`);
+    const after = await app.run<Probe>(readProbe);
+    expect(after.contextLost).toBe(true);
+    await pause(600);
+    expect((await app.run<Probe>(readProbe)).draws).toBe(after.draws);
+    expect(await app.run(`return document.querySelectorAll('canvas').length`)).toBe(0);
+  });
+});

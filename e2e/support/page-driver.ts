@@ -1,0 +1,106 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchChromium } from './browser';
+import { DesktopApp } from './desktop-app';
+import { ARTIFACTS_DIR } from './paths';
+import { serveExport } from './static-server';
+
+// One way to drive the page, in the desktop window or in Chromium, so that a
+// scenario can be written once. Scripts are bodies of async functions run in
+// the page; keys and text go through real input.
+export interface PageDriver {
+  run<T = unknown>(body: string): Promise<T>;
+  waitFor<T = unknown>(body: string, timeoutMs?: number): Promise<T>;
+  key(key: 'Enter' | 'Escape' | '/'): Promise<void>;
+  type(text: string): Promise<void>;
+  screenshot(name: string): Promise<string>;
+  // A new page over the same stored state: the window restarted on the same
+  // home, or the browser tab reloaded.
+  reload(): Promise<void>;
+  close(): Promise<void>;
+}
+
+// Lets finite CSS transitions and animations end (a chip's colour, a bar's
+// width), so that a screenshot shows the settled screen; endless ones (the
+// loading pulse, the spinner) are not waited for.
+const SETTLE = `await Promise.all(document.getAnimations()
+  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+  .map((animation) => animation.finished.catch(() => undefined)));
+  return true;`;
+
+const X_KEYS = { Enter: 'Return', Escape: 'Escape', '/': 'slash' } as const;
+
+// Input through the X test extension, to the focused window: the
+// application's only one. Keys arrive after xdotool returns, so scenarios wait
+// for their effect. xdotool complains on stderr that the
+// window manager keeps no desktop number; the input is delivered all the same.
+function xdotool(app: DesktopApp, args: string[]): void {
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'ignore', 'ignore'] });
+}
+
+export async function desktopDriver(): Promise<PageDriver> {
+  const home = mkdtempSync(join(tmpdir(), 'veltrano-home-'));
+  let app = await DesktopApp.start({ home });
+  return {
+    run: (body) => app.run(body),
+    waitFor: (body, timeoutMs) => app.waitFor(body, timeoutMs),
+    key: async (key) => xdotool(app, ['key', X_KEYS[key]]),
+    type: async (text) => xdotool(app, ['type', '--delay', '40', text]),
+    screenshot: async (name) => {
+      await app.run(SETTLE);
+      return app.screenshot(name);
+    },
+    reload: async () => {
+      await app.quit();
+      app = await DesktopApp.start({ home });
+    },
+    close: async () => {
+      await app.quit();
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// The export served on the port the sign-in test uses, in a 1400 x 900 tab.
+export async function browserDriver(): Promise<PageDriver> {
+  const site = await serveExport(3100);
+  const browser = await launchChromium();
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await page.goto(`${site.url}/`);
+  const run = <T>(body: string) => page.evaluate(`(async () => { ${body} })()`) as Promise<T>;
+  return {
+    run,
+    // Polls like the window harness does: a script may fail while the page is still loading.
+    waitFor: async <T>(body: string, timeoutMs = 20_000) => {
+      const deadline = Date.now() + timeoutMs;
+      let lastError: unknown;
+      while (Date.now() < deadline) {
+        try {
+          const value = await run<T>(body);
+          if (value) return value;
+        } catch (error) {
+          lastError = error;
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
+    },
+    key: (key) => page.keyboard.press(key === '/' ? 'Slash' : key),
+    type: (text) => page.keyboard.type(text, { delay: 20 }),
+    screenshot: async (name) => {
+      await run(SETTLE);
+      const path = join(ARTIFACTS_DIR, `browser-${name}.png`);
+      await page.screenshot({ path });
+      return path;
+    },
+    reload: async () => {
+      await page.reload();
+    },
+    close: async () => {
+      await browser.close();
+      await site.close();
+    },
+  };
+}
