@@ -1,45 +1,11 @@
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
+import { homeWithRecordingHandler, openedAddresses } from './default-handler';
 
 const post = (cmd: string, args: unknown = {}) =>
   `return await window.webkit.messageHandlers.veltrano.postMessage(${JSON.stringify({ cmd, args })});`;
-
-// A home whose default handler for web and mail addresses writes each
-// address it is given to a file, so "open in the default browser" can be
-// seen without a browser.
-function homeWithRecordingHandler(): { home: string; opened: string } {
-  const home = mkdtempSync(join(tmpdir(), 'veltrano-shell-home-'));
-  const opened = join(home, 'opened.txt');
-  const script = join(home, 'record-open.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(home, '.local/share/applications'), { recursive: true });
-  writeFileSync(
-    join(home, '.local/share/applications/record-open.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Record open\nExec=${script} %u\n` +
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n',
-  );
-  mkdirSync(join(home, '.config'), { recursive: true });
-  writeFileSync(
-    join(home, '.config/mimeapps.list'),
-    '[Default Applications]\n' +
-      ['http', 'https', 'mailto'].map((scheme) => `x-scheme-handler/${scheme}=record-open.desktop\n`).join(''),
-  );
-  return { home, opened };
-}
-
-async function waitForFile(path: string, timeoutMs = 10_000): Promise<string> {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (existsSync(path)) return readFileSync(path, 'utf8');
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return '';
-}
 
 describe('the shell services in the desktop window', () => {
   let app: DesktopApp;
@@ -105,7 +71,7 @@ describe('the shell services in the desktop window', () => {
       await new Promise((r) => setTimeout(r, 500));
       return { prevented: click.defaultPrevented, href: location.href };`);
     expect(stayed).toEqual({ prevented: true, href: 'app://localhost/' });
-    expect(await waitForFile(opened)).toBe('https://example.com/docs?x=1\n');
+    expect(await openedAddresses(opened)).toEqual(['https://example.com/docs?x=1']);
   });
 
   it('refuses to open addresses of other schemes', async () => {

@@ -219,6 +219,53 @@ describe('shares and invitations', () => {
     expect(data).toEqual([]);
   });
 
+  it('grants nothing through a share that has expired', async () => {
+    const integration = await createIntegration(owner);
+    const share = await owner.client
+      .from('integration_shares')
+      .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP, scopes: ['events'], is_active: true })
+      .select()
+      .single();
+    const read = () => friend.client.from('integrations').select('id, integration_platform').eq('id', integration.id);
+    const embedded = () =>
+      friend.client.from('integration_shares').select('id, integrations!inner(id)').eq('id', share.data.id);
+    expect((await read()).data).toEqual([{ id: integration.id, integration_platform: 'kevra' }]);
+
+    await owner.client
+      .from('integration_shares')
+      .update({ expires_at: new Date(Date.now() - 1_000).toISOString() })
+      .eq('id', share.data.id);
+    expect(await read()).toMatchObject({ data: [], error: null });
+    expect(await embedded()).toMatchObject({ data: [], error: null });
+  });
+
+  it('never lets a sharee read the owner’s key or salt version, nor probe them with a filter', async () => {
+    const integration = await createIntegration(owner);
+    await owner.client
+      .from('integration_shares')
+      .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP, scopes: ['events'], is_active: true });
+    const byId = (who: SignedIn, columns: string) => who.client.from('integrations').select(columns).eq('id', integration.id);
+
+    expect((await byId(owner, 'api_key, salt_version')).data).toEqual([{ api_key: 'ciphertext', salt_version: '2' }]);
+    expect((await byId(friend, 'api_key, salt_version')).data).toEqual([{ api_key: null, salt_version: null }]);
+    expect((await byId(friend, '*')).data).toEqual([
+      expect.objectContaining({ id: integration.id, user_id: owner.user.id, api_key: null, salt_version: null }),
+    ]);
+    const embedded = await friend.client
+      .from('integration_shares')
+      .select('id, integrations!inner(id, api_key, salt_version)')
+      .eq('integration_id', integration.id);
+    expect(embedded.data).toEqual([expect.objectContaining({ integrations: { id: integration.id, api_key: null, salt_version: null } })]);
+    for (const probe of [
+      byId(friend, 'id').eq('api_key', 'ciphertext'),
+      byId(friend, 'id').like('api_key', 'c%'),
+      byId(friend, 'id').eq('salt_version', '2'),
+      byId(friend, 'id').not('api_key', 'is', null),
+    ]) {
+      expect(await probe).toMatchObject({ data: [], error: null });
+    }
+  });
+
   it('refuses a second share for the same integration, user and application by name', async () => {
     const integration = await createIntegration(owner);
     const share = {

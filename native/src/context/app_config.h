@@ -72,7 +72,9 @@ struct SemVer {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
-  std::string pre_release;
+  std::string pre_release;  // dot-separated identifiers, without the "-"
+  std::string build;        // build metadata, without the "+"; no precedence
+  // MAJOR.MINOR.PATCH[-pre-release], without the build metadata.
   std::string to_string() const;
 };
 
@@ -84,7 +86,8 @@ struct PackageInfo {
   std::string crate_name;  // short package name
 };
 
-// Strict "MAJOR.MINOR.PATCH[-pre][+build]"; nullopt when the text is not one.
+// Strict "MAJOR.MINOR.PATCH[-pre][+build]" as Semantic Versioning 2.0.0
+// writes it; nullopt when the text is not one.
 std::optional<SemVer> parse_semver(const std::string& text);
 
 }  // namespace veltrano::context

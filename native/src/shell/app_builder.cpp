@@ -7,7 +7,9 @@ namespace veltrano::shell {
 
 AccessCheck access_check_for(const context::AccessAuthority& authority) {
   return [&authority](const std::string& command_key, const CallOrigin& origin) {
-    context::Caller caller{origin.window_label, origin.window_label, origin.page_url, is_app_page(origin.page_url)};
+    // A frame inside our page is not our page: its origin may be anyone's.
+    bool own_page = origin.top_frame && is_app_page(origin.page_url);
+    context::Caller caller{origin.window_label, origin.window_label, origin.page_url, own_page};
     auto result = authority.resolve(command_key, caller);
     if (auto* refusal = std::get_if<context::AccessRefusal>(&result)) return AccessDecision{refusal->message, {}};
     const auto& grant = std::get<context::AccessGrant>(result);

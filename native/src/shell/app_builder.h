@@ -13,7 +13,8 @@
 namespace veltrano::shell {
 
 // The bridge's access check over the capability tables. The webview label is
-// the window's: each window holds exactly one web view.
+// the window's: each window holds exactly one web view. Only the top-level
+// frame of one of the application's own pages counts as that page.
 AccessCheck access_check_for(const context::AccessAuthority& authority);
 
 // Collects the services and the application's command handler, then runs the

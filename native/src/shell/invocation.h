@@ -8,11 +8,13 @@
 
 namespace veltrano::shell {
 
-// Where a page command came from: the window's label and the address of the
-// page that called it.
+// Where a page command came from: the window's label, the address of the
+// page it shows, and whether the call came from that page's top-level frame
+// (a frame inside the page, of whatever origin, is not the page).
 struct CallOrigin {
   std::string window_label;
   std::string page_url;
+  bool top_frame = false;
 };
 
 // The arguments of a command: a JSON value (the page sends an object) or a

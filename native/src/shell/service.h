@@ -45,7 +45,10 @@ class Service {
   // Must answer through the responder exactly once, now or later.
   virtual void handle(const ServiceCall& call, const Responder& responder) = 0;
 
-  // Scripts the service adds to every page at document start.
+  // Scripts the service adds to the top frame of every page at document
+  // start. Each is the body of a function given `post(cmd, args)`, which
+  // sends one command through the bridge and resolves with the reply
+  // envelope {ok, value} or {ok: false, error}.
   virtual std::vector<std::string> page_scripts() const { return {}; }
 
  protected:

@@ -141,34 +141,38 @@ TEST_F(AccessCheck, RefusesEveryCommandOfDialogFsAndOpener) {
   }
 }
 
-TEST_F(AccessCheck, AdmitsOnlyTheMainWindowOnTheApplicationsOwnPages) {
+TEST_F(AccessCheck, AdmitsOnlyTheTopFrameOfTheMainWindowOnTheApplicationsOwnPages) {
   struct Row {
     shell::CallOrigin origin;
     bool admitted;
   };
   const Row rows[] = {
-      {{"main", "app://localhost/"}, true},
-      {{"main", "app://localhost/settings/?tab=1#x"}, true},
-      {{"main", "app://localhost"}, true},
-      {{"other", "app://localhost/"}, false},
-      {{"mainx", "app://localhost/"}, false},
-      {{"", "app://localhost/"}, false},
-      {{"main", "https://example.com/"}, false},
-      {{"main", "app://localhost.example.com/"}, false},
-      {{"main", "app://localhostx/"}, false},
-      {{"main", "http://localhost/"}, false},
-      {{"main", ""}, false},
+      {{"main", "app://localhost/", true}, true},
+      {{"main", "app://localhost/settings/?tab=1#x", true}, true},
+      {{"main", "app://localhost", true}, true},
+      {{"other", "app://localhost/", true}, false},
+      {{"mainx", "app://localhost/", true}, false},
+      {{"", "app://localhost/", true}, false},
+      {{"main", "https://example.com/", true}, false},
+      {{"main", "app://localhost.example.com/", true}, false},
+      {{"main", "app://localhostx/", true}, false},
+      {{"main", "http://localhost/", true}, false},
+      {{"main", "", true}, false},
+      // A frame inside our own page, whatever its origin: the page it sits in
+      // is ours, the frame is not.
+      {{"main", "app://localhost/", false}, false},
+      {{"main", "app://localhost/settings/", false}, false},
   };
   for (const Row& row : rows) {
     // A command that no service is registered for here: admitted calls get
     // past the check and then find no service.
     auto answer = test::dispatch(runtime, bridge, "plugin:app|version", {}, row.origin);
     EXPECT_FALSE(answer.ok);
+    std::string where = row.origin.window_label + " " + row.origin.page_url + (row.origin.top_frame ? "" : " (frame)");
     if (row.admitted) {
-      EXPECT_EQ(answer.text(), "plugin app not found") << row.origin.window_label << " " << row.origin.page_url;
+      EXPECT_EQ(answer.text(), "plugin app not found") << where;
     } else {
-      EXPECT_EQ(answer.text(), "Command plugin:app|version not allowed by ACL")
-          << row.origin.window_label << " " << row.origin.page_url;
+      EXPECT_EQ(answer.text(), "Command plugin:app|version not allowed by ACL") << where;
     }
   }
 }
@@ -179,7 +183,9 @@ TEST_F(AccessCheck, RefusesUnlistedCommandsAndNeverLooksUpTheApplicationsOwn) {
   }
   auto answer = test::dispatch(runtime, bridge, "is_desktop", {}, {"other", "https://example.com/"});
   EXPECT_TRUE(answer.ok);
-  EXPECT_EQ(app_calls, 1);
+  EXPECT_TRUE(test::dispatch(runtime, bridge, "is_desktop", {}, {"main", "app://localhost/", false}).ok)
+      << "a frame's call of the application's own command keeps that command's rule";
+  EXPECT_EQ(app_calls, 2);
   EXPECT_EQ(test::dispatch(runtime, bridge, "encrypt", {}).text(), "Command encrypt not found");
 }
 

@@ -115,6 +115,18 @@ TEST_F(Store, RefusesBadArgumentsAndPathsOutsideTheDataDirectory) {
             "invalid args `value` for command `set`: command set missing required key value");
 }
 
+TEST_F(Store, RefusesNamesWithNulOrOtherControlBytesAndWritesNothing) {
+  using namespace std::string_literals;
+  for (const std::string& name : {".settings.dat\0.evil"s, "\0"s, "a\nb.dat"s, "tab\there.dat"s, "\x1b[31m.dat"s,
+                                  "del\x7f.dat"s, "\r"s}) {
+    auto answer = run("load", {{"path", name}});
+    EXPECT_FALSE(answer.ok) << json(name).dump();
+    EXPECT_EQ(answer.text(), "store path must name a file in the data directory: " + name) << json(name).dump();
+    EXPECT_EQ(run("get_store", {{"path", name}}).value, json(nullptr)) << json(name).dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file("").parent_path())) << "nothing reached the data directory";
+}
+
 TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntact) {
   test::TempDir dir;
   auto path = dir.path() / "store.json";

@@ -43,7 +43,7 @@ struct Answer {
   std::string text() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
 };
 
-inline const shell::CallOrigin MAIN_PAGE{"main", "app://localhost/dashboard/"};
+inline const shell::CallOrigin MAIN_PAGE{"main", "app://localhost/dashboard/", true};
 
 // Calls one service command and waits (draining the runtime's main queue)
 // for its answer; fails the test after `timeout`.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -49,6 +50,7 @@ class Feed {
     });
     server.Get("/release.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
       std::lock_guard lock(mutex);
+      if (serve_archive) return serve_archive(response);
       if (truncate) {
         // Promises the whole archive, sends half, then closes.
         std::string half = archive.substr(0, archive.size() / 2);
@@ -80,6 +82,8 @@ class Feed {
   std::string manifest;
   std::string archive;
   bool truncate = false;
+  // Replaces the archive route's answer when set.
+  std::function<void(httplib::Response&)> serve_archive;
 };
 
 class Updates : public ::testing::Test {
@@ -116,6 +120,8 @@ class Updates : public ::testing::Test {
                          {"url", feed.base() + "/release.tar.gz"}, {"signature", signature}}
                         .dump();
   }
+
+  std::string archive_url() const { return feed.base() + "/release.tar.gz"; }
 
   // The configured endpoint template, pointed at the local feed.
   std::string endpoint() const {
@@ -216,7 +222,7 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
   struct Case {
     const char* name;
     std::function<void(Updates&)> spoil;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"tampered archive", [](Updates& t) { t.feed.archive[t.feed.archive.size() / 2] ^= 0x01; },
@@ -233,6 +239,12 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
        [](Updates& t) { t.feed.manifest = json{{"version", "latest"}, {"url", "x"}, {"signature", "x"}}.dump(); },
        "the update manifest's version is not a semantic version"},
       {"feed failure", [](Updates& t) { t.feed.manifest_status = 500; }, "the update feed answered with status 500"},
+      {"endless manifest",
+       [](Updates& t) {
+         t.feed.manifest = json{{"version", "0.3.0"}, {"notes", std::string(shell::MAX_MANIFEST_BYTES, 'n')},
+                                {"url", t.archive_url()}, {"signature", t.signature}}.dump();
+       },
+       "the update feed's answer is larger than the limit of " + std::to_string(shell::MAX_MANIFEST_BYTES) + " bytes"},
       {"trusted comment changed",
        [](Updates& t) {
          std::string text = *shell::base64_decode(t.signature);
@@ -258,6 +270,163 @@ TEST_F(Updates, RefuseAnArchiveWithoutTheExecutable) {
   make_release("app", "good", "");
   EXPECT_EQ(update(), "the update does not contain the executable probe");
   expect_untouched();
+}
+
+TEST(ReleaseManifest, TakesOnlySemanticVersionsShortEnoughToNameAFile) {
+  auto version_of = [](const std::string& version) {
+    return shell::parse_release_manifest(
+        json{{"version", version}, {"url", "https://localhost/release.tar.gz"}, {"signature", "x"}}.dump());
+  };
+  const std::pair<const char*, const char*> valid[] = {
+      {"0.3.0", "0.3.0"},
+      {"v0.3.0", "0.3.0"},
+      {"1.0.0-rc.1", "1.0.0-rc.1"},
+      {"1.0.0-alpha.beta-2.0", "1.0.0-alpha.beta-2.0"},
+      {"1.0.0-x-y-z.--", "1.0.0-x-y-z.--"},
+      {"1.0.0+build.7", "1.0.0+build.7"},
+      {"1.0.0-rc.1+sha.5114f85", "1.0.0-rc.1+sha.5114f85"},
+  };
+  for (const auto& [text, version] : valid) {
+    auto release = version_of(text);
+    ASSERT_TRUE(release) << text << ": " << release.error().message;
+    EXPECT_EQ(release->version, version);
+  }
+  using namespace std::string_literals;
+  const std::string invalid[] = {
+      "..", "/", ".", "../../etc/cron.d/x", "0.3.0/../../x", "0.3.0-../../x", "0.3.0-a/b", "0.3.0+/../x",
+      "0.3.0-rc..1", "0.3.0-", "0.3.0+", "0.3.0-01", "0.3.0-rc.007", "0.3.0-a\0b"s, "0.3.0-a\\b", "0.3.0 ",
+      " 0.3.0", "0.3", "0.3.0.1", "00.3.0", "0.3.0-rc_1", "0.3.0-é", "v", "V0.3.0",
+      "99999999999999999999999.0.0",
+      "0.3.0-" + std::string(200, 'a'),
+      "0.3.0+" + std::string(200, 'b'),
+  };
+  for (const std::string& text : invalid) {
+    auto release = version_of(text);
+    ASSERT_FALSE(release) << json(text).dump();
+    EXPECT_EQ(release.error().message, "the update manifest's version is not a semantic version") << json(text).dump();
+  }
+}
+
+TEST_F(Updates, RequireAnHttpsDownloadAddressForANewerRelease) {
+  for (const char* url : {"http://localhost/release.tar.gz", "file:///etc/passwd", "ftp://localhost/release.tar.gz",
+                          "//localhost/release.tar.gz", "release.tar.gz", "https://"}) {
+    feed.manifest = json{{"version", "0.3.0"}, {"url", url}, {"signature", signature}}.dump();
+    EXPECT_EQ(update(), "the update manifest's `url` is not an https address") << url;
+  }
+  expect_untouched();
+}
+
+TEST(VersionOrder, PreReleasesFollowSemanticVersionPrecedence) {
+  // Each is newer than the one before it.
+  const char* ascending[] = {"0.2.12-rc.1", "0.2.12", "0.3.0-1", "0.3.0-2", "0.3.0-10", "0.3.0-alpha",
+                             "0.3.0-alpha.1", "0.3.0-alpha.beta", "0.3.0-beta", "0.3.0-beta.2", "0.3.0-beta.11",
+                             "0.3.0-rc.1", "0.3.0-rc.9", "0.3.0-rc.10", "0.3.0", "0.3.1", "0.10.0", "1.0.0"};
+  for (std::size_t i = 0; i < std::size(ascending); ++i) {
+    for (std::size_t j = 0; j < std::size(ascending); ++j) {
+      EXPECT_EQ(shell::is_newer_version(ascending[j], ascending[i]), j > i) << ascending[j] << " vs " << ascending[i];
+    }
+  }
+  EXPECT_FALSE(shell::is_newer_version("0.3.0+build.2", "0.3.0+build.1")) << "build metadata has no precedence";
+  EXPECT_FALSE(shell::is_newer_version("0.3.0", "0.3.0+build.1"));
+}
+
+TEST_F(Updates, NeverWritesOutsideTheDownloadFolder) {
+  for (const char* version : {"0.3.0-x/../../../escape", "../../escape", "0.3.0+/../../escape"}) {
+    feed.manifest = json{{"version", version}, {"url", archive_url()}, {"signature", signature}}.dump();
+    EXPECT_EQ(update(), "the update manifest's version is not a semantic version") << version;
+  }
+  feed.manifest = json{{"version", "0.3.0-rc.1+b.2"}, {"url", archive_url()}, {"signature", signature}}.dump();
+  shell::Updater updater(settings());
+  auto release = updater.check();
+  ASSERT_TRUE(release && release->has_value()) << (release ? "no update" : release.error().message);
+  auto archive = updater.download(**release, [](const json&) {});
+  ASSERT_TRUE(archive) << archive.error().message;
+  EXPECT_EQ(archive->parent_path(), root / "downloads");
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().string().find("escape") != std::string::npos) written.push_back(entry.path());
+  }
+  EXPECT_TRUE(written.empty());
+}
+
+TEST_F(Updates, RefuseARedirectAwayFromHttps) {
+  httplib::Server plain;
+  std::atomic<int> plain_requests{0};
+  plain.Get("/release.tar.gz", [&](const httplib::Request&, httplib::Response& response) {
+    ++plain_requests;
+    response.set_content(feed.archive, "application/gzip");
+  });
+  int plain_port = plain.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { plain.listen_after_bind(); });
+  feed.serve_archive = [plain_port](httplib::Response& response) {
+    response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port) + "/release.tar.gz");
+  };
+  std::string error = update();
+  plain.stop();
+  serving.join();
+  EXPECT_EQ(error.rfind("the update download failed", 0), 0u) << error;
+  EXPECT_EQ(plain_requests, 0);
+  expect_untouched();
+}
+
+TEST_F(Updates, RefuseDownloadsOverTheLimitOrLongerThanAnnounced) {
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    std::function<void(httplib::Response&)> serve;
+    std::string error;
+  };
+  const std::string archive = feed.archive;
+  auto chunked = [archive](std::string announced) {
+    return [archive, announced](httplib::Response& response) {
+      if (!announced.empty()) response.set_header("Content-Length", announced);
+      response.set_chunked_content_provider("application/gzip", [archive](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= archive.size()) {
+          sink.done();
+          return true;
+        }
+        return sink.write(archive.data() + offset, std::min<std::size_t>(4096, archive.size() - offset));
+      });
+    };
+  };
+  const Case cases[] = {
+      {"announced far over the limit", shell::MAX_UPDATE_DOWNLOAD_BYTES,
+       [](httplib::Response& response) {
+         // Announces 100 GB and would send it slowly.
+         response.set_content_provider(100ull * 1000 * 1000 * 1000, "application/gzip",
+                                       [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return sink.write(std::string(4096, 'x').data(), 4096);
+                                       });
+       },
+       "the update download is larger than the limit of " + std::to_string(shell::MAX_UPDATE_DOWNLOAD_BYTES) +
+           " bytes"},
+      {"announced just over a small limit", feed.archive.size() - 1, {},
+       "the update download is larger than the limit of " + std::to_string(feed.archive.size() - 1) + " bytes"},
+      {"unannounced and over a small limit", 8192, chunked(""),
+       "the update download is larger than the limit of 8192 bytes"},
+      {"longer than announced", shell::MAX_UPDATE_DOWNLOAD_BYTES, chunked("1000"),
+       "the update download is longer than its announced 1000 bytes"},
+  };
+  for (const Case& c : cases) {
+    feed.serve_archive = c.serve;
+    shell::UpdaterSettings limited = settings();
+    limited.max_download_bytes = c.limit;
+    std::vector<json> events;
+    std::string error = update(&events, &limited);
+    EXPECT_EQ(error, c.error) << c.name;
+    std::size_t received = 0;
+    for (const json& event : events) {
+      if (event["event"] == "Progress") received += event["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_LE(received, c.limit) << c.name;
+    EXPECT_TRUE(!fs::exists(root / "downloads") || fs::is_empty(root / "downloads")) << c.name;
+    expect_untouched();
+  }
+  // The archive itself, chunked and unannounced, within the limit, installs.
+  feed.serve_archive = chunked("");
+  EXPECT_EQ(update(), "");
+  EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
 }
 
 }  // namespace

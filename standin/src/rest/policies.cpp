@@ -1,5 +1,7 @@
 #include "rest/policies.h"
 
+#include "util/time.h"
+
 namespace standin {
 namespace {
 
@@ -14,14 +16,27 @@ bool owns_integration(const Database& db, const std::string& user_id,
   return integration && text_of(*integration, "user_id") == user_id;
 }
 
+// Active, and not past its end: an expired share grants nothing, as kevra-fetch also holds.
 bool has_active_share(const Database& db, const std::string& user_id,
                       const std::string& integration_id) {
-  for (const auto& share : db.table("integration_shares")->rows)
-    if (text_of(share, "integration_id") == integration_id &&
-        text_of(share, "shared_with_user_id") == user_id && share.value("is_active", false))
-      return true;
+  int64_t now = now_us();
+  for (const auto& share : db.table("integration_shares")->rows) {
+    if (text_of(share, "integration_id") != integration_id ||
+        text_of(share, "shared_with_user_id") != user_id || !share.value("is_active", false))
+      continue;
+    auto end = share.find("expires_at");
+    if (end != share.end() && !end->is_null()) {
+      auto until = end->is_string() ? parse_timestamptz(end->get<std::string>()) : std::nullopt;
+      if (!until || *until <= now) continue;
+    }
+    return true;
+  }
   return false;
 }
+
+// The owner's secrets on a shared integration: the ciphertext of the key and the version of
+// the salt, which every signed-in user can read, would give the sharee the key itself.
+constexpr const char* OWNER_ONLY_COLUMNS[] = {"api_key", "salt_version"};
 
 }  // namespace
 
@@ -44,6 +59,16 @@ bool row_visible(const Database& db, const Caller& caller, const std::string& ta
     return table == "integration_shares" && text_of(row, "shared_with_user_id") == uid;
   }
   return false;
+}
+
+Json readable_row(const Database&, const Caller& caller, const std::string& table,
+                  const Json& row) {
+  if (table != "integrations" || (caller.is_user() && text_of(row, "user_id") == caller.user_id))
+    return row;
+  Json seen = row;
+  for (const char* column : OWNER_ONLY_COLUMNS)
+    if (seen.contains(column)) seen[column] = nullptr;
+  return seen;
 }
 
 bool row_writable(const Database& db, const Caller& caller, const std::string& table,

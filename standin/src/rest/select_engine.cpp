@@ -45,7 +45,8 @@ Json embedded(const ReadScope& scope, const Relationship& rel, const Json& paren
     for (const auto& row : scope.db.table(rel.target->name)->rows) {
       if (!row.contains(rel.remote_column) || row[rel.remote_column] != key) continue;
       if (!row_visible(scope.db, scope.caller, rel.target->name, row, Access::Select)) continue;
-      list.push_back(project_row(scope, *rel.target, row, children));
+      list.push_back(project_row(scope, *rel.target,
+                                 readable_row(scope.db, scope.caller, rel.target->name, row), children));
       if (rel.to_one) break;
     }
   }
@@ -120,8 +121,9 @@ Result<std::vector<Json>> run_select(const ReadScope& scope, const TableDef& tab
   if (auto s = check_order(table, query.order); !s) return s.error();
 
   std::vector<Json> rows;
-  for (const auto& row : scope.db.table(table.name)->rows) {
-    if (!row_visible(scope.db, scope.caller, table.name, row, Access::Select)) continue;
+  for (const auto& stored : scope.db.table(table.name)->rows) {
+    if (!row_visible(scope.db, scope.caller, table.name, stored, Access::Select)) continue;
+    Json row = readable_row(scope.db, scope.caller, table.name, stored);
     if (!filter_matches(*where, row)) continue;
     bool keep = true;
     for (const auto& item : query.select) {

@@ -3,12 +3,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "shell/asset_server.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/ipc_message.h"
+#include "shell/gtk/navigation_guard.h"
+#include "shell/gtk/page_bridge.h"
 #include "shell/platform.h"
 #include "shell/shell_runtime.h"
 
@@ -17,7 +21,6 @@ namespace {
 
 constexpr const char* APP_SCHEME = "app";
 constexpr const char* APP_ORIGIN = "app://localhost";
-constexpr const char* IPC_HANDLER_NAME = "veltrano";
 
 void run_on_main(std::function<void()> work) {
   auto* boxed = new std::function<void()>(std::move(work));
@@ -51,17 +54,23 @@ class GtkRuntime final : public ShellRuntime {
 
   WindowHandle* window(std::string_view label) override {
     auto found = windows_.find(std::string(label));
-    return found == windows_.end() ? nullptr : found->second.get();
+    return found == windows_.end() ? nullptr : found->second.handle.get();
   }
 
-  void add_window(std::unique_ptr<GtkWindowHandle> window) {
+  // A window and the token its top frame's messages carry.
+  struct OpenWindow {
+    std::unique_ptr<GtkWindowHandle> handle;
+    std::string frame_token;
+  };
+
+  void add_window(std::unique_ptr<GtkWindowHandle> window, std::string frame_token) {
     std::string label = window->label();
-    windows_[label] = std::move(window);
+    windows_[label] = OpenWindow{std::move(window), std::move(frame_token)};
   }
 
-  GtkWindowHandle* window_for_content_manager(WebKitUserContentManager* manager) {
-    for (auto& [label, window] : windows_) {
-      if (webkit_web_view_get_user_content_manager(window->web_view()) == manager) return window.get();
+  const OpenWindow* window_for_content_manager(WebKitUserContentManager* manager) const {
+    for (const auto& [label, window] : windows_) {
+      if (webkit_web_view_get_user_content_manager(window.handle->web_view()) == manager) return &window;
     }
     return nullptr;
   }
@@ -72,7 +81,7 @@ class GtkRuntime final : public ShellRuntime {
   const context::AppContext& context_;
   AppDirectories directories_;
   TaskPool tasks_;
-  std::map<std::string, std::unique_ptr<GtkWindowHandle>> windows_;
+  std::map<std::string, OpenWindow> windows_;
 };
 
 struct SchemeState {
@@ -128,9 +137,11 @@ struct IpcState {
 gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                         gpointer data) {
   auto* state = static_cast<IpcState*>(data);
-  GtkWindowHandle* window = state->runtime->window_for_content_manager(manager);
-  Invocation call = read_ipc_message(value);
-  call.origin = CallOrigin{window ? window->label() : "", window ? window->page_url() : ""};
+  const GtkRuntime::OpenWindow* window = state->runtime->window_for_content_manager(manager);
+  // Without its window there is no token to match: the call counts as a frame's.
+  Invocation call = read_ipc_message(value, window ? window->frame_token : "");
+  call.origin.window_label = window ? window->handle->label() : "";
+  call.origin.page_url = window ? window->handle->page_url() : "";
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
@@ -148,15 +159,19 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   return TRUE;
 }
 
-void add_page_scripts(WebKitUserContentManager* manager, const std::vector<Service*>& services) {
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+// The bridge script first, so the services' scripts post through it.
+void add_page_scripts(WebKitUserContentManager* manager, const std::string& frame_token,
+                      const std::vector<Service*>& services) {
+  add_top_frame_script(manager, top_frame_bridge_script(frame_token));
   for (Service* service : services) {
-    for (const std::string& source : service->page_scripts()) {
-      WebKitUserScript* script =
-          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(manager, script);
-      webkit_user_script_unref(script);
-    }
+    for (const std::string& body : service->page_scripts()) add_top_frame_script(manager, service_page_script(body));
   }
 }
 
@@ -189,24 +204,42 @@ class GtkPlatform final : public Platform {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, APP_SCHEME);
 
     IpcState ipc_state{&runtime, &setup.bridge};
+    std::vector<GtkRuntime::OpenWindow> opened;
+    std::vector<WebKitUserContentManager*> content_managers;
     for (const context::WindowConfig& config : setup.context.config.windows) {
       WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
       webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, IPC_HANDLER_NAME,
                                                                               nullptr);
       std::string signal = std::string("script-message-with-reply-received::") + IPC_HANDLER_NAME;
       g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_ipc_message), &ipc_state);
-      add_page_scripts(content_manager, setup.services);
+      std::string frame_token = new_frame_token();
+      add_page_scripts(content_manager, frame_token, setup.services);
 
       auto window = std::make_unique<GtkWindowHandle>(config, web_context, content_manager);
-      g_object_unref(content_manager);
+      content_managers.push_back(content_manager);
+      g_object_unref(content_manager);  // the web view holds it
       const context::WindowIcon& icon = setup.context.default_window_icon;
       window->set_icon(icon.rgba, icon.width, icon.height);
       g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                          if (gtk_main_level() > 0) gtk_main_quit();
                        }),
                        nullptr);
-      window->load(start_url(config));
-      runtime.add_window(std::move(window));
+      // As with a "_blank" link, a handler that cannot open the address
+      // leaves nothing to answer: the window simply stays.
+      guard_navigation(window->web_view(),
+                       [&runtime](const std::string& url) { (void)runtime.open_with_default_handler(url); });
+      opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
+    }
+    // No page loads before the rules that keep the main frame on our pages.
+    std::filesystem::path rules_dir = directories.cache / "webview" / "navigation-rules";
+    if (auto failure = install_navigation_rules(rules_dir, content_managers)) {
+      g_object_unref(web_context);
+      g_object_unref(data_manager);
+      return failure;
+    }
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      opened[i].handle->load(start_url(setup.context.config.windows[i]));
+      runtime.add_window(std::move(opened[i].handle), std::move(opened[i].frame_token));
     }
 
     if (setup.on_started) setup.on_started(runtime);

@@ -9,14 +9,31 @@ std::string take_string(char* text) {
   return value;
 }
 
+// Every byte of a JavaScript string, NULs included: a C string would end at
+// the first one and turn "name\0…" into "name".
+std::string string_bytes(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", data ? size : 0);
+  g_bytes_unref(bytes);
+  return text;
+}
+
 }  // namespace
 
-Invocation read_ipc_message(JSCValue* message) {
+Invocation read_ipc_message(JSCValue* message, std::string_view top_frame_token) {
   Invocation call;
   if (!jsc_value_is_object(message)) return call;
   JSCValue* command = jsc_value_object_get_property(message, "cmd");
-  if (jsc_value_is_string(command)) call.command = take_string(jsc_value_to_string(command));
+  if (jsc_value_is_string(command)) call.command = string_bytes(command);
   g_object_unref(command);
+
+  JSCValue* frame = jsc_value_object_get_property(message, "frame");
+  if (!top_frame_token.empty() && jsc_value_is_string(frame)) {
+    call.origin.top_frame = string_bytes(frame) == top_frame_token;
+  }
+  g_object_unref(frame);
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
   if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {

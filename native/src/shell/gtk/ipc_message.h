@@ -8,9 +8,13 @@
 
 namespace veltrano::shell::gtk {
 
-// Reads a page message {cmd, args}: args as JSON, or as a byte payload when
-// the page sent an ArrayBuffer or a typed array.
-Invocation read_ipc_message(JSCValue* message);
+// Reads a page message {cmd, args, frame}: args as JSON, or as a byte payload
+// when the page sent an ArrayBuffer or a typed array. The engine offers the
+// bridge to every frame and does not say which one posted, so the top frame's
+// own script adds a token that no other frame can read; the call comes from
+// the top frame only when `frame` is exactly that token. The origin's window
+// and page are left for the caller to fill in.
+Invocation read_ipc_message(JSCValue* message, std::string_view top_frame_token);
 
 // The reply the page binding unwraps: {"ok":true,"value":…} or
 // {"ok":false,"error":…}.

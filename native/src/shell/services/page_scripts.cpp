@@ -3,9 +3,7 @@
 namespace veltrano::shell {
 
 std::string opener_link_script() {
-  return R"JS((() => {
-  const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
-  document.addEventListener('click', (event) => {
+  return R"JS(document.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey) return;
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || !link.href) return;
@@ -15,23 +13,20 @@ std::string opener_link_script() {
     if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
     event.preventDefault();
     post('plugin:opener|open_url', { url: url.href }).catch(() => {});
-  });
-})();)JS";
+  });)JS";
 }
 
 std::string dialog_script() {
-  return R"JS((() => {
-  const post = (cmd, args) =>
-    window.webkit.messageHandlers.veltrano.postMessage({ cmd, args }).then((reply) => {
+  return R"JS(const call = (cmd, args) =>
+    post(cmd, args).then((reply) => {
       if (!reply.ok) throw reply.error;
       return reply.value;
     });
   window.alert = (message) => {
-    post('plugin:dialog|message', { message: String(message ?? ''), kind: 'info' }).catch(() => {});
+    call('plugin:dialog|message', { message: String(message ?? ''), kind: 'info' }).catch(() => {});
   };
   window.confirm = (message) =>
-    post('plugin:dialog|confirm', { message: String(message ?? ''), kind: 'info', title: null });
-})();)JS";
+    call('plugin:dialog|confirm', { message: String(message ?? ''), kind: 'info', title: null });)JS";
 }
 
 }  // namespace veltrano::shell

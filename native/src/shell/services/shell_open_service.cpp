@@ -39,8 +39,7 @@ std::vector<std::string> ShellOpenService::page_scripts() const {
   // Capture phase on the window: it runs before the opener's handling (which
   // listens later, bubbling) and cancels the click, so only one of the two
   // acts on a "_blank" link.
-  return {R"JS((() => {
-  window.addEventListener('click', (event) => {
+  return {R"JS(window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0) return;
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || link.target !== '_blank' || !link.href) return;
@@ -48,10 +47,8 @@ std::vector<std::string> ShellOpenService::page_scripts() const {
     try { url = new URL(link.href, document.baseURI); } catch { return; }
     if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
     event.preventDefault();
-    window.webkit.messageHandlers.veltrano.postMessage({ cmd: 'plugin:shell|open', args: { path: url.href } })
-      .catch(() => {});
-  }, true);
-})();)JS"};
+    post('plugin:shell|open', { path: url.href }).catch(() => {});
+  }, true);)JS"};
 }
 
 }  // namespace veltrano::shell

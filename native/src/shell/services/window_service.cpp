@@ -135,16 +135,14 @@ std::vector<std::string> WindowService::page_scripts() const {
   // A press on the drag region moves the window; a double press toggles
   // maximised. Only the element that carries the attribute counts, so the
   // buttons inside a title bar keep their clicks.
-  std::string script = R"JS((() => {
-  const ATTRIBUTE = '@ATTRIBUTE@';
-  const post = (cmd) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args: {} }).catch(() => {});
+  std::string script = R"JS(const ATTRIBUTE = '@ATTRIBUTE@';
   document.addEventListener('mousedown', (event) => {
     if (event.button !== 0 || !(event.target instanceof Element) || !event.target.hasAttribute(ATTRIBUTE)) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    post(event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging');
-  });
-})();)JS";
+    post(event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging', {})
+      .catch(() => {});
+  });)JS";
   script.replace(script.find("@ATTRIBUTE@"), 11, DRAG_REGION_ATTRIBUTE);
   return {script};
 }

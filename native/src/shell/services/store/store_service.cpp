@@ -9,9 +9,22 @@ namespace veltrano::shell {
 
 using nlohmann::json;
 
+namespace {
+
+// A NUL would cut the name short where the system reads it; the other control
+// bytes have no place in a file name the page chooses.
+bool has_control_byte(const std::string& name) {
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) const {
   std::filesystem::path relative(name);
-  bool inside = !name.empty() && relative.is_relative();
+  bool inside = !name.empty() && !has_control_byte(name) && relative.is_relative();
   for (const auto& part : relative) {
     if (part == "..") inside = false;
   }

@@ -6,9 +6,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace veltrano::shell {
@@ -38,8 +41,82 @@ bool is_contained(const fs::path& path) {
   return true;
 }
 
-// Extracts into `destination`, refusing absolute paths, ".." and links that
-// lead outside it.
+// The entry's path as the archive names it, without a directory's "/".
+std::string shown(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+Error not_plain(const std::string& path) {
+  return Error{"archive",
+               "the update archive holds an entry that is not a file, a directory or a link: " + shown(path)};
+}
+Error special_bits(const std::string& path) {
+  return Error{"archive", "the update archive holds special permission bits: " + shown(path)};
+}
+Error leads_outside(const std::string& path) {
+  return Error{"archive", "the update archive holds a link that leads outside the application: " + shown(path)};
+}
+Error loose_hardlink(const std::string& path) {
+  return Error{"archive", "the update archive holds a hard link to no file before it: " + shown(path)};
+}
+
+// A symbolic link's target, read from the link's own directory, stays below
+// the archive's root as far as its text shows; where links inside the path
+// lead is checked once everything is unpacked.
+bool link_text_stays_inside(const fs::path& entry, const fs::path& target) {
+  if (target.empty() || target.is_absolute()) return false;
+  fs::path resolved = (entry.parent_path() / target).lexically_normal();
+  return resolved.empty() || *resolved.begin() != "..";
+}
+
+// What an entry may be: a regular file, a directory, a symbolic link whose
+// text stays inside, or a hard link to a regular file unpacked before it;
+// none with the setuid, setgid or sticky bit.
+Status check_entry(archive_entry* entry, const fs::path& inside, const std::set<fs::path>& regular_files) {
+  const std::string& path = inside.string();
+  if (archive_entry_perm(entry) & (S_ISUID | S_ISGID | S_ISVTX)) return special_bits(path);
+  if (const char* link = archive_entry_hardlink(entry)) {
+    if (!regular_files.count(fs::path(link).lexically_normal())) return loose_hardlink(path);
+    return ok_status();
+  }
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+      return ok_status();
+    case AE_IFLNK: {
+      const char* target = archive_entry_symlink(entry);
+      if (!target || !link_text_stays_inside(inside, target)) return leads_outside(path);
+      return ok_status();
+    }
+    default:
+      return not_plain(path);
+  }
+}
+
+// Every symbolic link below `root`, followed through the links it passes,
+// must end inside `root`.
+Status check_links_stay_inside(const fs::path& root, const fs::path& unpacked) {
+  std::error_code error;
+  fs::path base = fs::weakly_canonical(root, error);
+  if (error) return Error{"install", "cannot read the unpacked update: " + error.message()};
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (!it->is_symlink(error)) continue;
+    std::string path = it->path().lexically_relative(unpacked).string();
+    fs::path target = fs::read_symlink(it->path(), error);
+    if (error || target.is_absolute()) return leads_outside(path);
+    fs::path resolved = fs::weakly_canonical(it->path().parent_path() / target, error);
+    if (error) return Error{"archive", "the update archive holds a link that cannot be followed: " + path};
+    fs::path relative = resolved.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == "..") return leads_outside(path);
+  }
+  if (error) return Error{"install", "cannot read the unpacked update: " + error.message()};
+  return ok_status();
+}
+
+// Extracts into `destination`, refusing absolute paths, "..", links that
+// lead outside it and every entry check_entry refuses.
 Status extract(const fs::path& archive_path, const fs::path& destination) {
   std::unique_ptr<archive, ArchiveReadDeleter> reader(archive_read_new());
   archive_read_support_filter_gzip(reader.get());
@@ -52,16 +129,21 @@ Status extract(const fs::path& archive_path, const fs::path& destination) {
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                    ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   bool any = false;
+  std::set<fs::path> regular_files;
   while (true) {
     archive_entry* entry = nullptr;
     int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK) return archive_error(reader.get(), "cannot read the update archive");
-    fs::path inside = archive_entry_pathname(entry);
+    const char* name = archive_entry_pathname(entry);
+    if (!name) return Error{"archive", "the update archive holds an entry without a readable name"};
+    fs::path inside = name;
     const char* link = archive_entry_hardlink(entry);
     if (!is_contained(inside) || (link && !is_contained(link))) {
       return Error{"archive", "the update archive holds a path outside its root: " + inside.string()};
     }
+    if (auto allowed = check_entry(entry, inside, regular_files); !allowed) return allowed;
+    if (!link && archive_entry_filetype(entry) == AE_IFREG) regular_files.insert(inside.lexically_normal());
     // Entries land under the staging directory, never where they point.
     archive_entry_set_pathname(entry, (destination / inside).c_str());
     if (link) archive_entry_set_hardlink(entry, (destination / link).c_str());
@@ -122,6 +204,10 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target) {
     return unpacked;
   }
   fs::path root = bundle_root(staging);
+  if (auto inside = check_links_stay_inside(root, staging); !inside) {
+    cleanup();
+    return inside;
+  }
   fs::path executable = root / target.executable_name;
   if (!fs::is_regular_file(executable) || access(executable.c_str(), X_OK) != 0) {
     cleanup();

@@ -17,7 +17,10 @@ struct InstallTarget {
 // Unpacks a gzip-compressed tar archive of the application next to the
 // installed directory and swaps the two in one step. The archive may hold the
 // files directly or inside one top-level directory; it must contain the
-// executable. Any failure leaves the installed directory as it was.
+// executable. It may hold only regular files, directories, symbolic links
+// that end inside the application's folder and hard links to its own files,
+// none with the setuid, setgid or sticky bit; anything else refuses the whole
+// archive. Any failure leaves the installed directory as it was.
 Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target);
 
 }  // namespace veltrano::shell

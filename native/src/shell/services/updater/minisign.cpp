@@ -87,39 +87,89 @@ Result<MinisignSignature> parse_minisign_signature(const std::string& text) {
   return signature;
 }
 
-Status verify_minisign(const std::filesystem::path& file, const MinisignSignature& signature, const MinisignKey& key) {
+MinisignVerifier::MinisignVerifier(const MinisignSignature& signature, const MinisignKey& key)
+    : signature_(signature), key_(key) {
+  if (signature_.prehashed) {
+    crypto_generichash_init(&blake2b_, nullptr, 0, crypto_generichash_BYTES_MAX);
+  } else {
+    // Ed25519 verification hashes R, the public key, then the message.
+    crypto_hash_sha512_init(&sha512_);
+    crypto_hash_sha512_update(&sha512_, signature_.signature.data(), 32);
+    crypto_hash_sha512_update(&sha512_, key_.public_key.data(), key_.public_key.size());
+  }
+}
+
+Result<MinisignVerifier> MinisignVerifier::start(const MinisignSignature& signature, const MinisignKey& key) {
   ensure_sodium();
   if (signature.key_id != key.key_id) {
     return Error{"signature", "the update was signed with a different key than the configured one"};
   }
-  std::ifstream input(file, std::ios::binary);
-  if (!input) return Error{"io", "cannot read the downloaded update " + file.string()};
+  return MinisignVerifier(signature, key);
+}
 
-  std::vector<unsigned char> message;
-  if (signature.prehashed) {
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<char> buffer(READ_CHUNK_BYTES);
-    while (input.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || input.gcount() > 0) {
-      crypto_generichash_update(&state, reinterpret_cast<unsigned char*>(buffer.data()),
-                                static_cast<unsigned long long>(input.gcount()));
-    }
-    message.resize(crypto_generichash_BYTES_MAX);
-    crypto_generichash_final(&state, message.data(), message.size());
+void MinisignVerifier::update(const unsigned char* data, std::size_t size) {
+  if (signature_.prehashed) {
+    crypto_generichash_update(&blake2b_, data, size);
   } else {
-    message.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    crypto_hash_sha512_update(&sha512_, data, size);
   }
-  if (crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
-                                  key.public_key.data()) != 0) {
-    return Error{"signature", "the update's signature does not verify"};
+}
+
+bool MinisignVerifier::legacy_signature_holds() {
+  // [S]B = R + [k]A with k = SHA-512(R || A || message) mod L, which is what
+  // crypto_sign_verify_detached checks over the whole message at once.
+  const unsigned char* r = signature_.signature.data();
+  const unsigned char* s = signature_.signature.data() + 32;
+  unsigned char wide[64] = {};
+  std::memcpy(wide, s, 32);
+  unsigned char reduced[32];
+  crypto_core_ed25519_scalar_reduce(reduced, wide);
+  if (sodium_memcmp(reduced, s, 32) != 0) return false;  // S must be below the group order
+  if (!crypto_core_ed25519_is_valid_point(key_.public_key.data()) || !crypto_core_ed25519_is_valid_point(r)) {
+    return false;
   }
-  std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
-  global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
-                                  key.public_key.data()) != 0) {
+  unsigned char hash[crypto_hash_sha512_BYTES];
+  crypto_hash_sha512_final(&sha512_, hash);
+  unsigned char k[32];
+  crypto_core_ed25519_scalar_reduce(k, hash);
+  unsigned char sb[32], ka[32], check[32];
+  if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0) return false;
+  if (crypto_scalarmult_ed25519_noclamp(ka, k, key_.public_key.data()) != 0) return false;
+  if (crypto_core_ed25519_sub(check, sb, ka) != 0) return false;
+  return sodium_memcmp(check, r, 32) == 0;
+}
+
+Status MinisignVerifier::finish() {
+  bool holds = false;
+  if (signature_.prehashed) {
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
+    crypto_generichash_final(&blake2b_, digest.data(), digest.size());
+    holds = crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(),
+                                        key_.public_key.data()) == 0;
+  } else {
+    holds = legacy_signature_holds();
+  }
+  if (!holds) return Error{"signature", "the update's signature does not verify"};
+  std::vector<unsigned char> global(signature_.signature.begin(), signature_.signature.end());
+  global.insert(global.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature_.global_signature.data(), global.data(), global.size(),
+                                  key_.public_key.data()) != 0) {
     return Error{"signature", "the update signature's trusted comment does not verify"};
   }
   return ok_status();
 }
 
+Status verify_minisign(const std::filesystem::path& file, const MinisignSignature& signature, const MinisignKey& key) {
+  auto verifier = MinisignVerifier::start(signature, key);
+  if (!verifier) return verifier.error();
+  std::ifstream input(file, std::ios::binary);
+  if (!input) return Error{"io", "cannot read the downloaded update " + file.string()};
+  std::vector<char> buffer(READ_CHUNK_BYTES);
+  while (input.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || input.gcount() > 0) {
+    verifier->update(reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<std::size_t>(input.gcount()));
+  }
+  return verifier->finish();
+}
+
 }  // namespace veltrano::shell
+

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <sodium.h>
+
+#include <cstddef>
 #include <string>
 
 #include "shell/result.h"
@@ -30,6 +33,27 @@ struct MinisignSignature {
 Result<MinisignKey> parse_minisign_key(const std::string& text);
 // From a signature file's text or its Base64.
 Result<MinisignSignature> parse_minisign_signature(const std::string& text);
+
+// Verifies a signature over bytes that arrive in pieces, holding none of
+// them: the prehashed form hashes them with BLAKE2b-512, the legacy form with
+// the SHA-512 that Ed25519 verification takes over R, the key and the message.
+class MinisignVerifier {
+ public:
+  // Refuses at once a signature made with another key.
+  static Result<MinisignVerifier> start(const MinisignSignature& signature, const MinisignKey& key);
+  void update(const unsigned char* data, std::size_t size);
+  // Once, after the last piece: the signature, then the trusted comment.
+  Status finish();
+
+ private:
+  MinisignVerifier(const MinisignSignature& signature, const MinisignKey& key);
+  bool legacy_signature_holds();
+
+  MinisignSignature signature_;
+  MinisignKey key_;
+  crypto_generichash_state blake2b_{};
+  crypto_hash_sha512_state sha512_{};
+};
 
 // Verifies `file` against the signature and key, trusted comment included.
 Status verify_minisign(const std::filesystem::path& file, const MinisignSignature& signature, const MinisignKey& key);

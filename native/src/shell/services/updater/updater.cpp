@@ -1,6 +1,12 @@
 #include "shell/services/updater/updater.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "context/app_config.h"
 #include "shell/net/curl_setup.h"
@@ -15,8 +21,19 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::size_t append_text(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+// The feed's answer, up to its limit; past it nothing more is taken.
+struct ManifestBody {
+  std::string text;
+  bool over_limit = false;
+};
+
+std::size_t append_manifest(char* data, std::size_t size, std::size_t count, void* out) {
+  auto* body = static_cast<ManifestBody*>(out);
+  if (body->text.size() + size * count > MAX_MANIFEST_BYTES) {
+    body->over_limit = true;
+    return 0;
+  }
+  body->text.append(data, size * count);
   return size * count;
 }
 
@@ -27,11 +44,87 @@ std::string replace_all(std::string text, const std::string& marker, const std::
   return text;
 }
 
+bool is_https_address(const std::string& url) {
+  auto parsed = parse_curl_url(url);
+  if (!parsed) return false;
+  context::UrlParts parts = url_parts(parsed->get());
+  return parts.scheme == "https" && !parts.host.empty();
+}
+
+Error not_https() { return Error{"manifest", "the update manifest's `url` is not an https address"}; }
+
+// Identifiers compare numerically when both are numbers, a number before
+// letters, otherwise as ASCII text; a longer list wins when all before agree.
+int compare_pre_release(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& text) {
+    std::vector<std::string> identifiers;
+    std::size_t start = 0;
+    for (std::size_t dot; (dot = text.find('.', start)) != std::string::npos; start = dot + 1) {
+      identifiers.push_back(text.substr(start, dot - start));
+    }
+    identifiers.push_back(text.substr(start));
+    return identifiers;
+  };
+  auto numeric = [](const std::string& id) {
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::vector<std::string> left = split(a), right = split(b);
+  for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
+    bool left_number = numeric(left[i]), right_number = numeric(right[i]);
+    if (left_number && right_number) {
+      // No leading zeros, so the longer number is the larger.
+      if (left[i].size() != right[i].size()) return left[i].size() < right[i].size() ? -1 : 1;
+    } else if (left_number != right_number) {
+      return left_number ? -1 : 1;
+    }
+    if (int order = left[i].compare(right[i]); order != 0) return order < 0 ? -1 : 1;
+  }
+  if (left.size() == right.size()) return 0;
+  return left.size() < right.size() ? -1 : 1;
+}
+
+// Semantic Versioning precedence; build metadata plays no part.
+int compare_precedence(const context::SemVer& a, const context::SemVer& b) {
+  if (std::tie(a.major, a.minor, a.patch) != std::tie(b.major, b.minor, b.patch)) {
+    return std::tie(a.major, a.minor, a.patch) < std::tie(b.major, b.minor, b.patch) ? -1 : 1;
+  }
+  // A release is newer than any of its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty()) {
+    if (a.pre_release.empty() == b.pre_release.empty()) return 0;
+    return a.pre_release.empty() ? 1 : -1;
+  }
+  return compare_pre_release(a.pre_release, b.pre_release);
+}
+
+// The feed and the downloads speak https only, redirects included.
+void https_only(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+}
+
+// The download's file: its name is built from the parsed version, whose
+// characters are letters, digits, "." and "-", so it names a file in
+// `directory` and nothing else.
+Result<std::filesystem::path> download_file(const std::filesystem::path& directory, const std::string& version) {
+  auto parsed = context::parse_semver(version);
+  if (!parsed) return Error{"manifest", "the update manifest's version is not a semantic version"};
+  std::string name = "update-" + parsed->to_string() + ".tar.gz";
+  if (std::filesystem::path(name).filename() != name) return Error{"io", "no file name for the update " + version};
+  return directory / name;
+}
+
+// One download in progress: the file, the verification over the same bytes
+// and the limits, checked before each piece is written.
 struct DownloadState {
   std::FILE* file;
+  MinisignVerifier* verifier;
   const Updater::Progress* progress;
   CURL* handle;
+  std::uint64_t limit_bytes;
+  std::optional<std::uint64_t> announced_bytes;  // the final response's Content-Length
+  std::uint64_t received_bytes = 0;
   bool started = false;
+  std::optional<Error> refusal;
 };
 
 void announce_start(DownloadState& state) {
@@ -44,11 +137,60 @@ void announce_start(DownloadState& state) {
   (*state.progress)({{"event", "Started"}, {"data", data}});
 }
 
+Error over_limit(std::uint64_t limit_bytes) {
+  return Error{"download_limit",
+               "the update download is larger than the limit of " + std::to_string(limit_bytes) + " bytes"};
+}
+
+// Each response's header lines; a new status line starts a new response (a
+// redirect, or an interim answer), whose length is announced afresh.
+std::size_t read_download_header(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* state = static_cast<DownloadState*>(self);
+  std::size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  if (line.rfind("HTTP/", 0) == 0) {
+    state->announced_bytes.reset();
+    return bytes;
+  }
+  constexpr std::string_view NAME = "content-length:";
+  if (line.size() <= NAME.size()) return bytes;
+  std::string head(line.substr(0, NAME.size()));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (head != NAME) return bytes;
+  std::string_view value = line.substr(NAME.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+  std::uint64_t length = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc() || end != value.data() + value.size()) {
+    state->refusal = Error{"download", "the update download announced no valid length"};
+    return 0;
+  }
+  state->announced_bytes = length;
+  if (length > state->limit_bytes) {
+    state->refusal = over_limit(state->limit_bytes);
+    return 0;
+  }
+  return bytes;
+}
+
 std::size_t write_download(char* data, std::size_t size, std::size_t count, void* self) {
   auto* state = static_cast<DownloadState*>(self);
   std::size_t bytes = size * count;
+  std::uint64_t received = state->received_bytes + bytes;
+  if (state->announced_bytes && received > *state->announced_bytes) {
+    state->refusal = Error{"download", "the update download is longer than its announced " +
+                                           std::to_string(*state->announced_bytes) + " bytes"};
+    return 0;
+  }
+  if (received > state->limit_bytes) {
+    state->refusal = over_limit(state->limit_bytes);
+    return 0;
+  }
   announce_start(*state);
   if (std::fwrite(data, 1, bytes, state->file) != bytes) return 0;
+  state->verifier->update(reinterpret_cast<const unsigned char*>(data), bytes);
+  state->received_bytes = received;
   (*state->progress)({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
   return bytes;
 }
@@ -69,7 +211,9 @@ Result<ReleaseManifest> parse_release_manifest(const std::string& text) {
   }
   std::string version = release.version;
   if (!version.empty() && version.front() == 'v') version.erase(0, 1);
-  if (!context::parse_semver(version)) return Error{"manifest", "the update manifest's version is not a semantic version"};
+  if (version.size() > MAX_RELEASE_VERSION_BYTES || !context::parse_semver(version)) {
+    return Error{"manifest", "the update manifest's version is not a semantic version"};
+  }
   release.version = version;
   if (raw.contains("notes") && raw["notes"].is_string()) release.notes = raw["notes"];
   if (raw.contains("pub_date") && raw["pub_date"].is_string()) release.pub_date = raw["pub_date"];
@@ -79,13 +223,7 @@ Result<ReleaseManifest> parse_release_manifest(const std::string& text) {
 bool is_newer_version(const std::string& candidate, const std::string& current) {
   auto a = context::parse_semver(candidate);
   auto b = context::parse_semver(current);
-  if (!a || !b) return false;
-  if (std::tie(a->major, a->minor, a->patch) != std::tie(b->major, b->minor, b->patch)) {
-    return std::tie(a->major, a->minor, a->patch) > std::tie(b->major, b->minor, b->patch);
-  }
-  // A release without a pre-release tag is newer than one with it.
-  if (a->pre_release.empty() != b->pre_release.empty()) return a->pre_release.empty();
-  return a->pre_release > b->pre_release;
+  return a && b && compare_precedence(*a, *b) > 0;
 }
 
 std::string Updater::endpoint_url(const std::string& url_template) const {
@@ -102,14 +240,15 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
   for (const std::string& url_template : settings_.endpoints) {
     std::string url = endpoint_url(url_template);
     CurlEasy handle(curl_easy_init());
-    std::string body;
+    ManifestBody body;
     char error_text[CURL_ERROR_SIZE] = {};
     trust.apply(handle.get());
+    https_only(handle.get());
     curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &append_text);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &append_manifest);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
     curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
     curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers);
@@ -117,8 +256,14 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
     curl_slist_free_all(headers);
     long status = 0;
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (body.over_limit) {
+      last = Error{"feed", "the update feed's answer is larger than the limit of " +
+                               std::to_string(MAX_MANIFEST_BYTES) + " bytes"};
+      continue;
+    }
     if (code != CURLE_OK) {
-      last = Error{"feed", "the update feed could not be reached: " + std::string(error_text[0] ? error_text : curl_easy_strerror(code))};
+      last = Error{"feed", "the update feed could not be reached: " +
+                               std::string(error_text[0] ? error_text : curl_easy_strerror(code))};
       continue;
     }
     if (status == 204) return std::optional<ReleaseManifest>();
@@ -126,9 +271,10 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
       last = Error{"feed", "the update feed answered with status " + std::to_string(status)};
       continue;
     }
-    auto release = parse_release_manifest(body);
+    auto release = parse_release_manifest(body.text);
     if (!release) return release.error();
     if (!is_newer_version(release->version, settings_.current_version)) return std::optional<ReleaseManifest>();
+    if (!is_https_address(release->url)) return not_https();
     return std::optional<ReleaseManifest>(std::move(*release));
   }
   return last;
@@ -139,42 +285,50 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   if (!key) return key.error();
   auto signature = parse_minisign_signature(release.signature);
   if (!signature) return signature.error();
+  auto verifier = MinisignVerifier::start(*signature, *key);
+  if (!verifier) return verifier.error();
+  if (!is_https_address(release.url)) return not_https();
+  auto file = download_file(settings_.download_directory, release.version);
+  if (!file) return file.error();
 
   std::error_code error;
   std::filesystem::create_directories(settings_.download_directory, error);
-  std::filesystem::path file = settings_.download_directory / ("update-" + release.version + ".tar.gz");
-  std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file.c_str(), "wb"));
-  if (!output) return Error{"io", "cannot write " + file.string()};
+  std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file->c_str(), "wb"));
+  if (!output) return Error{"io", "cannot write " + file->string()};
 
   ensure_curl_initialised();
   TrustStore trust(settings_.extra_ca_file);
   CurlEasy handle(curl_easy_init());
   char error_text[CURL_ERROR_SIZE] = {};
-  DownloadState state{output.get(), &progress, handle.get()};
+  DownloadState state{output.get(), &*verifier, &progress, handle.get(), settings_.max_download_bytes};
   trust.apply(handle.get());
+  https_only(handle.get());
   curl_easy_setopt(handle.get(), CURLOPT_URL, release.url.c_str());
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &read_download_header);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &state);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &write_download);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &state);
   CURLcode code = curl_easy_perform(handle.get());
   bool flushed = std::fflush(output.get()) == 0;
   output.reset();
-  if (code != CURLE_OK || !flushed) {
-    std::filesystem::remove(file, error);
+  if (code != CURLE_OK || !flushed || state.refusal) {
+    std::filesystem::remove(*file, error);
+    if (state.refusal) return *state.refusal;
     return Error{"download", "the update download failed: " +
                                  std::string(error_text[0] ? error_text : curl_easy_strerror(code))};
   }
   announce_start(state);  // an empty body still starts and finishes
   progress({{"event", "Finished"}});
 
-  if (auto verified = verify_minisign(file, *signature, *key); !verified) {
-    std::filesystem::remove(file, error);
+  if (auto verified = verifier->finish(); !verified) {
+    std::filesystem::remove(*file, error);
     return verified.error();
   }
-  return file;
+  return *file;
 }
 
 Status Updater::install(const std::filesystem::path& verified_archive) const {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +23,13 @@ inline constexpr const char* UPDATE_ARCH = "unknown";
 #endif
 inline constexpr const char* UPDATE_TARGET = "linux";
 
+// A release archive larger than this is refused, announced or not.
+inline constexpr std::uint64_t MAX_UPDATE_DOWNLOAD_BYTES = 256ull * 1024 * 1024;
+// The feed's answer is a short manifest; a longer one is refused unread.
+inline constexpr std::size_t MAX_MANIFEST_BYTES = 1024 * 1024;
+// A release's version names its download file, so it must fit in a name.
+inline constexpr std::size_t MAX_RELEASE_VERSION_BYTES = 128;
+
 struct UpdaterSettings {
   std::vector<std::string> endpoints;  // URL templates
   std::string public_key;              // minisign, as the configuration holds it
@@ -31,6 +39,7 @@ struct UpdaterSettings {
   InstallTarget install;
   std::string extra_ca_file;
   std::filesystem::path download_directory;
+  std::uint64_t max_download_bytes = MAX_UPDATE_DOWNLOAD_BYTES;
 };
 
 // What the feed says of a release.
@@ -45,7 +54,8 @@ struct ReleaseManifest {
 
 Result<ReleaseManifest> parse_release_manifest(const std::string& text);
 
-// True when `candidate` is a newer semantic version than `current`.
+// True when `candidate` is a newer semantic version than `current`, by
+// semantic-version precedence ("0.3.0-rc.10" is newer than "0.3.0-rc.9").
 bool is_newer_version(const std::string& candidate, const std::string& current);
 
 // Checks the feed, downloads and verifies a release, installs it. Blocking:
@@ -63,8 +73,11 @@ class Updater {
   // nullopt when the feed has nothing newer (204, or an older version).
   Result<std::optional<ReleaseManifest>> check() const;
 
-  // Downloads the release archive and verifies its signature; the path of
-  // the verified file. Nothing is installed here.
+  // Downloads the release archive over https into the download directory,
+  // verifying its signature over the bytes as they arrive; the path of the
+  // verified file. An archive larger than the limit, or longer than its
+  // announced length, is refused while it arrives and leaves no file.
+  // Nothing is installed here.
   Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress) const;
 
   Status install(const std::filesystem::path& verified_archive) const;

@@ -1,0 +1,148 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DesktopApp } from '../support/desktop-app';
+import { homeWithRecordingHandler, openedAddresses } from './default-handler';
+
+const ACL = (cmd: string) => `Command ${cmd} not allowed by ACL`;
+
+// What every frame tries: a query, store writes, a fetch, an opened address,
+// a forged token, and the page's own commands (one with a NUL in its name).
+const FRAME_SCRIPT = `
+  const bridge = window.webkit.messageHandlers.veltrano;
+  const post = (cmd, args, extra = {}) => bridge.postMessage({ cmd, args, ...extra }).catch((e) => ({ thrown: String(e) }));
+  (async () => {
+    const kind = document.documentElement.dataset.kind;
+    const results = {
+      version: await post('plugin:app|version', {}),
+      forged: await post('plugin:app|version', {}, { frame: 'guess' }),
+      load: await post('plugin:store|load', { path: 'frame-' + kind + '.dat' }),
+      set: await post('plugin:store|set', { rid: 1, key: 'from-frame', value: kind }),
+      save: await post('plugin:store|save', { rid: 1 }),
+      fetch: await post('plugin:http|fetch', { clientConfig: { method: 'GET', url: 'https://127.0.0.1:18330/v1/projects', headers: [], data: null } }),
+      open: await post('plugin:shell|open', { path: 'https://example.com/from-frame' }),
+      desktop: await post('is_desktop', {}),
+      nul: await post('encrypt_api_key\\u0000', { plain: 'k', salt: 's', version: '1' }),
+    };
+    parent.postMessage({ kind, results }, '*');
+  })();`;
+
+const framePage = (kind: string) =>
+  `<html data-kind="${kind}"><body><p>${kind} frame</p><script>${FRAME_SCRIPT}</script></body></html>`;
+
+describe('the desktop window against frames and navigation away', () => {
+  let app: DesktopApp;
+  let opened: string;
+  let server: Server;
+  let origin: string;
+  const requested: string[] = [];
+
+  beforeAll(async () => {
+    server = createServer((request, response) => {
+      requested.push(request.url ?? '');
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(framePage('http'));
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const address = server.address();
+    origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
+    const setup = homeWithRecordingHandler();
+    opened = setup.opened;
+    app = await DesktopApp.start({ home: setup.home });
+    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
+  });
+  afterAll(async () => {
+    await app?.quit();
+    await new Promise((r) => server?.close(r));
+  });
+
+  it('refuses every shell command from a frame inside the page, whatever its origin, and nothing of theirs reaches the disk', async () => {
+    const frames = {
+      http: `${origin}/frame`,
+      srcdoc: framePage('srcdoc'),
+      data: `data:text/html,${encodeURIComponent(framePage('data'))}`,
+      own: framePage('own'),
+    };
+    const reports = await app.run<Record<string, Record<string, unknown>>>(`
+      const reports = {};
+      window.addEventListener('message', (event) => { reports[event.data.kind] = event.data.results; });
+      const frames = ${JSON.stringify(frames)};
+      for (const [kind, source] of Object.entries(frames)) {
+        const frame = document.createElement('iframe');
+        if (kind === 'srcdoc') frame.sandbox = 'allow-scripts';
+        if (kind === 'srcdoc' || kind === 'own') frame.srcdoc = source; else frame.src = source;
+        document.body.appendChild(frame);
+      }
+      const deadline = Date.now() + 15000;
+      while (Object.keys(reports).length < 4 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+      document.querySelector('iframe').scrollIntoView();
+      return reports;`);
+    expect(Object.keys(reports).sort()).toEqual(['data', 'http', 'own', 'srcdoc']);
+    for (const [kind, results] of Object.entries(reports)) {
+      expect(results, kind).toEqual({
+        version: { ok: false, error: ACL('plugin:app|version') },
+        forged: { ok: false, error: ACL('plugin:app|version') },
+        load: { ok: false, error: ACL('plugin:store|load') },
+        set: { ok: false, error: ACL('plugin:store|set') },
+        save: { ok: false, error: ACL('plugin:store|save') },
+        fetch: { ok: false, error: ACL('plugin:http|fetch') },
+        open: { ok: false, error: ACL('plugin:shell|open') },
+        desktop: { ok: true, value: true },
+        nul: { ok: false, error: 'Command encrypt_api_key\u0000 not found' },
+      });
+    }
+
+    // The page itself still commands the shell, and its write reaches the disk.
+    const saved = await app.run(`
+      const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
+      const rid = (await post('plugin:store|load', { path: 'top.dat' })).value;
+      await post('plugin:store|set', { rid, key: 'from-top', value: true });
+      return post('plugin:store|save', { rid });`);
+    expect(saved).toEqual({ ok: true, value: null });
+    const data = join(app.home, '.local/share/ai.tirvo.veltrano');
+    expect(JSON.parse(readFileSync(join(data, 'top.dat'), 'utf8'))).toEqual({ 'from-top': true });
+    const files = readdirSync(data, { recursive: true }).map(String);
+    expect(files.filter((name) => name.startsWith('frame-'))).toEqual([]);
+    for (const name of files.filter((file) => file.endsWith('.dat'))) {
+      expect(readFileSync(join(data, name), 'utf8'), name).not.toContain('from-frame');
+    }
+    expect(await openedAddresses(opened, 1, 1_000)).toEqual([]);
+    await app.screenshot('frames-refused');
+  });
+
+  it('keeps the window on the application and hands outside addresses to the default handler', async () => {
+    const before = requested.length;
+    const stayed = await app.run<string[]>(`
+      window.stillHere = 'yes';
+      const seen = [];
+      const settle = () => new Promise((r) => setTimeout(r, 600));
+      const link = document.createElement('a');
+      link.href = 'https://example.com/terms';
+      link.textContent = 'terms';
+      document.body.appendChild(link);
+      link.click();
+      await settle();
+      seen.push(location.href);
+      const mail = document.createElement('a');
+      mail.href = 'mailto:help@example.com';
+      document.body.appendChild(mail);
+      mail.click();
+      await settle();
+      seen.push(location.href);
+      for (const address of ['${origin}/top', 'about:blank', 'file:///etc/passwd', 'app://elsewhere/']) {
+        location.href = address;
+        await settle();
+        seen.push(location.href);
+      }
+      return [...seen, window.stillHere];`);
+    expect(stayed).toEqual([...Array(6).fill('app://localhost/'), 'yes']);
+    expect(await openedAddresses(opened, 3)).toEqual([
+      'https://example.com/terms',
+      'mailto:help@example.com',
+      `${origin}/top`,
+    ]);
+    expect(requested.slice(before)).toEqual([]);
+    await app.screenshot('navigation-refused');
+  });
+});

@@ -1,0 +1,99 @@
+#include "shell/gtk/navigation_guard.h"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/app_origin.h"
+#include "shell/navigation.h"
+
+namespace veltrano::shell::gtk {
+namespace {
+
+constexpr const char* RULES_IDENTIFIER = "main-frame-stays-on-the-application";
+
+using OpenOutside = std::function<void(const std::string& url)>;
+
+std::string navigation_rules() {
+  using nlohmann::json;
+  std::string origin(APP_ORIGIN);
+  json rules = json::array();
+  json documents_of_the_top_frame = {
+      {"url-filter", ".*"}, {"resource-type", {"document"}}, {"load-context", {"top-frame"}}};
+  rules.push_back({{"trigger", documents_of_the_top_frame}, {"action", {{"type", "block"}}}});
+  // The same addresses that count as our own pages.
+  for (const std::string& filter : {"^" + origin + "$", "^" + origin + "[/?#]"}) {
+    rules.push_back({{"trigger", {{"url-filter", filter}}}, {"action", {{"type", "ignore-previous-rules"}}}});
+  }
+  return rules.dump();
+}
+
+struct Compilation {
+  bool done = false;
+  WebKitUserContentFilter* filter = nullptr;
+  std::string error;
+};
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (may_start_navigation(uri ? uri : "")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// Only the main frame's loads report here, so a failed outside address is one
+// the content rules stopped.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer data) {
+  std::string url = failing_uri ? failing_uri : "";
+  switch (main_frame_navigation(url)) {
+    case MainFrameNavigation::Show:
+      return FALSE;  // our own page failed: the engine's error page
+    case MainFrameNavigation::OpenWithDefaultHandler:
+      (*static_cast<OpenOutside*>(data))(url);
+      return TRUE;
+    case MainFrameNavigation::Refuse:
+      return TRUE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::optional<std::string> install_navigation_rules(const std::filesystem::path& directory,
+                                                    const std::vector<WebKitUserContentManager*>& managers) {
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
+  std::string source = navigation_rules();
+  GBytes* bytes = g_bytes_new(source.data(), source.size());
+  Compilation compilation;
+  webkit_user_content_filter_store_save(
+      store, RULES_IDENTIFIER, bytes, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        auto* state = static_cast<Compilation*>(data);
+        GError* error = nullptr;
+        state->filter =
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+        if (!state->filter) state->error = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        state->done = true;
+      },
+      &compilation);
+  // Before the event loop runs: no page may load without the rules.
+  while (!compilation.done) g_main_context_iteration(nullptr, TRUE);
+  g_bytes_unref(bytes);
+  g_object_unref(store);
+  if (!compilation.filter) return "failed to compile the navigation rules: " + compilation.error;
+  for (WebKitUserContentManager* manager : managers) {
+    webkit_user_content_manager_add_filter(manager, compilation.filter);
+  }
+  webkit_user_content_filter_unref(compilation.filter);
+  return std::nullopt;
+}
+
+void guard_navigation(WebKitWebView* web_view, std::function<void(const std::string& url)> open_outside) {
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect_data(web_view, "load-failed", G_CALLBACK(on_load_failed), new OpenOutside(std::move(open_outside)),
+                        [](gpointer data, GClosure*) { delete static_cast<OpenOutside*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace veltrano::shell::gtk

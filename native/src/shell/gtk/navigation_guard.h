@@ -1,0 +1,26 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrano::shell::gtk {
+
+// Content rules that stop every document load of a window's top frame except
+// the application's own pages, before any request is made. The engine's
+// navigation policy does not tell the top frame from the frames inside a
+// page; its content rules do. Compiled into `directory` and added to each
+// content manager; an error text when that failed.
+std::optional<std::string> install_navigation_rules(const std::filesystem::path& directory,
+                                                    const std::vector<WebKitUserContentManager*>& managers);
+
+// Keeps the web view's main frame on the application: a stopped outside web,
+// mail or telephone address goes to `open_outside`, anything else stays
+// refused; navigations that no frame may start are refused at once.
+void guard_navigation(WebKitWebView* web_view, std::function<void(const std::string& url)> open_outside);
+
+}  // namespace veltrano::shell::gtk

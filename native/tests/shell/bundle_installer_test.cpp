@@ -1,0 +1,177 @@
+// What an update archive may hold, with archives written by libarchive: each
+// forbidden entry refuses the whole archive and leaves the installation as it
+// was.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "shell/services/updater/bundle_installer.h"
+#include "test_runtime.h"
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string path;
+  mode_t type = AE_IFREG;
+  int permissions = 0644;
+  std::string content;  // a regular file's bytes
+  std::string link;     // a symbolic link's target
+  std::string hardlink;
+  dev_t device = 0;
+};
+
+Entry file(std::string path, std::string content, int permissions = 0644) {
+  return Entry{std::move(path), AE_IFREG, permissions, std::move(content)};
+}
+Entry directory(std::string path, int permissions = 0755) { return Entry{std::move(path), AE_IFDIR, permissions}; }
+Entry symlink(std::string path, std::string target) {
+  return Entry{std::move(path), AE_IFLNK, 0777, "", std::move(target)};
+}
+Entry hardlink(std::string path, std::string target) {
+  Entry entry{std::move(path), AE_IFREG, 0644};
+  entry.hardlink = std::move(target);
+  return entry;
+}
+Entry special(std::string path, mode_t type, dev_t device = 0) {
+  return Entry{std::move(path), type, 0600, "", "", "", device};
+}
+
+void write_archive(const fs::path& path, const std::vector<Entry>& entries) {
+  archive* out = archive_write_new();
+  archive_write_add_filter_gzip(out);
+  archive_write_set_format_pax_restricted(out);
+  ASSERT_EQ(archive_write_open_filename(out, path.c_str()), ARCHIVE_OK);
+  for (const Entry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.path.c_str());
+    archive_entry_set_filetype(entry, e.type);
+    archive_entry_set_perm(entry, static_cast<mode_t>(e.permissions));
+    if (!e.link.empty()) archive_entry_set_symlink(entry, e.link.c_str());
+    if (!e.hardlink.empty()) archive_entry_set_hardlink(entry, e.hardlink.c_str());
+    if (e.device) archive_entry_set_rdev(entry, e.device);
+    bool has_data = e.type == AE_IFREG && e.hardlink.empty();
+    archive_entry_set_size(entry, has_data ? static_cast<la_int64_t>(e.content.size()) : 0);
+    ASSERT_EQ(archive_write_header(out, entry), ARCHIVE_OK) << archive_error_string(out);
+    if (!e.content.empty()) archive_write_data(out, e.content.data(), e.content.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(out);
+  archive_write_free(out);
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream input(path, std::ios::binary);
+  std::ostringstream text;
+  text << input.rdbuf();
+  return text.str();
+}
+
+class BundleArchive : public ::testing::Test {
+ protected:
+  BundleArchive() : install(dir.path() / "app") {
+    fs::create_directories(install);
+    std::ofstream(install / "probe") << "#!/bin/sh\necho 0.2.12\n";
+    fs::permissions(install / "probe", fs::perms(0755));
+    std::ofstream(install / "version.txt") << "0.2.12\n";
+  }
+
+  // The release's own files, then `extra`; installed from the archive.
+  std::string install_with(std::vector<Entry> extra, bool with_probe = true) {
+    std::vector<Entry> entries;
+    if (with_probe) entries.push_back(file("probe", "#!/bin/sh\necho 0.3.0\n", 0755));
+    entries.push_back(file("version.txt", "0.3.0\n"));
+    for (Entry& entry : extra) entries.push_back(std::move(entry));
+    fs::path archive = dir.path() / "update.tar.gz";
+    write_archive(archive, entries);
+    auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"});
+    return installed ? "" : installed.error().message;
+  }
+
+  void expect_untouched(const std::string& name) {
+    EXPECT_EQ(read_text(install / "version.txt"), "0.2.12\n") << name;
+    EXPECT_EQ(read_text(install / "probe"), "#!/bin/sh\necho 0.2.12\n") << name;
+    EXPECT_FALSE(fs::is_symlink(install / "probe")) << name;
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(dir.path())) beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"app", "update.tar.gz"})) << name << ": staging left behind";
+  }
+
+  test::TempDir dir;
+  fs::path install;
+};
+
+TEST_F(BundleArchive, RefusesEveryEntryThatIsNotAPlainFileDirectoryOrLinkInside) {
+  const std::string NOT_PLAIN = "the update archive holds an entry that is not a file, a directory or a link: ";
+  const std::string SPECIAL_BITS = "the update archive holds special permission bits: ";
+  const std::string OUTSIDE = "the update archive holds a link that leads outside the application: ";
+  const std::string LOOSE_HARDLINK = "the update archive holds a hard link to no file before it: ";
+  struct Case {
+    const char* name;
+    std::vector<Entry> extra;
+    std::string error;
+    bool with_probe = true;
+  };
+  const Case cases[] = {
+      {"character device", {directory("dev"), special("dev/tty0", AE_IFCHR, makedev(4, 0))}, NOT_PLAIN + "dev/tty0"},
+      {"block device", {special("disk", AE_IFBLK, makedev(8, 0))}, NOT_PLAIN + "disk"},
+      {"named pipe", {special("pipe", AE_IFIFO)}, NOT_PLAIN + "pipe"},
+      {"setuid file", {file("helper", "x", 04755)}, SPECIAL_BITS + "helper"},
+      {"setgid file", {file("helper", "x", 02755)}, SPECIAL_BITS + "helper"},
+      {"sticky directory", {directory("shared", 01777)}, SPECIAL_BITS + "shared"},
+      {"setgid directory", {directory("group", 02775)}, SPECIAL_BITS + "group"},
+      {"executable linked to a shell", {symlink("probe", "/bin/sh")}, OUTSIDE + "probe", false},
+      {"absolute link", {symlink("lib", "/usr/lib")}, OUTSIDE + "lib"},
+      {"link up and out", {directory("sub"), symlink("sub/up", "../../outside")}, OUTSIDE + "sub/up"},
+      {"link through a link that climbs",
+       {directory("deep"), directory("deep/a"), symlink("deep/a/l", "../.."), symlink("deep/a/m", "l/../..")},
+       OUTSIDE + "deep/a/m"},
+      {"hard link to a system file", {hardlink("passwd", "/etc/passwd")},
+       "the update archive holds a path outside its root: passwd"},
+      {"hard link through a link",
+       {directory("sub"), file("sub/data", "d"), symlink("via", "sub"), hardlink("copy", "via/data")},
+       LOOSE_HARDLINK + "copy"},
+      {"hard link to a directory", {directory("sub"), hardlink("copy", "sub")}, LOOSE_HARDLINK + "copy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(install_with(c.extra, c.with_probe), c.error) << c.name;
+    expect_untouched(c.name);
+  }
+}
+
+TEST_F(BundleArchive, RefusesALinkThatLeavesTheApplicationFolderOnceItIsLiftedOut) {
+  // Inside the archive "app/../sibling" stays in the archive, but the
+  // application folder is "app": installed, the link would point beside it.
+  fs::path archive = dir.path() / "update.tar.gz";
+  write_archive(archive, {directory("app"), file("app/probe", "#!/bin/sh\necho 0.3.0\n", 0755),
+                          file("app/version.txt", "0.3.0\n"), symlink("app/neighbour", "../sibling")});
+  auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"});
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().message,
+            "the update archive holds a link that leads outside the application: app/neighbour");
+  expect_untouched("lifted");
+}
+
+TEST_F(BundleArchive, InstallsFilesDirectoriesAndLinksThatStayInside) {
+  EXPECT_EQ(install_with({directory("lib"), directory("lib/v1"), file("lib/v1/data", "payload"),
+                          symlink("lib/current", "v1"), directory("bin"), symlink("bin/run", "../probe"),
+                          hardlink("probe-copy", "probe"), file("readme", "r", 0444)}),
+            "");
+  EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
+  EXPECT_EQ(read_text(install / "lib/current/data"), "payload");
+  EXPECT_EQ(fs::read_symlink(install / "bin/run"), "../probe");
+  EXPECT_EQ(read_text(install / "probe-copy"), "#!/bin/sh\necho 0.3.0\n");
+  EXPECT_EQ(fs::status(install / "probe").permissions() & fs::perms::all, fs::perms(0755));
+}
+
+}  // namespace
+}  // namespace veltrano
