@@ -10,6 +10,7 @@ type Reply = { id: number; ok: boolean; value?: unknown; error?: string };
 export interface DesktopAppOptions {
   env?: Record<string, string>;
   home?: string; // reuse a home to test what survives a restart
+  executable?: string; // an installed copy of the harness, for updates
 }
 
 // The desktop application under Xvfb, driven through the window harness:
@@ -17,6 +18,7 @@ export interface DesktopAppOptions {
 export class DesktopApp {
   private nextId = 1;
   private pending = new Map<number, (reply: Reply) => void>();
+  private starts = 0;
   readonly stderr: string[] = [];
 
   private constructor(
@@ -37,7 +39,7 @@ export class DesktopApp {
       LANG: 'C.UTF-8',
       ...options.env,
     };
-    const child = spawn(WINDOW_HARNESS, [], { env, cwd: home });
+    const child = spawn(options.executable ?? WINDOW_HARNESS, [], { env, cwd: home });
     const app = new DesktopApp(child, home, display, options.home === undefined);
     child.stderr.on('data', (chunk: Buffer) => app.stderr.push(chunk.toString()));
     const lines = createInterface({ input: child.stdout });
@@ -45,7 +47,12 @@ export class DesktopApp {
       child.on('exit', (code) => reject(new Error(`harness ended with ${code}: ${app.stderr.join('')}`)));
       lines.on('line', (line) => {
         const message = JSON.parse(line);
-        if (message.ready) return resolveReady();
+        if (message.ready) {
+          // A restart replaces the process image in place: the same pid and
+          // pipes, a new page. Scripts sent to the old page get no answer.
+          if (app.starts++ > 0) app.abandonPending();
+          return resolveReady();
+        }
         app.pending.get(message.id)?.(message);
         app.pending.delete(message.id);
       });
@@ -63,6 +70,24 @@ export class DesktopApp {
     });
     if (!reply.ok) throw new Error(reply.error);
     return reply.value as T;
+  }
+
+  // Resolves once the program has started `count` times (restarts included).
+  // The restart flushes every stdio stream before it replaces the program,
+  // and the harness's reader holds stdin's lock while it waits for a line:
+  // empty lines, which the harness skips, let the restart through.
+  async waitForStarts(count: number, timeoutMs = 60_000): Promise<void> {
+    const deadline = Date.now() + timeoutMs;
+    while (this.starts < count) {
+      if (Date.now() > deadline) throw new Error(`the application started ${this.starts} times, not ${count}`);
+      this.child.stdin.write('\n');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  private abandonPending(): void {
+    for (const [id, answer] of this.pending) answer({ id, ok: false, error: 'the application restarted' });
+    this.pending.clear();
   }
 
   // Polls `body` until it returns a truthy value.

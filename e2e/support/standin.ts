@@ -8,9 +8,12 @@ export const DEFAULT_PORTS = { account: 18321, kevra: 18330, ai: 18331, updates:
 export type Standin = RunningStandin;
 
 // The stand-in on its default ports, HTTPS with the build's test CA.
-export function startStandin(options: { updates?: boolean } = {}): Promise<Standin> {
+// With `updatesDir` the update feed listens too and offers its releases.
+export function startStandin(options: { updates?: boolean; updatesDir?: string } = {}): Promise<Standin> {
+  const updates = options.updates || options.updatesDir !== undefined;
   return start({
-    ports: { ...DEFAULT_PORTS, updates: options.updates ? DEFAULT_PORTS.updates : 'off' },
+    ports: { ...DEFAULT_PORTS, updates: updates ? DEFAULT_PORTS.updates : 'off' },
     certDir: resolve(BUILD_DIR, 'test-certs'),
+    updatesDir: options.updatesDir,
   });
 }

@@ -48,6 +48,8 @@ export interface StandinOptions {
   ports?: { account: number | 'off'; kevra: number | 'off'; ai: number | 'off'; updates: number | 'off' };
   // Folder of server.pem and server.key for the HTTPS listeners.
   certDir?: string;
+  // Folder of signed releases that the update feed offers.
+  updatesDir?: string;
 }
 
 export async function startStandin(options: StandinOptions = {}): Promise<RunningStandin> {
@@ -55,6 +57,7 @@ export async function startStandin(options: StandinOptions = {}): Promise<Runnin
   const args = ['--config', DEMO_CONFIG, '--port', String(ports.account), '--kevra-port', String(ports.kevra),
     '--ai-port', String(ports.ai), '--updates-port', String(ports.updates), '--quiet'];
   if (options.dataset) args.push('--dataset', options.dataset);
+  if (options.updatesDir) args.push('--updates-dir', options.updatesDir);
   if (options.certDir) {
     args.push('--tls-cert', resolve(options.certDir, 'server.pem'), '--tls-key', resolve(options.certDir, 'server.key'));
   }

@@ -3,14 +3,16 @@
 import type { ReactNode } from 'react';
 import { TopBar } from '@/shared/frame/TopBar';
 import { ProtectedWithAuthFlow } from '@/shared/gate/ProtectedWithAuthFlow';
+import { UpdateBanner } from '@/shared/updates/UpdateBanner';
 import { AppSidebar } from './AppSidebar';
 
-// The frame of the protected routes. The update banner takes its place above
-// the title bar once the update flow exists.
+// The frame of the protected routes: update banner, title bar, sidebar and
+// the page.
 export function AppLayout({ children }: { children: ReactNode }) {
   return (
     <ProtectedWithAuthFlow appName="Veltrano">
       <div className="flex h-full w-full flex-col bg-transparent">
+        <UpdateBanner />
         <TopBar appName="Veltrano" iconSrc="/icon.png" enableFullscreen darkMode />
         <div className="flex flex-1 overflow-hidden">
           <AppSidebar />

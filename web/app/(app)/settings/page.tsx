@@ -1,9 +1,8 @@
 'use client';
 
-export default function SettingsPage() {
-  return (
-    <main className="p-8 text-zinc-100">
-      <h1 className="text-xl font-semibold">Settings</h1>
-    </main>
-  );
+import { SettingsPage } from '@/shared/settings-page/SettingsPage';
+import { APP_NAME } from '@/shared/settings';
+
+export default function SettingsRoute() {
+  return <SettingsPage appName={APP_NAME} />;
 }

@@ -1,0 +1,74 @@
+import type { UpdaterState } from '../updates/useUpdater';
+import { cn } from '../ui/cn';
+import { Spinner } from '../ui/Spinner';
+import { InstallProgress } from './InstallProgress';
+import { formatLongDate } from './longDate';
+import type { SettingsPalette } from './palette';
+import { BUTTON_SHAPE, NOT_AVAILABLE, NoticeBox, SettingsCard, SettingsField } from './SettingsCard';
+import type { VersionState } from './useAppVersion';
+
+export interface UpdatesCardProps {
+  appName: string;
+  version: VersionState;
+  updater: UpdaterState;
+  palette: SettingsPalette;
+  lightMode: boolean;
+}
+
+export function UpdatesCard({ appName, version, updater, palette, lightMode }: UpdatesCardProps) {
+  const { updateInfo, isChecking, isInstalling, downloadProgress, error } = updater;
+  const upToDate = !isChecking && updateInfo && !updateInfo.shouldUpdate;
+  const available = !isChecking && updateInfo?.shouldUpdate ? updateInfo : null;
+  const button = cn(BUTTON_SHAPE, palette.updateButton);
+
+  return (
+    <SettingsCard title="Updates" palette={palette}>
+      <SettingsField label="Current Version" palette={palette}>
+        {version.version || (version.failed ? NOT_AVAILABLE : 'Loading...')}
+      </SettingsField>
+      {isChecking && (
+        <div className="flex items-center gap-3">
+          <Spinner size="sm" lightMode={lightMode} />
+          <span className={cn('text-xs', palette.secondary)}>Checking for updates...</span>
+        </div>
+      )}
+      {upToDate && <p className={cn('text-xs', palette.emphasis)}>{`You are on the latest version of ${appName}`}</p>}
+      {available && (
+        <>
+          <SettingsField label="New Version Available" palette={palette}>
+            <span className={cn('font-medium', palette.emphasis)}>{available.version}</span>
+          </SettingsField>
+          {available.date && (
+            <SettingsField label="Release Date" palette={palette}>
+              {formatLongDate(available.date)}
+            </SettingsField>
+          )}
+          {available.body && (
+            <SettingsField label="What's New" palette={palette}>
+              <p className="whitespace-pre-wrap">{available.body}</p>
+            </SettingsField>
+          )}
+        </>
+      )}
+      {isInstalling && downloadProgress && <InstallProgress progress={downloadProgress} palette={palette} />}
+      {error && (
+        <NoticeBox tone="error" palette={palette}>
+          <p>{error.message}</p>
+          <button type="button" onClick={updater.clearError} className="mt-2 underline hover:no-underline">
+            Dismiss
+          </button>
+        </NoticeBox>
+      )}
+      {!updateInfo && !isChecking && (
+        <button type="button" onClick={() => void updater.checkForUpdates()} className={button}>
+          Check for Updates
+        </button>
+      )}
+      {updateInfo?.shouldUpdate && !isInstalling && (
+        <button type="button" onClick={() => void updater.installUpdateAndRestart()} className={button}>
+          Install Update &amp; Restart
+        </button>
+      )}
+    </SettingsCard>
+  );
+}

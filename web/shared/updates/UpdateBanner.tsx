@@ -1,0 +1,49 @@
+'use client';
+
+import { useRouter } from 'next/navigation';
+import { useEffect } from 'react';
+import { useDesktop } from '../desktop/DesktopProvider';
+import { useUpdater } from './useUpdater';
+
+export interface UpdateBannerProps {
+  settingsPath?: string;
+  autoCheck?: boolean;
+  actionText?: string;
+  message?: string;
+  forceShow?: boolean;
+}
+
+// A bar above the frame that announces a newer release and leads to the
+// settings page, where it is installed. A failed check shows nothing.
+export function UpdateBanner({
+  settingsPath = '/settings',
+  autoCheck = true,
+  actionText = 'Open Settings',
+  message = 'An update is available',
+  forceShow = false,
+}: UpdateBannerProps) {
+  const router = useRouter();
+  const { isDesktop } = useDesktop();
+  const { updateInfo, checkForUpdates } = useUpdater();
+
+  useEffect(() => {
+    if (autoCheck && isDesktop) void checkForUpdates();
+  }, [autoCheck, isDesktop, checkForUpdates]);
+
+  if (!forceShow && !(isDesktop && updateInfo?.shouldUpdate)) return null;
+  return (
+    <div role="status" className="relative z-50 flex w-full items-center justify-center gap-4 bg-blue-600 px-4 py-2">
+      <span className="text-xs text-white">
+        {message}
+        {updateInfo?.version && <span className="ml-1 opacity-80">{`(v${updateInfo.version})`}</span>}
+      </span>
+      <button
+        type="button"
+        onClick={() => router.push(settingsPath)}
+        className="rounded-full bg-white/20 px-4 py-1 text-xs font-medium text-white transition-colors hover:bg-white/30"
+      >
+        {actionText}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,13 @@
+export const DESKTOP_ONLY_MESSAGE = 'Updates are only available in the desktop app';
+export const MISSING_VERSION_MESSAGE = 'Invalid update data: missing version';
+export const CHECK_FAILED_MESSAGE = 'Failed to check for updates';
+export const NO_UPDATE_MESSAGE = 'No update available to install';
+export const DOWNLOAD_NOT_STARTED_MESSAGE = 'Download failed to start';
+export const INSTALL_FAILED_MESSAGE = 'Failed to install update';
+export const SIZE_ZERO_WARNING = 'Update size is 0, this might be an issue';
+
+// The shell rejects with a plain text, which the user is not shown; our own
+// failures are Error objects whose message is meant for the user.
+export function failureMessage(failure: unknown, fallback: string): string {
+  return failure instanceof Error ? failure.message : fallback;
+}
