@@ -1,9 +1,10 @@
 'use client';
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useAuth } from '../auth/AuthProvider';
 import { centralAuthClient } from '../auth/client';
 import { MASKED_API_KEY, type IntegrationRecord } from './types';
+import { useLatestFetch } from './useLatestFetch';
 
 export const SESSION_EXPIRED_MESSAGE = 'Session expired. Please sign in again.';
 
@@ -104,21 +105,12 @@ export function useIntegrations(appId: string): IntegrationsLists {
   const [shared, setShared] = useState<IntegrationRecord[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<Error | null>(null);
-  const mounted = useRef(true);
-  const latestFetch = useRef(0);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const { startFetch } = useLatestFetch();
 
   const refetch = useCallback(async () => {
-    const fetchNumber = ++latestFetch.current;
     // Only the newest fetch of a mounted component may change the lists, so
     // a slow answer for a previous user never lands.
-    const current = () => mounted.current && fetchNumber === latestFetch.current;
+    const current = startFetch();
     if (!userId || !appId) {
       setLoading(false);
       setOwned([]);

@@ -8,14 +8,13 @@ import type { LensFilters } from '../../analytics/lensFilters';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { dealTypesFilters } from '../deal-types/dealTypesFilters';
 import { MAX_PINNED_COUNTRIES, toggleCountryPin } from '../geo/countrySelection';
 import { MAX_PINNED_ARTISTS, toggleArtistPin } from '../time/artistPins';
 import { CommissionBody } from './CommissionBody';
 import { CommissionFilterBlocks } from './CommissionFilterBlocks';
 
-const MAX_CACHE_AGE_HOURS = 24;
 const CONTRIBUTOR = 'QUILLORA';
 
 export function AgencyCommissionLens({
@@ -47,7 +46,7 @@ export function AgencyCommissionLens({
     lensId: `agency-commission:${instanceId}`,
     fetchData: (current?: LensFilters) => new AgencyCommissionService(dataLayer).getCommissionData(current),
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   // Pins narrow the fetched details; they never fetch.

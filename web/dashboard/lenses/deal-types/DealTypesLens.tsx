@@ -7,12 +7,10 @@ import type { LensFilters } from '../../analytics/lensFilters';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { DealTypesBody } from './DealTypesBody';
 import { toDealTypesData, type DealTypesData } from './dealTypesChart';
 import { dealTypesFilters } from './dealTypesFilters';
-
-const MAX_CACHE_AGE_HOURS = 24;
 
 export function DealTypesLens({
   className,
@@ -33,7 +31,7 @@ export function DealTypesLens({
     fetchData: async (current?: LensFilters) =>
       toDealTypesData(await new MonthlyStatusRevenueService(dataLayer).getMonthlyNetRevenueByStatus(current)),
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   return (

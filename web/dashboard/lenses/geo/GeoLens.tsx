@@ -8,14 +8,12 @@ import type { LensFilters } from '../../analytics/lensFilters';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { totalsFilters } from '../totals/totalsFilters';
 import { MAX_PINNED_COUNTRIES, toggleCountryPin } from './countrySelection';
 import { GeoBody } from './GeoBody';
 import { GeoControls } from './GeoControls';
 import { useContinentPresets } from './useContinentPresets';
-
-const MAX_CACHE_AGE_HOURS = 24;
 
 export function GeoLens({
   className,
@@ -46,7 +44,7 @@ export function GeoLens({
       return { rows, noLocationGross, eventsCount };
     },
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   const { mapping, presets } = useContinentPresets(lensData.data?.rows);

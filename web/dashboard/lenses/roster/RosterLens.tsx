@@ -8,12 +8,10 @@ import type { FormattedRoster } from '../../analytics/RosterFormatter';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { RosterBody } from './RosterBody';
 import { fetchRoster, rosterLensFilters } from './rosterData';
 import { MAX_PINNED_ROSTER, toggleRosterPin } from './rosterSelection';
-
-const MAX_CACHE_AGE_HOURS = 24;
 
 export function RosterLens({
   className,
@@ -42,7 +40,7 @@ export function RosterLens({
     lensId: `roster:${instanceId}`,
     fetchData: (current) => fetchRoster(dataLayer, current),
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   // Pins only change what is shown: stored, never fetched for.

@@ -7,15 +7,13 @@ import { formatCurrency } from '../../analytics/formatters';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { ArtistChipStrip } from './ArtistChipStrip';
 import { ArtistSearchField } from './ArtistSearchField';
 import { ArtistTrendChart } from './ArtistTrendChart';
 import { MAX_PINNED_ARTISTS, toggleArtistPin } from './artistPins';
 import { SeriesLegend } from './SeriesLegend';
 import { fetchTimeSeries, timeLensFilters, type ColouredArtistTimeSeries } from './timeSeriesData';
-
-const MAX_CACHE_AGE_HOURS = 24;
 
 export function TimeLens({
   className,
@@ -44,7 +42,7 @@ export function TimeLens({
     lensId: `time:${instanceId}`,
     fetchData: (current) => fetchTimeSeries(dataLayer, current),
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   // The pins select the series, so every change is stored and fetched for

@@ -10,11 +10,9 @@ import type { LensFilters } from '../../analytics/lensFilters';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { TotalsBody } from './TotalsBody';
 import { totalsFilters } from './totalsFilters';
-
-const MAX_CACHE_AGE_HOURS = 24;
 
 export function TotalsLens({
   className,
@@ -37,7 +35,7 @@ export function TotalsLens({
     fetchData: async (current?: LensFilters) =>
       TotalsFormatter.formatTotals(await new TotalsService(dataLayer).getTotals(current)),
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   return (

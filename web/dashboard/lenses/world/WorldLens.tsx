@@ -11,12 +11,11 @@ import { WorldLensService } from '../../analytics/WorldLensService';
 import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
-import { useLensData } from '../../framework/useLensData';
+import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
 import { totalsFilters } from '../totals/totalsFilters';
 import { WorldBody } from './WorldBody';
 import { toggleWorldPin } from './worldArtists';
 
-const MAX_CACHE_AGE_HOURS = 24;
 // Every world lens shares one cache entry.
 const WORLD_CACHE_ID = 'world';
 const NO_STATUSES: string[] = [];
@@ -52,7 +51,7 @@ export function WorldLens({
       return WorldDataFormatter.formatWorldData(eventLocations);
     },
     filters,
-    maxCacheAge: MAX_CACHE_AGE_HOURS,
+    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
   const reportPins = useEffectEvent((pins: readonly number[]) => onStateChange?.({ pinnedProjectIds: [...pins] }));

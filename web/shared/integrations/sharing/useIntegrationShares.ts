@@ -1,6 +1,6 @@
 'use client';
 
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useAuth } from '../../auth/AuthProvider';
 import {
   createShareOrInvitation,
@@ -9,6 +9,7 @@ import {
   updateShareRow,
 } from './shareRequests';
 import type { NewShare, ShareChanges, ShareEntry, ShareType } from './shareTypes';
+import { useLatestFetch } from '../useLatestFetch';
 
 export interface IntegrationShares {
   sharesAndInvitations: ShareEntry[];
@@ -31,21 +32,12 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
   const [entries, setEntries] = useState<ShareEntry[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<Error | null>(null);
-  const mounted = useRef(true);
-  const latestFetch = useRef(0);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const { startFetch, isMounted } = useLatestFetch();
 
   const refetch = useCallback(async () => {
-    const fetchNumber = ++latestFetch.current;
     // Only the newest fetch of a mounted panel lands, so a slow answer for
     // another integration never replaces the list.
-    const current = () => mounted.current && fetchNumber === latestFetch.current;
+    const current = startFetch();
     if (!integrationId || !appId) {
       setLoading(false);
       return;
@@ -70,7 +62,7 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
   const fail = useCallback((failure: unknown, logLine: string, fallback: string): never => {
     console.error(logLine, failure);
     const reported = asError(failure, fallback);
-    if (mounted.current) setError(reported);
+    if (isMounted()) setError(reported);
     throw reported;
   }, []);
 
