@@ -27,8 +27,15 @@ ProcessImage current_process_image() {
   return image;
 }
 
+// Only standard output and error carry our writes; flushing every stream would
+// wait on a thread blocked in a read of standard input, which holds its lock.
+static void flush_standard_streams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
 std::string exec_process_image(const ProcessImage& image) {
-  std::fflush(nullptr);
+  flush_standard_streams();
   // The new program must not inherit the window system's or the web
   // engine's descriptors.
   if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
@@ -53,7 +60,7 @@ void ProcessService::handle(const ServiceCall& call, const Responder& responder)
       if (!number) return responder.reject_message(number.error().message);
       code = static_cast<int>(*number);
     }
-    std::fflush(nullptr);
+    flush_standard_streams();
     _exit(code);
   }
   if (call.command == "restart") {
