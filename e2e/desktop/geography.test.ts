@@ -40,7 +40,7 @@ describe('the geography lenses in the desktop window', () => {
   const email = `geography.${Date.now()}@example.com`;
 
   const windowOrigin = () => {
-    const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+    const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
     return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
   };
   // A scrolling area of the window can paint a second or more after the rest.

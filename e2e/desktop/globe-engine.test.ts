@@ -42,7 +42,7 @@ describe('the globe in the desktop window', () => {
   const status = () => app.run<Status>('return GlobeTest.status()');
   const point = (lat: number, lng: number) => app.run<Point>(`return GlobeTest.markerPoint(${lat}, ${lng})`);
   const windowOrigin = () => {
-    const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+    const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
     return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
   };
   const hoverAt = async ({ pageX, pageY }: Point) => {

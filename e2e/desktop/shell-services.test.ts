@@ -87,7 +87,7 @@ describe('the shell services in the desktop window', () => {
     const fullscreenIs = (value: boolean) =>
       `const r = await window.webkit.messageHandlers.veltrano.postMessage({cmd: 'plugin:window|is_fullscreen', args: {}}); return r.value === ${value};`;
     await app.waitFor(fullscreenIs(true));
-    expect(app.x11('xwininfo', ['-name', 'Veltrano'])).toMatch(/Width: 1920\b/);
+    expect(app.x11('xwininfo', ['-id', app.windowIds()[0]])).toMatch(/Width: 1920\b/);
     expect((await window('set_fullscreen', { value: false })).ok).toBe(true);
     await app.waitFor(fullscreenIs(false));
     expect(await window('title')).toEqual({ ok: true, value: 'Veltrano' });
@@ -104,7 +104,7 @@ describe('the shell services in the desktop window', () => {
       region.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:40px;z-index:2147483647';
       document.body.appendChild(region);`);
     const where = () => {
-      const info = app.x11('xwininfo', ['-name', 'Veltrano']);
+      const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
       return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
     };
     const [x, y] = where();
@@ -126,15 +126,9 @@ describe('closing the window', () => {
   it('ends the application', async () => {
     const app = await DesktopApp.start();
     await app.waitFor(`return document.readyState === 'complete'`);
+    const windowExists = () => app.windowIds().length > 0;
+    expect(windowExists()).toBe(true);
     void app.run(post('plugin:window|close')).catch(() => {});
-    // The tree may change while it is listed; a failed listing counts as "still there".
-    const windowExists = () => {
-      try {
-        return app.x11('xwininfo', ['-root', '-tree']).includes('"Veltrano"');
-      } catch {
-        return true;
-      }
-    };
     const deadline = Date.now() + 10_000;
     while (Date.now() < deadline && windowExists()) await new Promise((r) => setTimeout(r, 100));
     expect(windowExists()).toBe(false);

@@ -120,6 +120,18 @@ export class DesktopApp {
     return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }).toString();
   }
 
+  // This process's own windows (GTK sets _NET_WM_PID), so that a
+  // window another test left on the display is never taken for ours.
+  windowIds(): string[] {
+    try {
+      return this.xdotool(['search', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
+        .split('\n')
+        .filter((id) => id.trim() !== '');
+    } catch {
+      return []; // xdotool exits 1 when nothing matches
+    }
+  }
+
   x11(command: string, args: string[]): string {
     return execFileSync(command, ['-display', this.display, ...args]).toString();
   }
