@@ -83,7 +83,9 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
   });
 
   it('the title bar buttons act on the window', async () => {
-    const state = () => app.x11('xprop', ['-id', app.windowIds()[0], '_NET_WM_STATE']);
+    // Taken while the window is shown: a minimised window is no longer visible.
+    const windowId = app.windowIds()[0];
+    const state = () => app.x11('xprop', ['-id', windowId, '_NET_WM_STATE']);
     await app.run(`document.querySelector('button[title="Fullscreen"]').click(); return true;`);
     await expect.poll(state, { timeout: 5_000 }).toContain('_NET_WM_STATE_FULLSCREEN');
     await app.run(`document.querySelector('button[title="Fullscreen"]').click(); return true;`);

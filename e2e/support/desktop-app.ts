@@ -120,11 +120,11 @@ export class DesktopApp {
     return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }).toString();
   }
 
-  // This process's own windows (GTK sets _NET_WM_PID), so that a
+  // This process's own visible windows (GTK sets _NET_WM_PID), so that a
   // window another test left on the display is never taken for ours.
   windowIds(): string[] {
     try {
-      return this.xdotool(['search', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
+      return this.xdotool(['search', '--onlyvisible', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
         .split('\n')
         .filter((id) => id.trim() !== '');
     } catch {
