@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libsodium-dev libarchive-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
+  fonts-noto-color-emoji
 )
 
 missing=()
