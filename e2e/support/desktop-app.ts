@@ -136,6 +136,22 @@ export class DesktopApp {
     return execFileSync(command, ['-display', this.display, ...args]).toString();
   }
 
+  // Whether the program ends by itself within `timeoutMs` (a window closed
+  // from the page, say); it is killed otherwise, so it is gone either way.
+  async endsWithin(timeoutMs: number): Promise<boolean> {
+    const running = () => this.child.exitCode === null && this.child.signalCode === null;
+    const deadline = Date.now() + timeoutMs;
+    while (running() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    const ended = !running();
+    if (!ended) {
+      const gone = new Promise<void>((r) => this.child.once('exit', () => r()));
+      this.child.kill('SIGKILL');
+      await gone;
+    }
+    if (this.ownsHome) rmSync(this.home, { recursive: true, force: true });
+    return ended;
+  }
+
   async quit(): Promise<void> {
     const exited = new Promise<void>((r) => this.child.once('exit', () => r()));
     this.child.stdin.write(JSON.stringify({ id: this.nextId++, quit: true }) + '\n');

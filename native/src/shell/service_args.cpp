@@ -6,10 +6,23 @@ Error ArgReader::invalid(const std::string& key, const std::string& reason) cons
   return Error{"invalid_args", "invalid args `" + key + "` for command `" + command_ + "`: " + reason};
 }
 
-Error ArgReader::wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const {
+namespace {
+
+std::string type_mismatch(const nlohmann::json& value, const char* expected) {
   std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (shown.size() > 64) shown = shown.substr(0, 61) + "...";
-  return invalid(key, "invalid type: " + std::string(value.type_name()) + " " + shown + ", expected " + expected);
+  return "invalid type: " + std::string(value.type_name()) + " " + shown + ", expected " + expected;
+}
+
+}  // namespace
+
+Error ArgReader::wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const {
+  return invalid(key, type_mismatch(value, expected));
+}
+
+Error ArgReader::wrong_field_type(const std::string& key, const std::string& field, const nlohmann::json& value,
+                                  const char* expected) const {
+  return invalid(key, "field `" + field + "`: " + type_mismatch(value, expected));
 }
 
 bool ArgReader::has(const std::string& key) const {
@@ -55,6 +68,13 @@ Result<double> ArgReader::number(const std::string& key) const {
   if (!found) return found.error();
   if (!found->is_number()) return wrong_type(key, *found, "a number");
   return found->get<double>();
+}
+
+Result<nlohmann::json> ArgReader::object(const std::string& key) const {
+  auto found = value(key);
+  if (!found) return found.error();
+  if (!found->is_object()) return wrong_type(key, *found, "an object");
+  return found;
 }
 
 Result<std::optional<std::string>> ArgReader::optional_string(const std::string& key) const {

@@ -22,15 +22,20 @@ class ArgReader {
   Result<std::uint64_t> u64(const std::string& key) const;
   Result<bool> boolean(const std::string& key) const;
   Result<double> number(const std::string& key) const;
+  Result<nlohmann::json> object(const std::string& key) const;
 
   // Absent or null gives nullopt; a present value of the wrong type fails.
   Result<std::optional<std::string>> optional_string(const std::string& key) const;
 
   bool has(const std::string& key) const;
 
+  Error wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const;
+  // A field inside the object argument `key`: "…: field `<field>`: invalid type: …".
+  Error wrong_field_type(const std::string& key, const std::string& field, const nlohmann::json& value,
+                         const char* expected) const;
+
  private:
   Error invalid(const std::string& key, const std::string& reason) const;
-  Error wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const;
 
   const InvokeArgs& args_;
   std::string command_;

@@ -1,20 +1,25 @@
 // The HTTP service end to end against local servers: one HTTPS server that
 // the scope admits (its certificate from a test authority), and plain and
 // HTTPS servers that count every request, to show refused URLs send none.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "shell/app_builder.h"
 #include "shell/services/http/body_stream.h"
 #include "shell/services/http/http_service.h"
+#include "shell/task_pool.h"
 #include "test_runtime.h"
 #include "test_tls.h"
 
@@ -26,6 +31,12 @@ using namespace std::chrono_literals;
 
 // Limits of the test servers' waits, so a broken client cannot hang them.
 constexpr auto SERVER_WAIT_LIMIT = 10s;
+// A body many times what a transfer may hold unread.
+constexpr std::size_t LARGE_BODY_BYTES = 8 * shell::BodyStream::BUFFER_LIMIT_BYTES;
+constexpr std::size_t LARGE_CHUNK_BYTES = 64 * 1024;
+
+// The large body's byte at `offset`: lost, doubled or reordered pieces show.
+char large_byte(std::size_t offset) { return static_cast<char>((offset * 31 + offset / 4093) % 251); }
 
 class Servers {
  public:
@@ -64,6 +75,24 @@ class Servers {
         return false;
       });
     });
+    https.Get("/hang", [this](const httplib::Request&, httplib::Response& response) {
+      ++hanging;
+      std::unique_lock lock(mutex);
+      wake.wait_for(lock, SERVER_WAIT_LIMIT, [this] { return release; });
+      response.set_content("late", "text/plain");
+    });
+    https.Get("/large", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(
+          LARGE_BODY_BYTES, "application/octet-stream", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            std::string chunk(std::min(LARGE_CHUNK_BYTES, LARGE_BODY_BYTES - offset), '\0');
+            for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = large_byte(offset + i);
+            if (!sink.write(chunk.data(), chunk.size())) {
+              large_stopped = true;
+              return false;
+            }
+            return true;
+          });
+    });
     https.Get("/set-cookie", [](const httplib::Request&, httplib::Response& response) {
       response.set_header("Set-Cookie", "session=abc123; Max-Age=3600; Path=/; Secure; HttpOnly");
       response.set_content("set", "text/plain");
@@ -82,6 +111,8 @@ class Servers {
     plain_port = plain.bind_to_any_port("127.0.0.1");
     threads.emplace_back([this] { https.listen_after_bind(); });
     threads.emplace_back([this] { plain.listen_after_bind(); });
+    // A stop before the listening has begun would be missed, and the join hang.
+    while (!https.is_running() || !plain.is_running()) std::this_thread::sleep_for(1ms);
   }
   ~Servers() {
     {
@@ -108,6 +139,8 @@ class Servers {
   int plain_port = 0;
   std::atomic<int> requests{0};
   std::atomic<bool> endless_stopped{false};
+  std::atomic<bool> large_stopped{false};
+  std::atomic<int> hanging{0};
   std::mutex mutex;
   std::condition_variable wake;
   bool release = false;
@@ -132,8 +165,10 @@ class Http : public ::testing::Test {
     restart_service();
   }
 
-  void restart_service() {
-    service = std::make_unique<shell::HttpService>(shell::HttpOptions{test::test_certificates().ca.string()});
+  static shell::HttpOptions trusting_options() { return shell::HttpOptions{test::test_certificates().ca.string()}; }
+
+  void restart_service(shell::HttpOptions options = trusting_options()) {
+    service = std::make_unique<shell::HttpService>(std::move(options));
     service->attach(runtime);
     bridge = std::make_unique<shell::CommandBridge>(std::vector<shell::Service*>{service.get()}, shell::CommandHandler{},
                                                     shell::access_check_for(authority));
@@ -154,6 +189,37 @@ class Http : public ::testing::Test {
     auto head = command("fetch_send", {{"rid", rid.value}});
     EXPECT_TRUE(head.ok) << head.text();
     return head.value;
+  }
+  // An answer that arrives later, from whichever thread gives it.
+  struct Later {
+    std::atomic<bool> done{false};
+    test::Answer answer;
+  };
+  // fetch + fetch_send, without waiting for the head.
+  std::shared_ptr<Later> send_later(const std::string& url) {
+    auto rid = fetch(url);
+    auto later = std::make_shared<Later>();
+    shell::Responder responder([later](bool ok, const json& payload) {
+      later->answer = test::Answer{ok, payload};
+      later->done = true;
+    });
+    shell::Invocation invocation{"plugin:http|fetch_send", shell::InvokeArgs{json{{"rid", rid.value}}}, test::MAIN_PAGE};
+    bridge->dispatch(invocation, responder);
+    return later;
+  }
+  // Runs the main queue until `condition` holds; false if it never does.
+  bool eventually(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + SERVER_WAIT_LIMIT;
+    while (!condition()) {
+      runtime.drain();
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+  bool waiting_for_reader(std::uint64_t rid) {
+    auto hold = service->body_hold(rid);
+    return hold && hold->waiting_for_reader;
   }
   std::string read_all(const json& rid) {
     std::string body;
@@ -285,6 +351,101 @@ TEST_F(Http, ReportsConnectionAndTrustFailuresAsErrors) {
   EXPECT_FALSE(fetch(servers.base() + "/hello", {{"method", "GE T"}}).ok);
   EXPECT_FALSE(fetch(servers.base() + "/hello", {{"headers", json::array({json::array({"X-Bad", "a\r\nInjected: 1"})})}}).ok);
 }
+
+TEST_F(Http, HangingRequestsLeaveTheSharedWorkersFreeAndEndWithTheService) {
+  std::vector<std::shared_ptr<Later>> sends;
+  for (std::size_t i = 0; i <= shell::TaskPool::DEFAULT_WORKERS; ++i) sends.push_back(send_later(servers.base() + "/hang"));
+  ASSERT_TRUE(eventually([&] { return servers.hanging == static_cast<int>(sends.size()); }));
+  std::atomic<bool> ran{false};
+  runtime.tasks().submit([&ran] { ran = true; });
+  EXPECT_TRUE(eventually([&] { return ran.load(); })) << "the shared workers are free";
+
+  service.reset();  // as on quit
+  for (const auto& sent : sends) {
+    ASSERT_TRUE(sent->done);
+    EXPECT_EQ(sent->answer.text(), "the request was cancelled");
+  }
+}
+
+TEST_F(Http, GivesUpOnAServerThatStopsSending) {
+  shell::HttpOptions options = trusting_options();
+  options.limits.low_speed_time_s = 1;
+  restart_service(options);
+  auto rid = fetch(servers.base() + "/hang");
+  auto head = command("fetch_send", {{"rid", rid.value}});
+  EXPECT_FALSE(head.ok);
+  EXPECT_NE(head.text().find("Operation too slow"), std::string::npos) << head.text();
+}
+
+TEST_F(Http, HoldsAnUnreadBodyWithinTheLimitAndHandsItAllOverIntact) {
+  auto rid = send(servers.base() + "/large")["rid"].get<std::uint64_t>();
+  ASSERT_TRUE(eventually([&] { return waiting_for_reader(rid); }));
+  EXPECT_LE(service->body_hold(rid)->buffered_bytes, shell::BodyStream::BUFFER_LIMIT_BYTES);
+
+  std::string body;
+  std::size_t most_held = 0;
+  while (body.size() <= LARGE_BODY_BYTES) {
+    auto piece = command("fetch_read_body", {{"rid", rid}});
+    ASSERT_TRUE(piece.ok) << piece.text();
+    if (piece.value["done"].get<bool>()) break;
+    body += *shell::base64_decode(piece.value["data"].get<std::string>());
+    if (auto hold = service->body_hold(rid)) most_held = std::max(most_held, hold->buffered_bytes);
+  }
+  EXPECT_LE(most_held, shell::BodyStream::BUFFER_LIMIT_BYTES);
+  ASSERT_EQ(body.size(), LARGE_BODY_BYTES);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != large_byte(i)) {
+      ADD_FAILURE() << "the body differs at byte " << i;
+      break;
+    }
+  }
+}
+
+TEST_F(Http, CancellingAnUnreadBodyFreesItAndEndsItsTransfer) {
+  auto rid = send(servers.base() + "/large")["rid"].get<std::uint64_t>();
+  ASSERT_TRUE(eventually([&] { return waiting_for_reader(rid); }));
+  EXPECT_GT(service->body_hold(rid)->buffered_bytes, 0u);
+  EXPECT_TRUE(command("fetch_cancel_body", {{"rid", rid}}).ok);
+  EXPECT_FALSE(service->body_hold(rid));
+  EXPECT_TRUE(eventually([&] { return service->transfers_in_flight() == 0; }));
+}
+
+struct BadRequest {
+  const char* name;
+  json config;
+  std::string reason;  // after "invalid args `clientConfig` for command `fetch`: "
+};
+
+void PrintTo(const BadRequest& request, std::ostream* out) { *out << request.name; }
+
+class HttpBadRequest : public Http, public ::testing::WithParamInterface<BadRequest> {};
+
+TEST_P(HttpBadRequest, AnswersInTheShellsArgumentWords) {
+  json config = GetParam().config;
+  if (config.is_object() && !config.contains("url")) config["url"] = servers.base() + "/hello";
+  auto answer = command("fetch", {{"clientConfig", config}});
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.text(), "invalid args `clientConfig` for command `fetch`: " + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongTypes, HttpBadRequest,
+    ::testing::Values(
+        BadRequest{"NotAnObject", "GET", R"(invalid type: string "GET", expected an object)"},
+        BadRequest{"MethodNumber", {{"method", 5}}, "field `method`: invalid type: number 5, expected a string"},
+        BadRequest{"UrlNumber", {{"url", 7}}, "field `url`: invalid type: number 7, expected a string"},
+        BadRequest{"HeadersObject", {{"headers", {{"Accept", "text/plain"}}}},
+                   R"(field `headers`: invalid type: object {"Accept":"text/plain"}, expected a list of [name, value] pairs)"},
+        BadRequest{"HeadersText", {{"headers", "Accept: text/plain"}},
+                   R"(field `headers`: invalid type: string "Accept: text/plain", expected a list of [name, value] pairs)"},
+        BadRequest{"HeaderNotAPair", {{"headers", json::array({json::array({"Accept"})})}},
+                   R"(field `headers[0]`: invalid type: array ["Accept"], expected a [name, value] pair of strings)"},
+        BadRequest{"HeaderValueNumber", {{"headers", json::array({json::array({"X-Count", 2})})}},
+                   R"(field `headers[0]`: invalid type: array ["X-Count",2], expected a [name, value] pair of strings)"},
+        BadRequest{"BodyNumber", {{"data", 42}}, "field `data`: invalid type: number 42, expected base64 text or null"},
+        BadRequest{"BodyList", {{"data", json::array({1, 2})}},
+                   "field `data`: invalid type: array [1,2], expected base64 text or null"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veltrano

@@ -62,6 +62,12 @@ TrustStore::TrustStore(const std::string& extra_ca_file) {
   bundle_ = read_text(SYSTEM_CA_BUNDLE) + "\n" + read_text(extra_ca_file);
 }
 
+void apply_limits(CURL* handle, const TransferLimits& limits) {
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_limit_bytes_per_s);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+}
+
 void TrustStore::apply(CURL* handle) const {
   curl_easy_setopt(handle, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);

@@ -10,13 +10,32 @@
 
 namespace veltrano::shell {
 
+// Limits of one HTTP transfer.
 // Redirects followed per request, as browsers' fetch does by default.
 inline constexpr long MAX_REDIRECTS = 10;
+inline constexpr long CONNECT_TIMEOUT_MS = 10'000;
+// A response that delivers less than this rate for that long has stalled and
+// fails. Time a transfer spends paused for its reader does not count.
+inline constexpr long LOW_SPEED_LIMIT_BYTES_PER_S = 1;
+inline constexpr long LOW_SPEED_TIME_S = 30;
+// The longest the transfer loop sleeps without a socket event, timer or wake.
+inline constexpr int LOOP_POLL_MS = 1'000;
+
+struct TransferLimits {
+  long connect_timeout_ms = CONNECT_TIMEOUT_MS;
+  long low_speed_limit_bytes_per_s = LOW_SPEED_LIMIT_BYTES_PER_S;
+  long low_speed_time_s = LOW_SPEED_TIME_S;
+};
 
 struct CurlEasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+
+struct CurlSlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 
 struct CurlUrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -28,6 +47,9 @@ using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 Result<CurlUrl> parse_curl_url(const std::string& url);
 context::UrlParts url_parts(CURLU* url);
 std::string url_text(CURLU* url);
+
+// The connect and stall limits, on a transfer of the HTTP service.
+void apply_limits(CURL* handle, const TransferLimits& limits);
 
 // The trust store: the system's authorities plus, when a file is named, an
 // extra authority (test and demo builds). Loaded once, shared read-only.

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 namespace veltrano::shell {
 
 std::string base64_encode(std::string_view bytes) {
@@ -25,11 +27,30 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
+namespace {
+
+void deliver(const Responder& reader, const std::pair<bool, nlohmann::json>& answer) {
+  answer.first ? reader.resolve(answer.second) : reader.reject(answer.second);
+}
+
+}  // namespace
+
+bool BodyStream::has_room() const {
+  std::lock_guard lock(mutex_);
+  return buffered_ < BUFFER_LIMIT_BYTES;
+}
+
+std::size_t BodyStream::buffered_bytes() const {
+  std::lock_guard lock(mutex_);
+  return buffered_;
+}
+
 std::optional<std::pair<bool, nlohmann::json>> BodyStream::next_answer() {
   if (cancelled_) return std::pair{false, nlohmann::json("the body was cancelled")};
   if (!pieces_.empty()) {
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
+    buffered_ -= piece.size();
     return std::pair{true, nlohmann::json{{"data", base64_encode(piece)}, {"done", false}}};
   }
   if (!finished_) return std::nullopt;
@@ -37,49 +58,61 @@ std::optional<std::pair<bool, nlohmann::json>> BodyStream::next_answer() {
   return std::pair{true, nlohmann::json{{"data", ""}, {"done", true}}};
 }
 
-void BodyStream::push(std::string piece) {
-  std::optional<Responder> reader;
-  std::optional<std::pair<bool, nlohmann::json>> answer;
+std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> BodyStream::answer_waiting() {
+  if (!waiting_) return std::nullopt;
+  auto answer = next_answer();
+  if (!answer) return std::nullopt;
+  Responder reader = std::move(*waiting_);
+  waiting_.reset();
+  return std::pair{std::move(reader), std::move(*answer)};
+}
+
+void BodyStream::push(std::string_view data) {
+  std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
   {
     std::lock_guard lock(mutex_);
-    for (std::size_t at = 0; at < piece.size(); at += MAX_PIECE_BYTES) {
-      pieces_.push_back(piece.substr(at, MAX_PIECE_BYTES));
+    if (cancelled_) return;
+    // Small writes join the last piece, so the page reads fewer, fuller ones.
+    while (!data.empty()) {
+      if (pieces_.empty() || pieces_.back().size() >= MAX_PIECE_BYTES) pieces_.emplace_back();
+      std::string& last = pieces_.back();
+      std::size_t take = std::min(MAX_PIECE_BYTES - last.size(), data.size());
+      last.append(data.substr(0, take));
+      data.remove_prefix(take);
+      buffered_ += take;
     }
-    if (waiting_) {
-      reader.swap(waiting_);
-      answer = next_answer();
-    }
+    handover = answer_waiting();
   }
-  if (reader && answer) answer->first ? reader->resolve(answer->second) : reader->reject(answer->second);
+  if (handover) deliver(handover->first, handover->second);
 }
 
 void BodyStream::finish(std::optional<std::string> error) {
-  std::optional<Responder> reader;
-  std::optional<std::pair<bool, nlohmann::json>> answer;
+  std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
   {
     std::lock_guard lock(mutex_);
     finished_ = true;
     error_ = std::move(error);
-    if (waiting_) {
-      reader.swap(waiting_);
-      answer = next_answer();
-    }
+    handover = answer_waiting();
   }
-  if (reader && answer) answer->first ? reader->resolve(answer->second) : reader->reject(answer->second);
+  if (handover) deliver(handover->first, handover->second);
 }
 
 void BodyStream::read(const Responder& responder) {
   std::optional<std::pair<bool, nlohmann::json>> answer;
+  bool took_piece = false;
   {
     std::lock_guard lock(mutex_);
     if (waiting_) {
       answer = std::pair{false, nlohmann::json("the body is already being read")};
     } else {
+      std::size_t before = buffered_;
       answer = next_answer();
+      took_piece = buffered_ < before;
       if (!answer) waiting_ = responder;
     }
   }
-  if (answer) answer->first ? responder.resolve(answer->second) : responder.reject(answer->second);
+  if (answer) deliver(responder, *answer);
+  if (took_piece && on_room_) on_room_();
 }
 
 void BodyStream::cancel() {
@@ -87,7 +120,8 @@ void BodyStream::cancel() {
   std::optional<Responder> reader;
   {
     std::lock_guard lock(mutex_);
-    pieces_.clear();
+    std::deque<std::string>().swap(pieces_);
+    buffered_ = 0;
     reader.swap(waiting_);
   }
   if (reader) reader->reject_message("the body was cancelled");

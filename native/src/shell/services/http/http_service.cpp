@@ -24,26 +24,43 @@ bool is_header_value(const std::string& text) { return text.find_first_of("\r\n"
 
 // The request as the page describes it: {"method", "url", "headers":
 // [[name, value]], "data": base64 or null}.
-Result<std::unique_ptr<HttpRequest>> read_request(const json& config) {
-  if (!config.is_object()) return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: expected an object"};
+Result<std::unique_ptr<HttpRequest>> read_request(const ArgReader& args) {
+  auto config = args.object("clientConfig");
+  if (!config) return config.error();
+  auto wrong = [&args](const std::string& field, const json& value, const char* expected) {
+    return args.wrong_field_type("clientConfig", field, value, expected);
+  };
+  auto field = [&config](const char* name) -> const json* {
+    auto found = config->find(name);
+    return found == config->end() || found->is_null() ? nullptr : &*found;
+  };
   auto request = std::make_unique<HttpRequest>();
-  request->method = config.value("method", "GET");
+  request->method = "GET";
+  if (const json* method = field("method")) {
+    if (!method->is_string()) return wrong("method", *method, "a string");
+    request->method = method->get<std::string>();
+  }
   if (!is_token(request->method)) return Error{"invalid_args", "invalid HTTP method: " + request->method};
-  if (!config.contains("url") || !config["url"].is_string()) {
-    return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: missing url"};
-  }
-  request->shown_url = config["url"].get<std::string>();
-  for (const auto& header : config.value("headers", json::array())) {
-    if (!header.is_array() || header.size() != 2 || !header[0].is_string() || !header[1].is_string()) {
-      return Error{"invalid_args", "headers must be a list of [name, value] texts"};
+  const json* url = field("url");
+  if (!url) return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: missing url"};
+  if (!url->is_string()) return wrong("url", *url, "a string");
+  request->shown_url = url->get<std::string>();
+  if (const json* headers = field("headers")) {
+    if (!headers->is_array()) return wrong("headers", *headers, "a list of [name, value] pairs");
+    for (std::size_t i = 0; i < headers->size(); ++i) {
+      const json& header = (*headers)[i];
+      if (!header.is_array() || header.size() != 2 || !header[0].is_string() || !header[1].is_string()) {
+        return wrong("headers[" + std::to_string(i) + "]", header, "a [name, value] pair of strings");
+      }
+      std::string name = header[0].get<std::string>();
+      std::string value = header[1].get<std::string>();
+      if (!is_token(name) || !is_header_value(value)) return Error{"invalid_args", "invalid header: " + name};
+      request->headers.emplace_back(name, value);
     }
-    std::string name = header[0].get<std::string>();
-    std::string value = header[1].get<std::string>();
-    if (!is_token(name) || !is_header_value(value)) return Error{"invalid_args", "invalid header: " + name};
-    request->headers.emplace_back(name, value);
   }
-  if (config.contains("data") && !config["data"].is_null()) {
-    auto body = config["data"].is_string() ? base64_decode(config["data"].get<std::string>()) : std::nullopt;
+  if (const json* data = field("data")) {
+    if (!data->is_string()) return wrong("data", *data, "base64 text or null");
+    auto body = base64_decode(data->get<std::string>());
     if (!body) return Error{"invalid_args", "the request body must be base64 text"};
     request->body = std::move(*body);
   }
@@ -52,10 +69,22 @@ Result<std::unique_ptr<HttpRequest>> read_request(const json& config) {
 
 }  // namespace
 
-void HttpService::on_attach(ShellRuntime& runtime) {
-  ensure_curl_initialised();
-  trust_ = std::make_shared<TrustStore>(options_.extra_ca_file);
-  jar_ = std::make_shared<CookieJar>(runtime.directories().cache / COOKIE_FILE_NAME);
+void HttpService::on_attach(ShellRuntime& runtime) { cookie_file_ = runtime.directories().cache / COOKIE_FILE_NAME; }
+
+TransferLoop& HttpService::loop() {
+  if (!loop_) loop_ = std::make_unique<TransferLoop>(options_.extra_ca_file, cookie_file_, options_.limits);
+  return *loop_;
+}
+
+std::optional<HttpService::BodyHold> HttpService::body_hold(std::uint64_t rid) {
+  auto running = transfer(rid);
+  if (!running) return std::nullopt;
+  return BodyHold{running->body().buffered_bytes(), running->waiting_for_reader()};
+}
+
+std::size_t HttpService::transfers_in_flight() {
+  std::lock_guard lock(mutex_);
+  return loop_ ? loop_->in_flight() : 0;
 }
 
 void HttpService::handle(const ServiceCall& call, const Responder& responder) {
@@ -101,9 +130,7 @@ void HttpService::handle(const ServiceCall& call, const Responder& responder) {
 }
 
 void HttpService::fetch(const ServiceCall& call, const Responder& responder) {
-  auto config = ArgReader(call.args, call.command).value("clientConfig");
-  if (!config) return responder.reject_message(config.error().message);
-  auto request = read_request(*config);
+  auto request = read_request(ArgReader(call.args, call.command));
   if (!request) return responder.reject_message(request.error().message);
   auto url = parse_curl_url((*request)->shown_url);
   if (!url) return responder.reject_message(url.error().message);
@@ -126,28 +153,26 @@ std::shared_ptr<HttpTransfer> HttpService::transfer(std::uint64_t rid) {
 }
 
 void HttpService::send(std::uint64_t rid, const Responder& responder) {
-  std::shared_ptr<HttpTransfer> running;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = described_.find(rid);
-    if (found == described_.end()) return responder.reject_message("no request with id " + std::to_string(rid));
-    running = std::make_shared<HttpTransfer>(std::move(*found->second), trust_, jar_);
-    described_.erase(found);
-    running_[rid] = running;
-  }
-  runtime_->tasks().submit([this, running, rid, responder] {
-    running->run([this, rid, responder](Result<json> head) {
-      if (!head) {
-        {
-          std::lock_guard lock(mutex_);
-          running_.erase(rid);
-        }
-        return responder.reject_message(head.error().message);
+  std::lock_guard lock(mutex_);
+  auto found = described_.find(rid);
+  if (found == described_.end()) return responder.reject_message("no request with id " + std::to_string(rid));
+  auto on_head = [this, rid, responder](Result<json> head) {
+    if (!head) {
+      {
+        std::lock_guard lock(mutex_);
+        running_.erase(rid);
       }
-      (*head)["rid"] = rid;
-      responder.resolve(*head);
-    });
-  });
+      return responder.reject_message(head.error().message);
+    }
+    (*head)["rid"] = rid;
+    responder.resolve(*head);
+  };
+  TransferLoop& transfers = loop();
+  auto running = std::make_shared<HttpTransfer>(std::move(*found->second), std::move(on_head),
+                                                [&transfers] { transfers.wake(); });
+  described_.erase(found);
+  running_[rid] = running;
+  transfers.start(std::move(running));
 }
 
 }  // namespace veltrano::shell

@@ -1,34 +1,48 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "shell/build_settings.h"
-#include "shell/net/cookie_jar.h"
 #include "shell/net/curl_setup.h"
 #include "shell/service.h"
 #include "shell/services/http/http_transfer.h"
+#include "shell/services/http/transfer_loop.h"
 
 namespace veltrano::shell {
 
 struct HttpOptions {
   std::string extra_ca_file = EXTRA_CA_FILE;
+  TransferLimits limits{};
 };
 
 // The page's HTTP requests: "fetch" describes one (and checks its URL
-// against the call's scope), "fetch_send" runs it on a worker and answers
-// the response head, "fetch_read_body" hands out the body piece by piece,
-// "fetch_cancel" and "fetch_cancel_body" stop it. One id names a request
-// from fetch to the end of its body.
+// against the call's scope), "fetch_send" runs it on the service's transfer
+// loop and answers the response head, "fetch_read_body" hands out the body
+// piece by piece, "fetch_cancel" and "fetch_cancel_body" stop it. One id
+// names a request from fetch to the end of its body. Nothing of libcurl is
+// set up until the first request is sent.
 class HttpService final : public Service {
  public:
   explicit HttpService(HttpOptions options = {}) : options_(std::move(options)) {}
 
   std::string_view key() const override { return "http"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+
+  // What the body of `rid` holds unread, and whether its transfer is
+  // waiting for the page to read; nullopt once the service has let go of it.
+  struct BodyHold {
+    std::size_t buffered_bytes = 0;
+    bool waiting_for_reader = false;
+  };
+  std::optional<BodyHold> body_hold(std::uint64_t rid);
+  // Transfers sent and not yet ended.
+  std::size_t transfers_in_flight();
 
  protected:
   void on_attach(ShellRuntime& runtime) override;
@@ -37,14 +51,17 @@ class HttpService final : public Service {
   void fetch(const ServiceCall& call, const Responder& responder);
   void send(std::uint64_t rid, const Responder& responder);
   std::shared_ptr<HttpTransfer> transfer(std::uint64_t rid);
+  // The loop, started on first use; under mutex_.
+  TransferLoop& loop();
 
   HttpOptions options_;
-  std::shared_ptr<const TrustStore> trust_;
-  std::shared_ptr<CookieJar> jar_;
+  std::filesystem::path cookie_file_;
   std::mutex mutex_;
   std::uint64_t next_rid_ = 1;
   std::map<std::uint64_t, std::unique_ptr<HttpRequest>> described_;
   std::map<std::uint64_t, std::shared_ptr<HttpTransfer>> running_;
+  // Last, so it goes first: ending its transfers calls back into the above.
+  std::unique_ptr<TransferLoop> loop_;
 };
 
 // The name of the cookie file in the cache directory.

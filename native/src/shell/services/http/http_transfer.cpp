@@ -30,13 +30,13 @@ std::string canonical_reason(long status) {
   return found == reasons.end() ? "" : found->second;
 }
 
-HttpTransfer::HttpTransfer(HttpRequest request, std::shared_ptr<const TrustStore> trust,
-                           std::shared_ptr<CookieJar> jar)
-    : request_(std::move(request)), trust_(std::move(trust)), jar_(std::move(jar)) {}
+HttpTransfer::HttpTransfer(HttpRequest request, HeadCallback on_head, std::function<void()> wake)
+    : request_(std::move(request)), on_head_(std::move(on_head)), wake_(wake), body_(std::move(wake)) {}
 
 void HttpTransfer::cancel() {
   cancelled_ = true;
   body_.cancel();
+  wake_();
 }
 
 std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
@@ -53,7 +53,7 @@ std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t co
   }
   if (trim(line).empty()) {
     long status = 0;
-    curl_easy_getinfo(transfer->handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer->handle_.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return line.size();
     if (auto redirect = transfer->redirect_target(status)) {
       // The next address must pass the same scope before it is asked.
@@ -79,7 +79,7 @@ std::optional<std::string> HttpTransfer::redirect_target(long status) const {
   for (const auto& [name, value] : headers_) {
     if (strcasecmp(name.c_str(), "location") != 0) continue;
     char* effective = nullptr;
-    curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+    curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
     CurlUrl resolved(curl_url());
     curl_url_set(resolved.get(), CURLUPART_URL, effective ? effective : "", 0);
     if (curl_url_set(resolved.get(), CURLUPART_URL, value.c_str(), 0) != CURLUE_OK) return value;
@@ -93,12 +93,12 @@ void HttpTransfer::deliver_head() {
   head_delivered_ = true;
   long status = 0;
   char* effective = nullptr;
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+  curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
   nlohmann::json headers = nlohmann::json::array();
   for (const auto& [name, value] : headers_) headers.push_back({name, value});
   std::string text = status_text_.empty() ? canonical_reason(status) : status_text_;
-  (*on_head_)(nlohmann::json{
+  on_head_(nlohmann::json{
       {"status", status}, {"statusText", text}, {"url", effective ? effective : ""}, {"headers", headers}});
 }
 
@@ -106,7 +106,12 @@ std::size_t HttpTransfer::on_body(char* data, std::size_t size, std::size_t coun
   auto* transfer = static_cast<HttpTransfer*>(self);
   if (transfer->cancelled_) return 0;
   transfer->deliver_head();
-  transfer->body_.push(std::string(data, size * count));
+  // libcurl keeps this piece and offers it again once resumed.
+  if (!transfer->body_.has_room()) {
+    transfer->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  transfer->body_.push(std::string_view(data, size * count));
   return size * count;
 }
 
@@ -114,65 +119,70 @@ int HttpTransfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, cu
   return static_cast<HttpTransfer*>(self)->cancelled_ ? 1 : 0;
 }
 
-void HttpTransfer::run(const HeadCallback& on_head) {
-  on_head_ = &on_head;
-  CurlEasy handle(curl_easy_init());
-  handle_ = handle.get();
-  char error_text[CURL_ERROR_SIZE] = {};
-  trust_->apply(handle_);
-  jar_->join(handle_);
-  curl_easy_setopt(handle_, CURLOPT_CURLU, request_.url.get());
-  curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
-  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
-  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::on_progress);
-  curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+void HttpTransfer::resume_if_read() {
+  if (!paused_ || !body_.has_room()) return;
+  paused_ = false;
+  curl_easy_pause(handle_.get(), CURLPAUSE_CONT);
+}
+
+CURL* HttpTransfer::prepare(const TrustStore& trust, CookieJar& jar, const TransferLimits& limits) {
+  handle_.reset(curl_easy_init());
+  CURL* handle = handle_.get();
+  trust.apply(handle);
+  apply_limits(handle, limits);
+  jar.join(handle);
+  curl_easy_setopt(handle, CURLOPT_CURLU, request_.url.get());
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text_);
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::on_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 
   const std::string& method = request_.method;
   if (request_.body) {
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, request_.body->data());
-    if (method != "POST") curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request_.body->data());
+    if (method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
-    curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   } else if (method == "POST") {
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, 0L);
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
   } else if (method != "GET") {
-    curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   curl_slist* headers = curl_slist_append(nullptr, "Expect:");
   for (const auto& [name, value] : request_.headers) {
     headers = curl_slist_append(headers, (name + (value.empty() ? ";" : ": " + value)).c_str());
   }
-  curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
+  header_list_.reset(headers);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  return handle;
+}
 
-  CURLcode code = curl_easy_perform(handle_);
-  curl_slist_free_all(headers);
-  jar_->persist();
-
+void HttpTransfer::complete(CURLcode code) {
+  paused_ = false;
   std::optional<std::string> failure;
   if (cancelled_) {
     failure = "the request was cancelled";
   } else if (!refusal_.empty()) {
     failure = refusal_;
   } else if (code != CURLE_OK) {
-    failure = std::string(curl_easy_strerror(code)) + (error_text[0] ? std::string(": ") + error_text : "");
+    failure = std::string(curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "");
   } else {
     deliver_head();  // a response with neither body nor a final blank line
   }
   if (!head_delivered_) {
     head_delivered_ = true;
-    on_head(Error{"request", failure.value_or("no response")});
+    on_head_(Error{"request", failure.value_or("no response")});
   }
   body_.finish(failure);
-  handle_ = nullptr;
 }
 
 }  // namespace veltrano::shell

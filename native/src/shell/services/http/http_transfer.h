@@ -26,20 +26,34 @@ struct HttpRequest {
   CallScopes scopes;  // redirects are checked against them too
 };
 
-// One request and its response, run to the end of the body on a worker
-// thread with libcurl. The head (status, headers, final URL) is handed over
-// as soon as it is known; the body follows piece by piece through body().
+// One request and its response, driven by the transfer loop's thread with
+// libcurl. The head (status, headers, final URL) is handed over as soon as
+// it is known; the body follows piece by piece through body(). While the
+// body holds as much as it may, the transfer pauses until the reader has
+// taken a piece.
 class HttpTransfer {
  public:
   using HeadCallback = std::function<void(Result<nlohmann::json> head)>;
 
-  HttpTransfer(HttpRequest request, std::shared_ptr<const TrustStore> trust, std::shared_ptr<CookieJar> jar);
+  // `wake` asks the loop to look at this transfer again (a cancel, a read
+  // that made room); any thread may call it.
+  HttpTransfer(HttpRequest request, HeadCallback on_head, std::function<void()> wake);
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-  // Blocks until the transfer ends; calls `on_head` exactly once.
-  void run(const HeadCallback& on_head);
+  // On the loop's thread: the easy handle, set up to be added to the loop.
+  CURL* prepare(const TrustStore& trust, CookieJar& jar, const TransferLimits& limits);
+  // On the loop's thread: goes on if it paused for the reader and the
+  // reader has made room.
+  void resume_if_read();
+  // On the loop's thread, once: the end, with libcurl's result. Calls the
+  // head callback unless the head was already handed over.
+  void complete(CURLcode code);
 
   BodyStream& body() { return body_; }
-  // Stops the transfer at whatever stage it is in.
+  bool waiting_for_reader() const { return paused_; }
+  bool cancelled() const { return cancelled_; }
+  // Stops the transfer at whatever stage it is in; any thread.
   void cancel();
 
  private:
@@ -51,15 +65,17 @@ class HttpTransfer {
   std::optional<std::string> redirect_target(long status) const;
 
   HttpRequest request_;
-  std::shared_ptr<const TrustStore> trust_;
-  std::shared_ptr<CookieJar> jar_;
-  CURL* handle_ = nullptr;
-  const HeadCallback* on_head_ = nullptr;
+  HeadCallback on_head_;
+  std::function<void()> wake_;
+  CurlEasy handle_;
+  CurlSlist header_list_;
+  char error_text_[CURL_ERROR_SIZE] = {};
   bool head_delivered_ = false;
   std::string status_text_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::string refusal_;  // a redirect the scope does not admit
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> paused_{false};
   BodyStream body_;
 };
 
