@@ -401,6 +401,16 @@ TEST_F(Http, HoldsAnUnreadBodyWithinTheLimitAndHandsItAllOverIntact) {
   }
 }
 
+TEST_F(Http, WaitingForTheReaderIsNotStalling) {
+  shell::HttpOptions options = trusting_options();
+  options.limits.low_speed_time_s = 1;
+  restart_service(options);
+  auto rid = send(servers.base() + "/large")["rid"].get<std::uint64_t>();
+  ASSERT_TRUE(eventually([&] { return waiting_for_reader(rid); }));
+  std::this_thread::sleep_for(2s);  // twice the stall limit, unread (and within the server's write timeout)
+  EXPECT_EQ(read_all(rid).size(), LARGE_BODY_BYTES);
+}
+
 TEST_F(Http, CancellingAnUnreadBodyFreesItAndEndsItsTransfer) {
   auto rid = send(servers.base() + "/large")["rid"].get<std::uint64_t>();
   ASSERT_TRUE(eventually([&] { return waiting_for_reader(rid); }));
