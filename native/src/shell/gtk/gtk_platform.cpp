@@ -84,12 +84,7 @@ class GtkRuntime final : public ShellRuntime {
   std::map<std::string, OpenWindow> windows_;
 };
 
-struct SchemeState {
-  const context::AssetTable* assets;
-  TaskPool* tasks;
-};
-
-void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<AssetResponse>& response) {
+void finish_with_asset(WebKitURISchemeRequest* request, std::optional<AssetResponse>& response) {
   if (!response) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
                                 webkit_uri_scheme_request_get_path(request));
@@ -97,15 +92,18 @@ void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<Asse
     g_error_free(error);
     return;
   }
-  GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
+  // The stream reads the decoded memory itself; the engine frees it after.
+  std::size_t size = response->body.size;
+  unsigned char* body = response->body.data.release();
+  GBytes* bytes = g_bytes_new_with_free_func(body, size, &context::AssetMemory::give_back, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(reply, 200, "OK");
   webkit_uri_scheme_response_set_content_type(reply, response->content_type.c_str());
   // Without explicit headers the page's scripts cannot see Content-Type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
-  soup_message_headers_append(headers, "Content-Length", std::to_string(response->body.size()).c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   webkit_uri_scheme_response_set_http_headers(reply, headers);
   webkit_uri_scheme_request_finish_with_response(request, reply);
   g_object_unref(reply);
@@ -114,14 +112,12 @@ void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<Asse
 }
 
 // Decompression of a large asset must not hold the event loop, so it runs on
-// a worker and the request is finished back on the main thread.
+// the asset workers and the request is finished back on the main thread.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* state = static_cast<SchemeState*>(data);
+  auto* server = static_cast<AssetServer*>(data);
   g_object_ref(request);
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  const context::AssetTable* assets = state->assets;
-  state->tasks->submit([request, path, assets] {
-    auto response = std::make_shared<std::optional<AssetResponse>>(serve_asset(*assets, path));
+  server->serve(webkit_uri_scheme_request_get_path(request), [request](std::optional<AssetResponse> answer) {
+    auto response = std::make_shared<std::optional<AssetResponse>>(std::move(answer));
     run_on_main([request, response] {
       finish_with_asset(request, *response);
       g_object_unref(request);
@@ -197,8 +193,8 @@ class GtkPlatform final : public Platform {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
 
-    SchemeState scheme_state{&setup.context.assets, &runtime.tasks()};
-    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &scheme_state, nullptr);
+    AssetServer asset_server(setup.context.assets);
+    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &asset_server, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, APP_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, APP_SCHEME);
