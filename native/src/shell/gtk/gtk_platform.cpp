@@ -44,12 +44,12 @@ class GtkRuntime final : public ShellRuntime {
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
   void quit() override { gtk_main_quit(); }
 
-  std::optional<std::string> open_with_default_handler(const std::string& uri) override {
+  Status open_with_default_handler(const std::string& uri) override {
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return ok_status();
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return message;
+    return Error{"open", message};
   }
 
   WindowHandle* window(std::string_view label) override {
@@ -180,8 +180,8 @@ std::string start_url(const context::WindowConfig& window) {
 
 class GtkPlatform final : public Platform {
  public:
-  std::optional<std::string> run(const ShellSetup& setup) override {
-    if (!gtk_init_check(nullptr, nullptr)) return std::string("failed to initialize GTK: cannot open display");
+  Status run(const ShellSetup& setup) override {
+    if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     GtkRuntime runtime(setup.context, directories);
@@ -228,10 +228,10 @@ class GtkPlatform final : public Platform {
     }
     // No page loads before the rules that keep the main frame on our pages.
     std::filesystem::path rules_dir = directories.cache / "webview" / "navigation-rules";
-    if (auto failure = install_navigation_rules(rules_dir, content_managers)) {
+    if (auto installed = install_navigation_rules(rules_dir, content_managers); !installed) {
       g_object_unref(web_context);
       g_object_unref(data_manager);
-      return failure;
+      return installed;
     }
     for (std::size_t i = 0; i < opened.size(); ++i) {
       opened[i].handle->load(start_url(setup.context.config.windows[i]));
@@ -243,7 +243,7 @@ class GtkPlatform final : public Platform {
     runtime.close_all_windows();
     g_object_unref(web_context);
     g_object_unref(data_manager);
-    return std::nullopt;
+    return ok_status();
   }
 };
 
