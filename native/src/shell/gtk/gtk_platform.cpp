@@ -134,11 +134,6 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
                         gpointer data) {
   auto* state = static_cast<IpcState*>(data);
   const GtkRuntime::OpenWindow* window = state->runtime->window_for_content_manager(manager);
-  // Without its window there is no token to match: the call counts as a frame's.
-  Invocation call = read_ipc_message(value, window ? window->frame_token : "");
-  call.origin.window_label = window ? window->handle->label() : "";
-  call.origin.page_url = window ? window->handle->page_url() : "";
-
   webkit_script_message_reply_ref(reply);
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   Responder responder([reply, js_context](bool ok, const nlohmann::json& payload) {
@@ -151,7 +146,20 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
       webkit_script_message_reply_unref(reply);
     });
   });
-  state->bridge->dispatch(call, responder);
+  try {
+    // Without its window there is no token to match: the call counts as a frame's.
+    auto call = read_ipc_message(value, window ? window->frame_token : "");
+    if (!call) {
+      responder.reject_message(call.error().message);
+      return TRUE;
+    }
+    call->origin.window_label = window ? window->handle->label() : "";
+    call->origin.page_url = window ? window->handle->page_url() : "";
+    state->bridge->dispatch(*call, responder);
+  } catch (...) {
+    // Nothing may unwind into the engine; the responder, let go of here,
+    // still answers the page.
+  }
   return TRUE;
 }
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "shell/json_limits.h"
+
 namespace veltrano::shell {
 namespace {
 
@@ -75,9 +77,9 @@ std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path)
   if (!input) return std::nullopt;
   std::ostringstream text;
   text << input.rdbuf();
-  auto value = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
+  auto value = parse_json_within_limits(text.str());
+  if (!value || !value->is_object()) return std::nullopt;
+  return std::move(*value);
 }
 
 std::string store_file_text(const nlohmann::json& object) {
