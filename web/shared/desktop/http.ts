@@ -21,6 +21,15 @@ interface BodyPiece {
 
 const NULL_BODY_STATUSES = [101, 103, 204, 205, 304];
 
+// A body the page lets go of unread keeps its transfer waiting in the shell;
+// once its stream is collected, the shell is told to drop it.
+const droppedBodies =
+  typeof FinalizationRegistry === 'undefined'
+    ? null
+    : new FinalizationRegistry<number>((rid) => {
+        void invoke('plugin:http|fetch_cancel_body', { rid }).catch(() => {});
+      });
+
 async function requestBytes(body: BodyInit | null | undefined): Promise<string | null> {
   if (body === null || body === undefined) return null;
   const buffer = await new Response(body).arrayBuffer();
@@ -51,7 +60,9 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   if (signal?.aborted) throw new DOMException('The request was aborted', 'AbortError');
 
   const bodyRid = answer.rid;
+  const settled = {}; // forgets the stream in droppedBodies once the shell is done with its body
   const cancelBody = async (): Promise<void> => {
+    droppedBodies?.unregister(settled);
     await invoke('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
   };
   let bodyController: ReadableStreamDefaultController<Uint8Array> | undefined;
@@ -65,7 +76,10 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
           try {
             const piece = await invoke<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
             if (piece.data.length > 0) controller.enqueue(base64ToBytes(piece.data));
-            if (piece.done) controller.close();
+            if (piece.done) {
+              droppedBodies?.unregister(settled);
+              controller.close();
+            }
           } catch (error) {
             await cancelBody();
             controller.error(error);
@@ -73,6 +87,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
         },
         cancel: () => cancelBody(),
       });
+  if (stream) droppedBodies?.register(stream, bodyRid, settled);
   // A reader may hold the stream, so an abort errors it from inside and
   // tells the shell itself.
   signal?.addEventListener(
