@@ -82,9 +82,12 @@ void handle_ai_host(App& app, const httplib::Request& req, httplib::Response& re
   int status = rule ? rule->status : 401;
   if (answer_refusal(rule, ai_default_error(status, key), 401, res)) return;
 
-  auto body = parse_json(req.body);
+  auto body = read_json(req.body);
   if (!body || !body->is_object() || !body->contains("model") || !(*body)["messages"].is_array())
-    return send_json(res, 400, Json{{"error", {{"message", "We could not parse the JSON body of your request."},
+    return send_json(res, 400, Json{{"error", {{"message", bad_json_reason(body).empty()
+                                                               ? "We could not parse the JSON body of your request."
+                                                               : "We could not parse the JSON body of your request: " +
+                                                                     bad_json_reason(body) + "."},
                                                {"type", "invalid_request_error"}, {"param", nullptr},
                                                {"code", nullptr}}}});
   int64_t now = now_s();
