@@ -19,7 +19,7 @@ using namespace veltrano;
 
 class ProbedPlatform final : public shell::Platform {
  public:
-  std::optional<std::string> run(const shell::ShellSetup& setup) override {
+  shell::Status run(const shell::ShellSetup& setup) override {
     std::vector<shell::Service*> services = setup.services;
     services.push_back(&probe_);
     return inner_->run(shell::ShellSetup{setup.context, setup.bridge, services, setup.on_started});

@@ -1,7 +1,9 @@
 // The HTTP service end to end against local servers: one HTTPS server that
 // the scope admits (its certificate from a test authority), and plain and
 // HTTPS servers that count every request, to show refused URLs send none.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include <httplib.h>
 
 #include <gtest/gtest.h>
