@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "shell/task_pool.h"
+
 namespace veltrano::context {
 const AssetTableData* fixture_asset_table();
 }
@@ -9,6 +13,9 @@ const AssetTableData* fixture_asset_table();
 namespace {
 
 using veltrano::context::AssetTable;
+using veltrano::shell::AssetResponse;
+using veltrano::shell::AssetServer;
+using veltrano::shell::TaskPool;
 using veltrano::shell::candidate_keys;
 using veltrano::shell::content_type_for;
 using veltrano::shell::serve_asset;
@@ -82,6 +89,27 @@ TEST(AssetServer, ContentTypesFromLeadingBytesElseTheName) {
       {"/page.txt", html_in_txt, "text/html"},
   };
   for (const auto& [key, bytes, expected] : cases) EXPECT_EQ(content_type_for(key, bytes), expected) << key;
+}
+
+// Four slow service commands occupy every worker of the services' pool; a
+// page load must still get its files.
+TEST(AssetServer, ServesWhileEveryServiceWorkerIsBusy) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  TaskPool services;
+  for (std::size_t i = 0; i < TaskPool::DEFAULT_WORKERS; ++i) services.submit([released] { released.wait(); });
+
+  AssetTable table(veltrano::context::fixture_asset_table());
+  AssetServer server(table);
+  std::promise<std::string> served;
+  server.serve("/dashboard/", [&served](std::optional<AssetResponse> response) {
+    served.set_value(response ? response->key : "");
+  });
+  std::future<std::string> answer = served.get_future();
+  bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  release.set_value();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answer.get(), "/dashboard/index.html");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <brotli/encode.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,14 +33,23 @@ std::set<std::string> files_under(const fs::path& root) {
   return keys;
 }
 
+std::vector<unsigned char> copy_of(const veltrano::context::AssetBody& body) {
+  return {body.bytes().begin(), body.bytes().end()};
+}
+
+// Once with each body let go before the next (memory comes back for reuse),
+// once with every body held at the same time (no two may share memory).
 void expect_table_matches_directory(const AssetTable& table, const fs::path& root) {
   std::set<std::string> keys = files_under(root);
   ASSERT_EQ(table.size(), keys.size());
   for (const std::string& key : keys) {
-    auto bytes = table.get(key);
-    ASSERT_TRUE(bytes) << key;
-    EXPECT_EQ(*bytes, read_bytes(root / key.substr(1))) << key;
+    auto body = table.get(key);
+    ASSERT_TRUE(body) << key;
+    EXPECT_EQ(copy_of(*body), read_bytes(root / key.substr(1))) << key;
   }
+  std::vector<std::pair<std::string, veltrano::context::AssetBody>> held;
+  for (const std::string& key : keys) held.emplace_back(key, *table.get(key));
+  for (const auto& [key, body] : held) EXPECT_EQ(copy_of(body), read_bytes(root / key.substr(1))) << key;
   std::set<std::string> listed;
   for (const auto& stored : table.iterate()) listed.insert(std::string(stored.key));
   EXPECT_EQ(listed, keys);
@@ -81,7 +92,44 @@ TEST(AssetTable, OnlyExactKeysAreFound) {
   }
   EXPECT_TRUE(table.get("/with space.txt"));
   EXPECT_TRUE(table.get("/empty.txt"));
-  EXPECT_TRUE(table.get("/empty.txt")->empty());
+  EXPECT_EQ(table.get("/empty.txt")->size, 0u);
+}
+
+std::string brotli_stream(const std::string& text) {
+  std::string out(BrotliEncoderMaxCompressedSize(text.size()) + 16, '\0');
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_GENERIC, text.size(),
+                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    reinterpret_cast<std::uint8_t*>(out.data())));
+  out.resize(size);
+  return out;
+}
+
+// Decoded memory is not cleared first, so a stream that does not fill
+// exactly the recorded length must never be served.
+TEST(AssetTable, AStreamThatDoesNotDecodeToItsRecordedLengthIsAbsent) {
+  const std::string text(100000, 'x');
+  const std::string stream = brotli_stream(text);
+  struct Case {
+    const char* name;
+    std::size_t stored_length;
+    std::size_t recorded_size;
+    bool found;
+  };
+  const Case cases[] = {
+      {"whole", stream.size(), text.size(), true},
+      {"recorded longer", stream.size(), text.size() + 1, false},
+      {"recorded shorter", stream.size(), text.size() - 1, false},
+      {"stream cut short", stream.size() / 2, text.size(), false},
+  };
+  for (const Case& c : cases) {
+    const veltrano::context::AssetEntry entry{"/a.txt", 6, 0, c.stored_length, c.recorded_size};
+    const std::uint32_t displacements[] = {0};
+    const std::int32_t slots[] = {0};
+    const veltrano::context::AssetTableData data{
+        &entry, 1, displacements, 1, slots, 1, reinterpret_cast<const unsigned char*>(stream.data()), nullptr, 0};
+    EXPECT_EQ(AssetTable(&data).get("/a.txt").has_value(), c.found) << c.name;
+  }
 }
 
 TEST(AssetTable, OneScriptHashPerScriptFile) {

@@ -56,8 +56,8 @@ std::optional<std::string> decrypt(const std::string& encrypted, const std::stri
 
 EncryptedKey encrypt_ok(const std::string& plain, const std::string& salt, const std::string& version) {
   auto result = encrypt_api_key(plain, salt, version);
-  EXPECT_TRUE(std::holds_alternative<EncryptedKey>(result));
-  return std::get<EncryptedKey>(result);
+  EXPECT_TRUE(result.ok());
+  return result.value();
 }
 
 struct RoundTripCase {
@@ -115,18 +115,20 @@ TEST(Crypto, AnotherVersionFailsTheTagCheck) {
 
 TEST(Crypto, EmptyKeyIsInvalidInput) {
   auto result = encrypt_api_key("", "salt", "1");
-  ASSERT_TRUE(std::holds_alternative<CryptoError>(result));
-  EXPECT_EQ(std::get<CryptoError>(result).kind(), CryptoError::Kind::InvalidInput);
-  EXPECT_EQ(std::get<CryptoError>(result).message(), "Invalid input: Plaintext API key cannot be empty");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind(), CryptoError::Kind::InvalidInput);
+  EXPECT_EQ(result.error().message(), "Invalid input: Plaintext API key cannot be empty");
 }
 
 TEST(Crypto, AFailingRandomSourceIsReportedAsNonceGeneration) {
   auto previous = veltrano::crypto::set_random_source_for_testing(
-      [](unsigned char*, std::size_t) { return std::string("entropy pool closed"); });
+      [](unsigned char*, std::size_t) -> veltrano::shell::Status {
+        return veltrano::shell::Error{"random", "entropy pool closed"};
+      });
   auto result = encrypt_api_key("key", "salt", "1");
   veltrano::crypto::set_random_source_for_testing(previous);
-  ASSERT_TRUE(std::holds_alternative<CryptoError>(result));
-  EXPECT_EQ(std::get<CryptoError>(result).message(), "Nonce generation failed: entropy pool closed");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message(), "Nonce generation failed: entropy pool closed");
 }
 
 TEST(Crypto, EveryErrorCaseHasItsMessageTemplate) {

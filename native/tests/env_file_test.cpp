@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -92,6 +93,45 @@ TEST_F(EnvFileOnDisk, TheNearestFileWins) {
   fs::current_path(root_ / "a" / "b");
   load_dotenv();
   EXPECT_STREQ(std::getenv("VELTRANO_TEST_NEAR"), "inner");
+}
+
+TEST_F(EnvFileOnDisk, VariablesThatLoadCodeAreIgnoredWithAWarningThatNamesOnlyTheKey) {
+  const std::string ignored[] = {
+      "LD_PRELOAD",        "LD_LIBRARY_PATH",        "LD_AUDIT",           "GTK_MODULES",
+      "GTK3_MODULES",      "GTK_PATH",               "GTK_IM_MODULE_FILE", "GIO_EXTRA_MODULES",
+      "GIO_MODULE_DIR",    "GST_PLUGIN_PATH",        "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SCANNER_1_0",
+      "GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR", "GCONV_PATH",       "OPENSSL_CONF",
+      "WEBKIT_INJECTED_BUNDLE_PATH", "WEBKIT_INSPECTOR_SERVER", "WEBKIT_EXEC_PATH", "JSC_useDollarVM",
+      "LIBGL_DRIVERS_PATH", "__EGL_VENDOR_LIBRARY_DIRS", "VK_ICD_FILENAMES", "PYTHONPATH",
+      "BASH_ENV",
+  };
+  std::string text = "VELTRANO_TEST_BEFORE=1\n";
+  for (const std::string& key : ignored) text += key + "=/nowhere/value-of-" + key + "\n";
+  text += "VELTRANO_TEST_AFTER=2\n";
+  write(root_ / ".env", text);
+  std::vector<std::string> present;
+  for (const std::string& key : ignored) {
+    if (std::getenv(key.c_str())) present.push_back(key);
+  }
+  ::unsetenv("VELTRANO_TEST_BEFORE");
+  ::unsetenv("VELTRANO_TEST_AFTER");
+  fs::current_path(root_);
+
+  testing::internal::CaptureStderr();
+  load_dotenv();
+  std::string warnings = testing::internal::GetCapturedStderr();
+
+  EXPECT_STREQ(std::getenv("VELTRANO_TEST_BEFORE"), "1");
+  EXPECT_STREQ(std::getenv("VELTRANO_TEST_AFTER"), "2");
+  for (const std::string& key : ignored) {
+    const char* value = std::getenv(key.c_str());
+    EXPECT_TRUE(!value || std::string(value).find("/nowhere/") == std::string::npos) << key;
+    EXPECT_NE(warnings.find(" " + key + " "), std::string::npos) << key;
+  }
+  EXPECT_EQ(warnings.find("/nowhere/"), std::string::npos) << "a value never reaches the console";
+  for (const std::string& key : ignored) {
+    if (std::find(present.begin(), present.end(), key) == present.end()) ::unsetenv(key.c_str());
+  }
 }
 
 }  // namespace

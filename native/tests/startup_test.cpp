@@ -18,10 +18,11 @@ using veltrano::host::StartupSteps;
 class RecordingPlatform : public veltrano::shell::Platform {
  public:
   explicit RecordingPlatform(std::optional<std::string> failure = std::nullopt) : failure_(std::move(failure)) {}
-  std::optional<std::string> run(const veltrano::shell::ShellSetup& setup) override {
+  veltrano::shell::Status run(const veltrano::shell::ShellSetup& setup) override {
     last_title = setup.context.config.windows.at(0).title;
     last_service_count = setup.services.size();
-    return failure_;
+    if (failure_) return veltrano::shell::Error{"run", *failure_};
+    return veltrano::shell::ok_status();
   }
   static inline std::string last_title;
   static inline std::size_t last_service_count = 0;

@@ -1,9 +1,17 @@
-// Measures the desktop host's start-up and memory under Xvfb:
-//   node scripts/bench/startup.mjs [runs]
-// - time from exec to the first page script (the page framework's runtime
-//   has run: window.next is set), polled every 5 ms through the harness;
-// - RSS and PSS summed over the host's process tree (WebKit's web and
-//   network processes are children), sampled 5 s after the page is up.
+// Start-up and memory of the desktop host against a bare WebKitGTK program
+// that shows the same export, run alternately under one Xvfb:
+//   flock /tmp/veltrano-e2e.lock node scripts/bench/startup.mjs [pairs]
+// Subjects (both built by ./scripts/build.sh):
+// - host: build/native/veltrano_probed_host, the host's own start-up plus the
+//   probe below;
+// - bare: build/native/veltrano_bare_webkit, one window of the size in
+//   native/config/app.json, the scheme "app" answered from out/ on disk.
+// Start: from just before exec to the moment the page framework's runtime
+// publishes `window.next`, noted on the wall clock by the same document-start
+// script in both programs (native/bench/next_probe.h) and printed by each as
+// "next-at <ms since the epoch>".
+// Memory: RSS and PSS summed over the process tree (WebKit's web and network
+// processes are children) 5 s after that moment.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,8 +19,19 @@ import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
 const root = resolve(import.meta.dirname, '..', '..');
-const harness = join(root, 'build', 'native', 'tests', 'veltrano_window_harness');
-const runs = Number(process.argv[2] ?? 5);
+const pairs = Number(process.argv[2] ?? 5);
+const SETTLE_MS = 5000;
+const START_TIMEOUT_MS = 60000;
+const PROBE_PREFIX = 'next-at ';
+
+const window = JSON.parse(readFileSync(join(root, 'native', 'config', 'app.json'), 'utf8')).app.windows[0];
+const subjects = {
+  host: { command: join(root, 'build', 'native', 'veltrano_probed_host'), args: [] },
+  bare: {
+    command: join(root, 'build', 'native', 'veltrano_bare_webkit'),
+    args: [join(root, 'out'), String(window.width), String(window.height)],
+  },
+};
 
 function startXvfb() {
   const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
@@ -46,46 +65,82 @@ function kib(file, field) {
   }
 }
 
-async function once(display) {
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const wallMs = () => performance.timeOrigin + performance.now();
+
+async function once(name, display) {
+  const { command, args } = subjects[name];
   const home = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
-  const started = process.hrtime.bigint();
-  const child = spawn(harness, [], { env: { PATH: process.env.PATH, HOME: home, DISPLAY: display }, cwd: home });
-  const lines = createInterface({ input: child.stdout });
-  const waiting = new Map();
-  let id = 0;
-  let readyResolve;
-  const ready = new Promise((r) => (readyResolve = r));
-  lines.on('line', (line) => {
-    const message = JSON.parse(line);
-    if (message.ready) return readyResolve();
-    waiting.get(message.id)?.(message);
+  const execAt = wallMs();
+  const child = spawn(command, args, {
+    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display },
+    cwd: home,
+    stdio: ['ignore', 'pipe', 'ignore'],
   });
-  const run = (script) =>
-    new Promise((r) => {
-      const key = ++id;
-      waiting.set(key, r);
-      child.stdin.write(JSON.stringify({ id: key, script }) + '\n');
+  const exited = new Promise((r) => child.once('exit', r));
+  const nextAt = await new Promise((r) => {
+    const timer = setTimeout(() => r(null), START_TIMEOUT_MS);
+    createInterface({ input: child.stdout }).on('line', (line) => {
+      if (!line.startsWith(PROBE_PREFIX)) return;
+      clearTimeout(timer);
+      r(Number(line.slice(PROBE_PREFIX.length)));
     });
-  await ready;
-  while (!(await run('return !!window.next')).value) await new Promise((r) => setTimeout(r, 5));
-  const firstScriptMs = Number(process.hrtime.bigint() - started) / 1e6;
-  await new Promise((r) => setTimeout(r, 5000));
+  });
+  let result = null;
+  if (nextAt !== null) {
+    await sleep(SETTLE_MS - Math.max(0, wallMs() - nextAt));
+    const tree = descendants(child.pid);
+    const rss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/status`, 'VmRSS'), 0);
+    const pss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/smaps_rollup`, 'Pss'), 0);
+    result = { startMs: nextAt - execAt, rssMiB: rss / 1024, pssMiB: pss / 1024, processes: tree.length };
+  }
   const tree = descendants(child.pid);
-  const rss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/status`, 'VmRSS'), 0);
-  const pss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/smaps_rollup`, 'Pss'), 0);
-  child.stdin.write(JSON.stringify({ id: ++id, quit: true }) + '\n');
-  await new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  await Promise.race([exited, sleep(5000)]);
+  for (const pid of tree) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
   rmSync(home, { recursive: true, force: true });
-  return { firstScriptMs, rssMiB: rss / 1024, pssMiB: pss / 1024, processes: tree.length };
+  if (!result) throw new Error(`${name}: no "${PROBE_PREFIX}" line within ${START_TIMEOUT_MS} ms`);
+  return result;
 }
 
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
 const { display, server } = await startXvfb();
-const results = [];
-for (let i = 0; i < runs; i++) results.push(await once(display));
-server.kill();
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log(`runs: ${runs}`);
-console.log(`exec to first page script: median ${median(results.map((r) => r.firstScriptMs)).toFixed(0)} ms`);
-console.log(`RSS over the process tree: median ${median(results.map((r) => r.rssMiB)).toFixed(0)} MiB`);
-console.log(`PSS over the process tree: median ${median(results.map((r) => r.pssMiB)).toFixed(0)} MiB`);
-console.log(`processes in the tree: ${results[0].processes}`);
+const results = { host: [], bare: [] };
+try {
+  for (let i = 0; i < pairs; i++) {
+    // Alternate which goes first, so neither always follows the other.
+    for (const name of i % 2 ? ['bare', 'host'] : ['host', 'bare']) {
+      const result = await once(name, display);
+      results[name].push(result);
+      console.log(
+        `${name} run ${i + 1}: start ${result.startMs.toFixed(0)} ms, RSS ${result.rssMiB.toFixed(0)} MiB, ` +
+          `PSS ${result.pssMiB.toFixed(0)} MiB, ${result.processes} processes`,
+      );
+    }
+  }
+} finally {
+  server.kill();
+}
+
+console.log(`\npairs: ${pairs}, window ${window.width} x ${window.height}`);
+console.log('figure (median)               host       bare   host / bare');
+for (const [label, field, unit] of [
+  ['exec to page runtime run', 'startMs', 'ms'],
+  ['RSS over the process tree', 'rssMiB', 'MiB'],
+  ['PSS over the process tree', 'pssMiB', 'MiB'],
+]) {
+  const host = median(results.host.map((r) => r[field]));
+  const bare = median(results.bare.map((r) => r[field]));
+  console.log(
+    `${label.padEnd(28)} ${host.toFixed(0).padStart(6)} ${unit.padEnd(3)} ${bare.toFixed(0).padStart(6)} ${unit.padEnd(3)} ${(host / bare).toFixed(3).padStart(8)}`,
+  );
+}

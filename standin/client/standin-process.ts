@@ -2,6 +2,7 @@
 // stand-in's own tests and by the application's integration and end-to-end
 // tests.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
 
 export interface StandinProcess {
   // The base URL a listener printed ("account", "kevra", "ai", "updates").
@@ -13,7 +14,10 @@ export interface StandinProcess {
   stop(): Promise<void>;
 }
 
+// A suite that needs the stand-in fails when the program is missing: a skipped
+// suite would pass without having run.
 export async function launchStandin(bin: string, args: string[]): Promise<StandinProcess> {
+  if (!existsSync(bin)) throw new Error(`stand-in binary not found at ${bin}: build it with ./scripts/build.sh`);
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = await readUntilReady(child);
   const field = (prefix: string) => lines.find((line) => line.startsWith(prefix))?.split(' ').at(-1) ?? '';
@@ -66,6 +70,7 @@ function readUntilReady(child: ChildProcess): Promise<string[]> {
         if (line === 'ready') resolveLines(lines);
       }
     });
+    child.once('error', (error) => reject(new Error(`stand-in could not start: ${error.message}`)));
     child.once('exit', (code) => reject(new Error(`stand-in exited with ${code}: ${stderr}`)));
   });
 }

@@ -114,6 +114,20 @@ describe('lists', () => {
     expect(next.limit).toBe('30');
   });
 
+  it('answers reads sent side by side with the pages it gives one at a time', async () => {
+    const reads: Array<{ resource: string; id?: string; query?: Query }> = [
+      ...[1, 2, 3].map((page) => ({ resource: 'events', query: { ...monthQuery('2024-03', 31), limit: '200', page: String(page) } })),
+      { resource: 'events', query: { ...monthQuery('2024-04', 30), limit: '200' } },
+      { resource: 'events', query: { 'project_id[]': ['1', '2'], status: 'confirmed', limit: '30' } },
+      ...[1, 26, 51].map((from) => ({ resource: 'deals', query: { 'id[]': Array.from({ length: 25 }, (_, i) => String(from + i)) } })),
+      { resource: 'projects', id: '7' },
+    ];
+    const oneAtATime: Awaited<ReturnType<typeof kevra>>[] = [];
+    for (const read of reads) oneAtATime.push(await kevra(owner, read));
+    const sideBySide = await Promise.all([...reads, ...reads, ...reads, ...reads].map((read) => kevra(owner, read)));
+    expect(sideBySide).toEqual([...oneAtATime, ...oneAtATime, ...oneAtATime, ...oneAtATime]);
+  });
+
   it('refuses a malformed query', async () => {
     for (const query of [{ limit: 'ten' }, { page: '0' }, { 'start[near]': '2024-01-01' }] as Query[]) {
       expect((await kevra(owner, { resource: 'events', query })).status).toBe(400);

@@ -1,14 +1,11 @@
 // Starts the account-service stand-in (standin/) on free loopback ports for
 // integration tests and benchmarks, and reads its request log and outbox.
-import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { launchStandin } from '../../standin/client/standin-process';
 
 const REPO_ROOT = resolve(import.meta.dirname, '../..');
 export const STANDIN_BIN = resolve(REPO_ROOT, process.env.STANDIN_BIN ?? 'build/standin/standin');
 const DEMO_CONFIG = resolve(REPO_ROOT, 'standin/config/demo.json');
-
-export const standinAvailable = () => existsSync(STANDIN_BIN);
 
 export interface LoggedRequest {
   listener: string;

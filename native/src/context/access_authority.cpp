@@ -50,15 +50,15 @@ bool AccessAuthority::matches(const CompiledEntry& entry, const Caller& caller) 
   return false;
 }
 
-std::variant<AccessGrant, AccessRefusal> AccessAuthority::resolve(const std::string& command_key,
-                                                                   const Caller& caller) const {
+shell::Result<AccessGrant> AccessAuthority::resolve(const std::string& command_key, const Caller& caller) const {
+  auto refused = [&] { return shell::Error{"not_allowed", acl_refusal(command_key)}; };
   if (auto denied = denied_.find(command_key); denied != denied_.end()) {
     for (const CompiledEntry& entry : denied->second) {
-      if (matches(entry, caller)) return AccessRefusal{acl_refusal(command_key)};
+      if (matches(entry, caller)) return refused();
     }
   }
   auto allowed = allowed_.find(command_key);
-  if (allowed == allowed_.end()) return AccessRefusal{acl_refusal(command_key)};
+  if (allowed == allowed_.end()) return refused();
   AccessGrant grant;
   bool admitted = false;
   for (const CompiledEntry& entry : allowed->second) {
@@ -70,7 +70,7 @@ std::variant<AccessGrant, AccessRefusal> AccessAuthority::resolve(const std::str
       }
     }
   }
-  if (!admitted) return AccessRefusal{acl_refusal(command_key)};
+  if (!admitted) return refused();
   std::string_view rest = std::string_view(command_key).substr(std::string_view("plugin:").size());
   std::string service(rest.substr(0, rest.find('|')));
   for (const std::string& key : {service, "core:" + service}) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "context/access_tables.h"
 #include "context/glob.h"
 #include "context/url_pattern.h"
+#include "shell/result.h"
 
 namespace veltrano::context {
 
@@ -25,10 +25,6 @@ struct AccessGrant {
   const CommandScope* global_scope = nullptr;
 };
 
-struct AccessRefusal {
-  std::string message;
-};
-
 // The capability tables with their label and URL patterns compiled; decides
 // every service call. Immutable once built, so lookups need no lock.
 class AccessAuthority {
@@ -45,7 +41,8 @@ class AccessAuthority {
   AccessAuthority(AccessAuthority&&) = default;
   AccessAuthority& operator=(AccessAuthority&&) = default;
 
-  std::variant<AccessGrant, AccessRefusal> resolve(const std::string& command_key, const Caller& caller) const;
+  // The grant, or the refusal whose message the page sees.
+  shell::Result<AccessGrant> resolve(const std::string& command_key, const Caller& caller) const;
 
   const AccessTables& tables() const { return tables_; }
 

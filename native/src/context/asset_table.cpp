@@ -17,16 +17,18 @@ std::optional<std::size_t> AssetTable::find(std::string_view key) const {
   return static_cast<std::size_t>(index);
 }
 
-std::optional<std::vector<unsigned char>> AssetTable::get(std::string_view key) const {
+std::optional<AssetBody> AssetTable::get(std::string_view key) const {
   auto index = find(key);
   if (!index) return std::nullopt;
   const AssetEntry& entry = data_->entries[*index];
-  std::vector<unsigned char> out(entry.size);
-  std::size_t decoded_size = out.size();
+  AssetBody body{AssetBytes(shared_asset_memory().take(entry.size), &AssetMemory::give_back), entry.size};
+  if (!body.data) return std::nullopt;
+  // The memory is not cleared, so only a stream that fills it exactly counts.
+  std::size_t decoded_size = entry.size;
   BrotliDecoderResult result =
-      BrotliDecoderDecompress(entry.compressed_size, data_->blob + entry.offset, &decoded_size, out.data());
+      BrotliDecoderDecompress(entry.compressed_size, data_->blob + entry.offset, &decoded_size, body.data.get());
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != entry.size) return std::nullopt;
-  return out;
+  return body;
 }
 
 std::vector<StoredAsset> AssetTable::iterate() const {

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "context/asset_memory.h"
 
 namespace veltrano::context {
 
@@ -37,6 +41,17 @@ struct StoredAsset {
   std::size_t size;
 };
 
+// Decoded bytes of one asset, in memory that a platform can adopt as is:
+// release the pointer and free it later with AssetMemory::give_back.
+using AssetBytes = std::unique_ptr<unsigned char[], void (*)(void*)>;
+
+struct AssetBody {
+  AssetBytes data{nullptr, &AssetMemory::give_back};
+  std::size_t size = 0;
+
+  std::span<const unsigned char> bytes() const { return {data.get(), size}; }
+};
+
 class AssetTable {
  public:
   explicit AssetTable(const AssetTableData* data) : data_(data) {}
@@ -44,8 +59,9 @@ class AssetTable {
   // Nothing to prepare: the table is constant data of the executable.
   void setup() const {}
 
-  // Decompresses the entry anew; nullopt when absent or undecodable.
-  std::optional<std::vector<unsigned char>> get(std::string_view key) const;
+  // Decompresses the entry anew; nullopt when absent, undecodable or not of
+  // its recorded length.
+  std::optional<AssetBody> get(std::string_view key) const;
 
   std::vector<StoredAsset> iterate() const;
 

@@ -12,35 +12,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// Turns one component pattern into a regular expression; nullopt for the
-// regular-expression groups of the full syntax, which this shell does not take.
-std::optional<std::regex> component_regex(std::string_view pattern, const char* segment) {
-  std::string expression;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c == '*') {
-      expression += ".*";
-    } else if (c == ':' && i + 1 < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[i + 1])) ||
-                                                       pattern[i + 1] == '_')) {
-      while (i + 1 < pattern.size() &&
-             (std::isalnum(static_cast<unsigned char>(pattern[i + 1])) || pattern[i + 1] == '_')) {
-        ++i;
-      }
-      expression += segment;
-    } else if (c == '(' || c == ')' || c == '{' || c == '}') {
-      return std::nullopt;
-    } else {
-      if (c == '\\') {
-        if (++i == pattern.size()) return std::nullopt;
-        c = pattern[i];
-      }
-      if (std::string_view("^$.|?+[]\\/").find(c) != std::string_view::npos) expression += '\\';
-      expression += c;
-    }
-  }
-  return std::regex(expression, std::regex::ECMAScript | std::regex::optimize);
-}
-
 struct Authority {
   std::string username, password, host, port;
   bool has_userinfo = false;
@@ -98,7 +69,7 @@ std::optional<Split> split(std::string_view text) {
   out.path = std::string(rest);
   // Addresses of the web's own schemes always have a path.
   bool special = out.scheme == "http" || out.scheme == "https" || out.scheme == "ws" || out.scheme == "wss";
-  if (special && out.has_authority && out.path.empty()) out.path = "/";
+  if (special && out.has_authority && out.path.empty()) out.path.push_back('/');
   return out;
 }
 
@@ -122,41 +93,103 @@ std::optional<UrlParts> split_url(std::string_view url) {
                   parts->fragment.value_or("")};
 }
 
+std::optional<ComponentPattern> ComponentPattern::compile(std::string_view pattern, CharClass segment) {
+  ComponentPattern compiled;
+  auto is_name_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  auto is_name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c == '*') {
+      compiled.steps_.push_back({CharClass::any_but_line_break, 0, true});
+    } else if (c == ':' && i + 1 < pattern.size() && is_name_start(pattern[i + 1])) {
+      while (i + 1 < pattern.size() && is_name_char(pattern[i + 1])) ++i;
+      // One or more: one, then any number.
+      compiled.steps_.push_back({segment, 0, false});
+      compiled.steps_.push_back({segment, 0, true});
+    } else if (c == '(' || c == ')' || c == '{' || c == '}') {
+      return std::nullopt;
+    } else {
+      if (c == '\\') {
+        if (++i == pattern.size()) return std::nullopt;
+        c = pattern[i];
+      }
+      compiled.steps_.push_back({CharClass::literal, c, false});
+    }
+  }
+  return compiled;
+}
+
+bool ComponentPattern::accepts(const Step& step, char c) {
+  switch (step.accepts) {
+    case CharClass::literal: return c == step.literal;
+    case CharClass::any_but_line_break: return c != '\n' && c != '\r';
+    case CharClass::not_dot: return c != '.';
+    case CharClass::not_slash: return c != '/';
+    case CharClass::digit: return c >= '0' && c <= '9';
+  }
+  return false;
+}
+
+bool ComponentPattern::matches(std::string_view text) const {
+  // at[i]: the text read so far can end just before step i. A repeating step
+  // may also match nothing, so it lets the next step start where it does.
+  const std::size_t count = steps_.size();
+  std::vector<char> at(count + 1, 0), next(count + 1, 0);
+  auto close = [&](std::vector<char>& states) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (states[i] && steps_[i].repeats) states[i + 1] = 1;
+    }
+  };
+  at[0] = 1;
+  close(at);
+  for (char c : text) {
+    std::fill(next.begin(), next.end(), 0);
+    bool alive = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!at[i] || !accepts(steps_[i], c)) continue;
+      next[steps_[i].repeats ? i : i + 1] = 1;
+      alive = true;
+    }
+    if (!alive) return false;
+    close(next);
+    at.swap(next);
+  }
+  return at[count] != 0;
+}
+
 std::optional<UrlPattern> UrlPattern::compile(std::string_view text) {
   auto parts = split(text);
   if (!parts) return std::nullopt;
   const Authority& authority = parts->authority;
   std::string path = parts->path.empty() || parts->path == "/" ? "*" : parts->path;
-  struct Component {
-    std::regex* target;
-    std::string pattern;
-    const char* segment;
+  using CharClass = ComponentPattern::CharClass;
+  const std::pair<std::string, CharClass> components[] = {
+      {parts->scheme, CharClass::any_but_line_break},
+      {authority.has_userinfo ? authority.username : "*", CharClass::any_but_line_break},
+      {authority.has_userinfo ? authority.password : "*", CharClass::any_but_line_break},
+      {authority.host, CharClass::not_dot},
+      {normalized_port(parts->scheme, authority.port), CharClass::digit},
+      {path, CharClass::not_slash},
+      {parts->query.value_or("*"), CharClass::any_but_line_break},
+      {parts->fragment.value_or("*"), CharClass::any_but_line_break},
   };
   UrlPattern compiled;
   compiled.text_ = std::string(text);
-  Component components[] = {
-      {&compiled.scheme_, parts->scheme, ".+"},
-      {&compiled.username_, authority.has_userinfo ? authority.username : "*", ".+"},
-      {&compiled.password_, authority.has_userinfo ? authority.password : "*", ".+"},
-      {&compiled.host_, authority.host, "[^.]+"},
-      {&compiled.port_, normalized_port(parts->scheme, authority.port), "[0-9]+"},
-      {&compiled.path_, path, "[^/]+"},
-      {&compiled.query_, parts->query.value_or("*"), ".+"},
-      {&compiled.fragment_, parts->fragment.value_or("*"), ".+"},
-  };
-  for (Component& component : components) {
-    auto expression = component_regex(component.pattern, component.segment);
-    if (!expression) return std::nullopt;
-    *component.target = std::move(*expression);
+  for (const auto& [pattern, segment] : components) {
+    auto component = ComponentPattern::compile(pattern, segment);
+    if (!component) return std::nullopt;
+    compiled.components_.push_back(std::move(*component));
   }
   return compiled;
 }
 
 bool UrlPattern::matches(const UrlParts& url) const {
-  return std::regex_match(url.scheme, scheme_) && std::regex_match(url.username, username_) &&
-         std::regex_match(url.password, password_) && std::regex_match(url.host, host_) &&
-         std::regex_match(url.port, port_) && std::regex_match(url.path, path_) &&
-         std::regex_match(url.query, query_) && std::regex_match(url.fragment, fragment_);
+  const std::string* values[] = {&url.scheme, &url.username, &url.password, &url.host,
+                                 &url.port,   &url.path,     &url.query,    &url.fragment};
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (!components_[i].matches(*values[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace veltrano::context

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 #include "host/crypto.h"
 
@@ -22,46 +21,42 @@ std::string format_float(double value) {
   return nlohmann::json(value).dump();
 }
 
-// Takes one string argument, or gives the text of why it cannot be taken.
-std::optional<std::string> take_string(const shell::InvokeArgs& args, const std::string& command,
-                                       const std::string& key, std::string& error) {
+// Takes one string argument; the error's message is the page's argument
+// error text.
+shell::Result<std::string> take_string(const shell::InvokeArgs& args, const std::string& command,
+                                       const std::string& key) {
   std::string prefix = "invalid args `" + key + "` for command `" + command + "`: ";
   if (args.is_bytes) {
-    error = prefix + "command " + command + " expected a value for key " + key +
-            " but the IPC call used a bytes payload";
-    return std::nullopt;
+    return shell::Error{"invalid_args", prefix + "command " + command + " expected a value for key " + key +
+                                            " but the IPC call used a bytes payload"};
   }
   if (!args.json.is_object() || !args.json.contains(key)) {
-    error = prefix + "command " + command + " missing required key " + key;
-    return std::nullopt;
+    return shell::Error{"invalid_args", prefix + "command " + command + " missing required key " + key};
   }
   const nlohmann::json& value = args.json.at(key);
   if (!value.is_string()) {
-    error = prefix + "invalid type: " + describe_json_value(value) + ", expected a string";
-    return std::nullopt;
+    return shell::Error{"invalid_args", prefix + "invalid type: " + describe_json_value(value) + ", expected a string"};
   }
   return value.get<std::string>();
 }
 
 void encrypt(const shell::Invocation& call, const shell::Responder& responder) {
-  std::string error;
   std::array<std::string, 3> values;
   const std::array<const char*, 3> keys = {"plain", "salt", "version"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto value = take_string(call.args, ENCRYPT_API_KEY, keys[i], error);
+    auto value = take_string(call.args, ENCRYPT_API_KEY, keys[i]);
     if (!value) {
-      responder.reject_message(error);
+      responder.reject_message(value.error().message);
       return;
     }
     values[i] = std::move(*value);
   }
-  auto result = crypto::encrypt_api_key(std::move(values[0]), std::move(values[1]), std::move(values[2]));
-  if (auto* failure = std::get_if<crypto::CryptoError>(&result)) {
-    responder.reject_message(failure->message());
+  auto encrypted = crypto::encrypt_api_key(std::move(values[0]), std::move(values[1]), std::move(values[2]));
+  if (!encrypted) {
+    responder.reject_message(encrypted.error().message());
     return;
   }
-  auto& encrypted = std::get<crypto::EncryptedKey>(result);
-  responder.resolve(nlohmann::json::array({encrypted.ciphertext_base64, encrypted.version}));
+  responder.resolve(nlohmann::json::array({encrypted->ciphertext_base64, encrypted->version}));
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ std::string openssl_error_text(const char* fallback) {
   return buffer.data();
 }
 
-std::string system_random(unsigned char* out, std::size_t length) {
+shell::Status system_random(unsigned char* out, std::size_t length) {
   if (RAND_bytes(out, static_cast<int>(length)) != 1) {
-    return openssl_error_text("the system random source is unavailable");
+    return shell::Error{"random", openssl_error_text("the system random source is unavailable")};
   }
-  return {};
+  return shell::ok_status();
 }
 
 RandomSource g_random_source = &system_random;
@@ -45,22 +45,25 @@ const unsigned char* bytes_of(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-// HKDF over SHA-256; returns an error description or an empty string.
-std::string derive_key(const std::string& salt, const std::string& info,
-                       std::array<unsigned char, KEY_BYTES>& key) {
+// HKDF over SHA-256 into `key`.
+shell::Result<shell::Done, CryptoError> derive_key(const std::string& salt, const std::string& info,
+                                                   std::array<unsigned char, KEY_BYTES>& key) {
+  auto failure = [](const char* fallback) {
+    return CryptoError::with_text(CryptoError::Kind::KeyDerivation, openssl_error_text(fallback));
+  };
   std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
   if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 ||
       EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
       EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), bytes_of(salt), static_cast<int>(salt.size())) <= 0 ||
       EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), bytes_of(salt), static_cast<int>(salt.size())) <= 0 ||
       EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), bytes_of(info), static_cast<int>(info.size())) <= 0) {
-    return openssl_error_text("HKDF set-up refused");
+    return failure("HKDF set-up refused");
   }
   std::size_t length = key.size();
   if (EVP_PKEY_derive(ctx.get(), key.data(), &length) <= 0 || length != key.size()) {
-    return openssl_error_text("invalid output length");
+    return failure("invalid output length");
   }
-  return {};
+  return shell::Done{};
 }
 
 std::string base64_encode(const std::vector<unsigned char>& bytes) {
@@ -103,14 +106,12 @@ EncryptResult encrypt_api_key(std::string plain, std::string salt, std::string v
   }
 
   std::array<unsigned char, KEY_BYTES> key{};
-  if (std::string error = derive_key(salt, version, key); !error.empty()) {
-    return CryptoError::with_text(Kind::KeyDerivation, error);
-  }
+  if (auto derived = derive_key(salt, version, key); !derived) return derived.error();
 
   std::vector<unsigned char> sealed(NONCE_BYTES + plain.size() + TAG_BYTES);
-  if (std::string error = g_random_source(sealed.data(), NONCE_BYTES); !error.empty()) {
+  if (auto drawn = g_random_source(sealed.data(), NONCE_BYTES); !drawn) {
     OPENSSL_cleanse(key.data(), key.size());
-    return CryptoError::with_text(Kind::NonceGeneration, error);
+    return CryptoError::with_text(Kind::NonceGeneration, drawn.error().message);
   }
 
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "shell/result.h"
 
 namespace veltrano::crypto {
 
@@ -48,7 +49,7 @@ struct EncryptedKey {
   std::string version;
 };
 
-using EncryptResult = std::variant<EncryptedKey, CryptoError>;
+using EncryptResult = shell::Result<EncryptedKey, CryptoError>;
 
 // Encrypts an integration key: HKDF-SHA256 (salt and input keying material
 // both `salt`, info `version`) gives a 32-byte key for AES-256-GCM; the result
@@ -56,9 +57,9 @@ using EncryptResult = std::variant<EncryptedKey, CryptoError>;
 EncryptResult encrypt_api_key(std::string plain, std::string salt, std::string version);
 
 // Seam for tests: replaces the random source used for nonces. Returns the
-// previous source. A source fills the buffer and returns an empty string, or
-// returns its error description.
-using RandomSource = std::string (*)(unsigned char* out, std::size_t length);
+// previous source. A source fills the buffer, or fails with its error
+// description as the message.
+using RandomSource = shell::Status (*)(unsigned char* out, std::size_t length);
 RandomSource set_random_source_for_testing(RandomSource source);
 
 }  // namespace veltrano::crypto

@@ -10,10 +10,9 @@ AccessCheck access_check_for(const context::AccessAuthority& authority) {
     // A frame inside our page is not our page: its origin may be anyone's.
     bool own_page = origin.top_frame && is_app_page(origin.page_url);
     context::Caller caller{origin.window_label, origin.window_label, origin.page_url, own_page};
-    auto result = authority.resolve(command_key, caller);
-    if (auto* refusal = std::get_if<context::AccessRefusal>(&result)) return AccessDecision{refusal->message, {}};
-    const auto& grant = std::get<context::AccessGrant>(result);
-    return AccessDecision{"", CallScopes{grant.scopes, grant.global_scope}};
+    auto grant = authority.resolve(command_key, caller);
+    if (!grant) return AccessDecision{grant.error().message, {}};
+    return AccessDecision{"", CallScopes{grant->scopes, grant->global_scope}};
   };
 }
 
@@ -35,7 +34,7 @@ std::vector<std::string> AppBuilder::service_keys() const {
   return keys;
 }
 
-std::optional<std::string> AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
+Status AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
   std::vector<Service*> services;
   for (const auto& service : core_services_) services.push_back(service.get());
   for (const auto& service : services_) services.push_back(service.get());

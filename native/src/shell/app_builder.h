@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,8 @@ class AppBuilder {
   // services are not listed).
   std::vector<std::string> service_keys() const;
 
-  // Returns an error text when the shell could not run.
-  std::optional<std::string> run(context::AppContext context, Platform& platform, StartedHook on_started = {});
+  // Fails when the shell could not run.
+  Status run(context::AppContext context, Platform& platform, StartedHook on_started = {});
 
  private:
   std::vector<std::unique_ptr<Service>> core_services_;

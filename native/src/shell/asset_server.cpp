@@ -15,11 +15,13 @@ int hex_value(char c) {
   return -1;
 }
 
-bool starts_with_bytes(const std::vector<unsigned char>& bytes, std::string_view prefix) {
+using Bytes = std::span<const unsigned char>;
+
+bool starts_with_bytes(Bytes bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-bool starts_with_text_ci(const std::vector<unsigned char>& bytes, std::string_view prefix) {
+bool starts_with_text_ci(Bytes bytes, std::string_view prefix) {
   std::size_t at = 0;
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
   if (bytes.size() - at < prefix.size()) return false;
@@ -56,7 +58,7 @@ std::string type_from_extension(std::string_view extension) {
   return "application/octet-stream";
 }
 
-std::optional<std::string> type_from_bytes(const std::vector<unsigned char>& bytes) {
+std::optional<std::string> type_from_bytes(Bytes bytes) {
   if (starts_with_bytes(bytes, "\x89PNG\r\n\x1a\n")) return "image/png";
   if (starts_with_bytes(bytes, "\xFF\xD8\xFF")) return "image/jpeg";
   if (starts_with_bytes(bytes, "GIF87a") || starts_with_bytes(bytes, "GIF89a")) return "image/gif";
@@ -106,7 +108,7 @@ std::vector<std::string> candidate_keys(std::string_view request_path) {
   return {key, key + ".html", key + "/index.html", "/" + std::string(START_PAGE)};
 }
 
-std::string content_type_for(std::string_view key, const std::vector<unsigned char>& bytes) {
+std::string content_type_for(std::string_view key, std::span<const unsigned char> bytes) {
   std::string_view extension = extension_of(key);
   if (extension == "svg") return "image/svg+xml";
   if (auto sniffed = type_from_bytes(bytes)) return *sniffed;
@@ -121,10 +123,17 @@ std::optional<AssetResponse> serve_asset(const context::AssetTable& assets, std:
     // The host writes nothing but start-up failures, so the fallback is only
     // reported to the caller.
     bool fallback = i == keys.size() - 1 && keys[0] != keys[i];
-    AssetResponse response{keys[i], content_type_for(keys[i], *body), std::move(*body), fallback};
-    return response;
+    std::string type = content_type_for(keys[i], body->bytes());
+    return AssetResponse{keys[i], std::move(type), std::move(*body), fallback};
   }
   return std::nullopt;
+}
+
+AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers)
+    : assets_(assets), workers_(workers) {}
+
+void AssetServer::serve(std::string request_path, Done done) {
+  workers_.submit([this, path = std::move(request_path), done = std::move(done)] { done(serve_asset(assets_, path)); });
 }
 
 }  // namespace veltrano::shell

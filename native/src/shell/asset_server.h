@@ -1,18 +1,22 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "context/asset_table.h"
+#include "shell/task_pool.h"
 
 namespace veltrano::shell {
 
 struct AssetResponse {
   std::string key;  // the table key that answered
   std::string content_type;
-  std::vector<unsigned char> body;
+  context::AssetBody body;
   bool fell_back_to_start_page = false;
 };
 
@@ -23,10 +27,30 @@ std::string percent_decode(std::string_view text);
 std::vector<std::string> candidate_keys(std::string_view request_path);
 
 // Content type from the leading bytes when recognisable, else from the name.
-std::string content_type_for(std::string_view key, const std::vector<unsigned char>& bytes);
+std::string content_type_for(std::string_view key, std::span<const unsigned char> bytes);
 
 // Answers a page request from the table; nullopt only when even the start
 // page is missing.
 std::optional<AssetResponse> serve_asset(const context::AssetTable& assets, std::string_view request_path);
+
+// Decodes the page's requests on workers of its own, so that the services'
+// slow commands (transfers, downloads) never hold up a page load.
+class AssetServer {
+ public:
+  using Done = std::function<void(std::optional<AssetResponse>)>;
+
+  explicit AssetServer(const context::AssetTable& assets, std::size_t workers = WORKERS);
+
+  // `done` runs on one of the server's workers.
+  void serve(std::string request_path, Done done);
+
+  // Decoding runs at hundreds of MB/s; two workers keep one large script
+  // from delaying the small files requested beside it.
+  static constexpr std::size_t WORKERS = 2;
+
+ private:
+  const context::AssetTable& assets_;
+  TaskPool workers_;
+};
 
 }  // namespace veltrano::shell

@@ -18,6 +18,18 @@ Service* CommandBridge::find_service(std::string_view key) const {
 }
 
 void CommandBridge::dispatch(const Invocation& call, const Responder& responder) const {
+  // Nothing thrown by a handler may reach the platform's event loop; a call
+  // already answered keeps its answer.
+  try {
+    route(call, responder);
+  } catch (const std::exception& error) {
+    responder.reject_message(error.what());
+  } catch (...) {
+    responder.reject_message("Command " + call.command + " failed");
+  }
+}
+
+void CommandBridge::route(const Invocation& call, const Responder& responder) const {
   const std::string& name = call.command;
   if (name.rfind(PLUGIN_PREFIX, 0) != 0) {
     // The application's own commands are never looked up in the tables.
@@ -46,12 +58,7 @@ void CommandBridge::dispatch(const Invocation& call, const Responder& responder)
     responder.reject_message("plugin " + std::string(rest.substr(0, bar)) + " not found");
     return;
   }
-  try {
-    service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, decision.scopes},
-                    responder);
-  } catch (const std::exception& error) {
-    responder.reject_message(error.what());
-  }
+  service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, decision.scopes}, responder);
 }
 
 }  // namespace veltrano::shell

@@ -24,7 +24,8 @@ struct AccessDecision {
 using AccessCheck = std::function<AccessDecision(const std::string& command_key, const CallOrigin&)>;
 
 // Routes every page command: "plugin:" commands to their service after the
-// access check, all others to the application's handler.
+// access check, all others to the application's handler. Every call gets
+// exactly one answer: a handler that throws is answered with the error.
 class CommandBridge {
  public:
   CommandBridge(std::vector<Service*> services, CommandHandler handler, AccessCheck access_check);
@@ -32,6 +33,7 @@ class CommandBridge {
   void dispatch(const Invocation& call, const Responder& responder) const;
 
  private:
+  void route(const Invocation& call, const Responder& responder) const;
   Service* find_service(std::string_view key) const;
 
   std::vector<Service*> services_;

@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "context/app_context.h"
 #include "shell/command_bridge.h"
+#include "shell/result.h"
 #include "shell/service.h"
 
 namespace veltrano::shell {
@@ -31,8 +31,8 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens the configured windows and runs the event loop until the
-  // application ends. Returns an error text when it could not run.
-  virtual std::optional<std::string> run(const ShellSetup& setup) = 0;
+  // application ends; fails when it could not run.
+  virtual Status run(const ShellSetup& setup) = 0;
 };
 
 std::unique_ptr<Platform> make_default_platform();

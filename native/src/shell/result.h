@@ -13,11 +13,14 @@ struct Error {
   std::string message;
 };
 
-template <typename T>
-class Result {
+// The one way the shell reports a failure: a value or the error that took
+// its place. A service with an error type of its own may name it as `E`.
+// Dropping a result unread drops its failure unseen, so the compiler warns.
+template <typename T, typename E = Error>
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -27,10 +30,10 @@ class Result {
   const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  const Error& error() const { return std::get<1>(state_); }
+  const E& error() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 // For operations that give nothing back but may fail.

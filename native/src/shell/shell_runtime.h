@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "context/app_context.h"
 #include "shell/app_directories.h"
+#include "shell/result.h"
 #include "shell/task_pool.h"
 #include "shell/window_handle.h"
 
@@ -30,10 +30,9 @@ class ShellRuntime {
   // Ends the event loop, so that the process exits normally.
   virtual void quit() = 0;
 
-  // Opens an address with the system's default handler for its scheme;
-  // returns the error text when it could not.
-  virtual std::optional<std::string> open_with_default_handler(const std::string& uri) {
-    return "no default handler in this shell for " + uri;
+  // Opens an address with the system's default handler for its scheme.
+  virtual Status open_with_default_handler(const std::string& uri) {
+    return Error{"no_handler", "no default handler in this shell for " + uri};
   }
 };
 

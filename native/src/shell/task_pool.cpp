@@ -23,6 +23,11 @@ void TaskPool::submit(std::function<void()> task) {
   wake_.notify_one();
 }
 
+bool TaskPool::wait_until_idle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
+}
+
 void TaskPool::work() {
   while (true) {
     std::function<void()> task;
@@ -32,12 +37,16 @@ void TaskPool::work() {
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     try {
       task();
     } catch (...) {
       // A task answers its own errors; nothing may escape into the pool.
     }
+    task = nullptr;  // its captures go before the pool counts as idle
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0 && queue_.empty()) idle_.notify_all();
   }
 }
 

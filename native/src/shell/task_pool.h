@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,6 +22,11 @@ class TaskPool {
 
   void submit(std::function<void()> task);
 
+  // Waits until every task submitted so far has finished, or until `limit`
+  // has passed; true when the pool went idle. Lets the process end without
+  // losing file work the page has already asked for.
+  bool wait_until_idle(std::chrono::milliseconds limit);
+
   static constexpr std::size_t DEFAULT_WORKERS = 4;
 
  private:
@@ -28,6 +34,8 @@ class TaskPool {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::size_t running_ = 0;
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;

@@ -28,12 +28,15 @@ class IpcMessage : public ::testing::Test {
   ~IpcMessage() override { g_object_unref(js); }
 
   // The message as a page script would post it.
-  shell::Invocation read(const json& message) {
-    std::string source = "(" + message.dump() + ")";
+  shell::Invocation read(const json& message) { return read_script("(" + message.dump() + ")"); }
+
+  // The message as the value of a script.
+  shell::Invocation read_script(const std::string& source) {
     JSCValue* value = jsc_context_evaluate(js, source.c_str(), static_cast<gssize>(source.size()));
-    shell::Invocation call = shell::gtk::read_ipc_message(value, TOKEN);
+    auto call = shell::gtk::read_ipc_message(value, TOKEN);
     g_object_unref(value);
-    return call;
+    EXPECT_TRUE(call) << call.error().message;
+    return call ? *call : shell::Invocation{};
   }
 
   // Read and dispatched as the seam does, from the main window's page.
@@ -99,6 +102,43 @@ TEST_F(IpcMessage, OnlyAMessageCarryingTheTopFramesTokenComesFromTheTopFrame) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.value, json("Command plugin:app|version not allowed by ACL"));
   EXPECT_EQ(post({{"cmd", "is_desktop"}, {"args", json::object()}}).value, json(true));
+}
+
+TEST_F(IpcMessage, TypedArraysAndBuffersArriveAsEveryByteTheyView) {
+  struct Row {
+    const char* args;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<std::uint8_t> one_f64 = {0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+  const Row rows[] = {
+      {"new Uint8Array([1, 2, 3])", {1, 2, 3}},
+      {"new Uint8Array(0)", {}},
+      {"new Uint16Array([0x0102, 0x0304])", {2, 1, 4, 3}},
+      {"new Int32Array([-2, 1])", {0xfe, 0xff, 0xff, 0xff, 1, 0, 0, 0}},
+      {"new Float32Array([1])", {0, 0, 0x80, 0x3f}},
+      {"new Float64Array([1])", one_f64},
+      {"new BigInt64Array([-1n])", {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+      {"new Uint16Array([1, 2, 3, 4]).subarray(1, 3)", {2, 0, 3, 0}},
+      {"new Uint8Array([9, 8, 7, 6]).subarray(2)", {7, 6}},
+      {"new Float64Array(new ArrayBuffer(24), 8, 1).fill(1)", one_f64},
+      {"new Uint32Array([0x04030201]).buffer", {1, 2, 3, 4}},
+  };
+  for (const Row& row : rows) {
+    auto call = read_script(std::string("({cmd: 'x', args: ") + row.args + "})");
+    EXPECT_TRUE(call.args.is_bytes) << row.args;
+    EXPECT_EQ(call.args.bytes, row.bytes) << row.args;
+  }
+  struct Size {
+    const char* type;
+    std::size_t element_bytes;
+  };
+  for (const Size& size : {Size{"Uint8Array", 1}, Size{"Uint16Array", 2}, Size{"Int32Array", 4},
+                           Size{"Float32Array", 4}, Size{"Float64Array", 8}, Size{"BigInt64Array", 8}}) {
+    for (std::size_t length : {1u, 1000u, 65537u}) {
+      auto call = read_script("({cmd: 'x', args: new " + std::string(size.type) + "(" + std::to_string(length) + ")})");
+      EXPECT_EQ(call.args.bytes.size(), length * size.element_bytes) << size.type << " of " << length;
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
 
 #include "shell/services/store/store_file.h"
@@ -19,6 +23,16 @@ std::string read_text(const std::filesystem::path& path) {
   std::ostringstream text;
   text << input.rdbuf();
   return text.str();
+}
+
+// Names in the directory that a save writes before renaming.
+std::vector<std::string> temporaries(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 class Store : public ::testing::Test {
@@ -127,9 +141,9 @@ TEST_F(Store, RefusesNamesWithNulOrOtherControlBytesAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(file("").parent_path())) << "nothing reached the data directory";
 }
 
-TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntact) {
+TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntactAndTheNextLoadSweepsItsTemporary) {
   test::TempDir dir;
-  auto path = dir.path() / "store.json";
+  auto path = dir.path() / "data" / ".settings.dat";
   ASSERT_TRUE(shell::write_store_file(path, {{"old", true}}));
   const std::string before = read_text(path);
 
@@ -139,7 +153,7 @@ TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntact) {
   if (child == 0) {
     json big = json::object();
     for (int i = 0; i < 10000; ++i) big["key" + std::to_string(i)] = std::string(100, 'x');
-    shell::write_store_file(path, big, shell::SaveSteps{[] { _exit(9); }});
+    (void)shell::write_store_file(path, big, shell::SaveSteps{[] { _exit(9); }});
     _exit(0);
   }
   int status = 0;
@@ -148,6 +162,136 @@ TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntact) {
   ASSERT_EQ(WEXITSTATUS(status), 9);
   EXPECT_EQ(read_text(path), before);
   EXPECT_EQ(shell::read_store_file(path), json({{"old", true}}));
+  ASSERT_EQ(temporaries(path.parent_path()).size(), 1u);
+
+  test::TestRuntime runtime(dir.path());
+  shell::StoreService service;
+  service.attach(runtime);
+  auto rid = test::call(runtime, service, "load", {{"path", ".settings.dat"}}).value;
+  EXPECT_EQ(test::call(runtime, service, "get", {{"rid", rid}, {"key", "old"}}).value, json::array({true, true}));
+  EXPECT_EQ(temporaries(path.parent_path()), std::vector<std::string>{});
+}
+
+// Answers of a StoreCollection, in the order they arrived.
+class Answers {
+ public:
+  shell::StoreCollection::Done note(std::string label) {
+    return [this, label](const shell::Result<json>& answer) {
+      std::lock_guard lock(mutex_);
+      arrived_.emplace_back(label, answer ? *answer : json(answer.error().message));
+      changed_.notify_all();
+    };
+  }
+  // The answer's value; waits for it (the bound only keeps a broken store
+  // from hanging the run).
+  json await(const std::string& label) {
+    std::unique_lock lock(mutex_);
+    const json* found = nullptr;
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return (found = find(label)) != nullptr; });
+    EXPECT_NE(found, nullptr) << "no answer to " << label;
+    return found ? *found : json();
+  }
+  std::vector<std::string> order() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> labels;
+    for (const auto& [label, value] : arrived_) labels.push_back(label);
+    return labels;
+  }
+
+ private:
+  const json* find(const std::string& label) const {
+    for (const auto& [name, value] : arrived_) {
+      if (name == label) return &value;
+    }
+    return nullptr;
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::string, json>> arrived_;
+};
+
+TEST(StoreQueue, ASlowDiskHoldsOnlyItsOwnStoreWhoseAnswersKeepTheirOrder) {
+  test::TempDir dir;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first_save{true};
+  shell::TaskPool pool;
+  shell::StoreCollection stores(dir.path(), pool, shell::SaveSteps{[&] {
+                                  if (first_save.exchange(false)) released.wait_for(std::chrono::seconds(20));
+                                }});
+  Answers answers;
+  stores.load("slow.dat", answers.note("load slow"));
+  auto slow = answers.await("load slow").get<std::uint64_t>();
+  stores.with_store(slow, [](json& data) -> shell::Result<json> { return data["k"] = 1, json(nullptr); },
+                    answers.note("set"));
+  stores.save(slow, answers.note("save"));
+  stores.with_store(slow, [](json& data) -> shell::Result<json> { return data["k"]; }, answers.note("get"));
+  stores.refuse(slow, shell::Error{"args", "refused"}, answers.note("refuse"));
+  stores.load("other.dat", answers.note("load other"));
+
+  answers.await("load other");
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"load slow", "set", "load other"}));
+  release.set_value();
+  EXPECT_EQ(answers.await("refuse"), json("refused"));
+  EXPECT_EQ(answers.await("get"), json(1));
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"load slow", "set", "load other", "save", "get", "refuse"}));
+  EXPECT_EQ(shell::read_store_file(dir.path() / "slow.dat"), json({{"k", 1}}));
+}
+
+// The store as the page drives it, killed at a different moment each round
+// while saves are queued: the file is always one whole state, and the next
+// load leaves no temporary behind.
+TEST(StoreQueue, KillsWhileSavesAreQueuedLeaveAWholeFileAndNoTemporaryAfterTheNextLoad) {
+  constexpr int ROUNDS = 20;
+  constexpr int SAVES = 400;
+  constexpr int KILL_STEP_US = 150;
+  test::TempDir dir;
+  const auto path = dir.path() / ".settings.dat";
+  auto state = [](int n) { return json{{"n", n}, {"payload", std::string(20000, static_cast<char>('a' + n % 26))}}; };
+  ASSERT_TRUE(shell::write_store_file(path, state(0)));
+
+  for (int round = 0; round < ROUNDS; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      shell::TaskPool pool;
+      shell::StoreCollection stores(dir.path(), pool);
+      Answers answers;
+      stores.load(".settings.dat", answers.note("load"));
+      auto rid = answers.await("load").get<std::uint64_t>();
+      for (int n = 1; n <= SAVES; ++n) {
+        stores.with_store(rid, [&state, n](json& data) -> shell::Result<json> { return data = state(n), json(nullptr); },
+                          [](const auto&) {});
+        stores.save(rid, n == 1 ? answers.note("first save") : shell::StoreCollection::Done([](const auto&) {}));
+      }
+      answers.await("first save");
+      if (write(ready[1], "x", 1) == 1) pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(round * KILL_STEP_US);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    const std::string text = read_text(path);
+    auto data = json::parse(text, nullptr, false);
+    ASSERT_TRUE(data.is_object()) << "round " << round << ": torn file";
+    EXPECT_EQ(text, shell::store_file_text(state(data["n"].get<int>()))) << "round " << round;
+
+    shell::TaskPool pool;
+    shell::StoreCollection stores(dir.path(), pool);
+    Answers answers;
+    stores.load(".settings.dat", answers.note("load"));
+    answers.await("load");
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{}) << "round " << round;
+  }
 }
 
 }  // namespace

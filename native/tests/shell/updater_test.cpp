@@ -1,6 +1,8 @@
 // The updater against a local HTTPS feed, with archives made by tar and
 // signed by the minisign command.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include <httplib.h>
 
 #include <gtest/gtest.h>

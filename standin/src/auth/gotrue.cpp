@@ -46,9 +46,10 @@ Json session_for(App& app, const User& user, const std::string& session_id, int 
 }
 
 void send_otp(App& app, const httplib::Request& req, httplib::Response& res) {
-  auto body = parse_json(req.body);
+  auto body = read_json(req.body);
   if (!body || !body->is_object())
-    return send_auth_error(res, 400, "bad_json", "Could not parse request body as JSON");
+    return send_auth_error(res, 400, "bad_json",
+                           bad_json_message("Could not parse request body as JSON", body));
   std::string raw = json_text(*body, "email");
   if (raw.empty())
     return send_auth_error(res, 422, "validation_failed",
@@ -73,9 +74,10 @@ void send_otp(App& app, const httplib::Request& req, httplib::Response& res) {
 }
 
 void verify(App& app, const httplib::Request& req, httplib::Response& res) {
-  auto body = parse_json(req.body);
+  auto body = read_json(req.body);
   if (!body || !body->is_object())
-    return send_auth_error(res, 400, "bad_json", "Could not parse request body as JSON");
+    return send_auth_error(res, 400, "bad_json",
+                           bad_json_message("Could not parse request body as JSON", body));
   std::string type = json_text(*body, "type");
   if (type != "email" && type != "magiclink" && type != "signup")
     return send_auth_error(res, 400, "validation_failed", "Verify requires a verification type");
@@ -95,9 +97,10 @@ void token(App& app, const httplib::Request& req, httplib::Response& res) {
     if (k == "grant_type") grant = v;
   if (grant != "refresh_token")
     return send_auth_error(res, 400, "validation_failed", "Unsupported grant type");
-  auto body = parse_json(req.body);
+  auto body = read_json(req.body);
   if (!body || !body->is_object())
-    return send_auth_error(res, 400, "bad_json", "Could not parse request body as JSON");
+    return send_auth_error(res, 400, "bad_json",
+                           bad_json_message("Could not parse request body as JSON", body));
   std::string refresh = json_text(*body, "refresh_token");
   std::lock_guard lock(app.mu);
   auto rotation = app.users.rotate(refresh);

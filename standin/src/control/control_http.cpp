@@ -37,8 +37,9 @@ void control(App& app, const httplib::Request& req, httplib::Response& res) {
     app.feed_mode.reset();
     return send_json(res, 200, control_state(app));
   }
-  auto body = parse_json(req.body);
-  if (!body || !body->is_object()) return bad_request(res, "body must be a JSON object");
+  auto body = read_json(req.body);
+  if (!body || !body->is_object())
+    return bad_request(res, bad_json_message("body must be a JSON object", body));
   if (body->value("clear_switches", false)) app.switches.clear();
   if (body->contains("switches")) {
     const Json& list = (*body)["switches"];
@@ -67,8 +68,9 @@ void control(App& app, const httplib::Request& req, httplib::Response& res) {
 // {"users": [{"email", "id"?, "session"?: true, "ttl_seconds"?}], "rows": {"table": [...]}}
 // Rows skip the row policies but meet every constraint; a failure changes nothing.
 void seed(App& app, const httplib::Request& req, httplib::Response& res) {
-  auto body = parse_json(req.body);
-  if (!body || !body->is_object()) return bad_request(res, "body must be a JSON object");
+  auto body = read_json(req.body);
+  if (!body || !body->is_object())
+    return bad_request(res, bad_json_message("body must be a JSON object", body));
   std::lock_guard lock(app.mu);
   Json out = {{"users", Json::array()}, {"rows", Json::object()}};
   for (const auto& spec : body->value("users", Json::array())) {

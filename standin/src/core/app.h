@@ -1,7 +1,8 @@
 #pragma once
-// Everything one stand-in process holds. `mu` guards the account state (users, tables) and the
-// dataset; the log, switches, mailbox and update-feed mode carry their own locks so that a
-// delayed or hanging request never holds `mu` while it waits.
+// Everything one stand-in process holds. `mu` guards the account state (users, tables); the
+// dataset is read-only once loaded and read without it; the log, switches, mailbox and
+// update-feed mode carry their own locks so that a delayed or hanging request never holds `mu`
+// while it waits.
 #include <mutex>
 #include <string>
 

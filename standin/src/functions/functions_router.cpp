@@ -30,8 +30,9 @@ void handle_functions(App& app, const std::string& name, const httplib::Request&
   if (!check.ok) return send_json(res, 401, Json{{"code", 401}, {"message", "Invalid JWT"}});
 
   if (req.method != "POST") return send_function_error(res, 405, "Method not allowed");
-  auto body = parse_json(req.body.empty() ? "{}" : req.body);
-  if (!body || !body->is_object()) return send_function_error(res, 400, "Invalid JSON body");
+  auto body = read_json(req.body.empty() ? "{}" : req.body);
+  if (!body || !body->is_object())
+    return send_function_error(res, 400, bad_json_message("Invalid JSON body", body));
   fn(app, check.caller, *body, res);
 }
 

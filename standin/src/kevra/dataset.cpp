@@ -69,6 +69,7 @@ void apply_shift(Dataset& ds, const std::string& today) {
 Result<Dataset> load_dataset(const std::string& path, const std::string& today) {
   Dataset ds;
   for (const auto& r : kevra_resources()) ds.records[r] = {};
+  for (const auto& r : kevra_resources()) ds.index[r] = RecordIndex();
   if (path.empty()) return ds;
   std::ifstream in(path);
   if (!in) return make_error(2, "dataset", "cannot read dataset " + path);
@@ -85,6 +86,7 @@ Result<Dataset> load_dataset(const std::string& path, const std::string& today) 
     for (const auto& record : list) ds.records[r].push_back(record);
   }
   apply_shift(ds, today);
+  for (const auto& [resource, records] : ds.records) ds.index[resource] = RecordIndex(records);
   return ds;
 }
 

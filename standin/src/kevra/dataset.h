@@ -11,15 +11,18 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "kevra/record_index.h"
 
 namespace standin {
 
 const std::vector<std::string>& kevra_resources();
 bool is_kevra_resource(const std::string& name);
 
+// Read-only once loaded, so that any number of requests may read it side by side.
 struct Dataset {
   Json meta = Json::object();
   std::map<std::string, std::vector<Json>> records;  // every resource present, maybe empty
+  std::map<std::string, RecordIndex> index;           // one per resource, over its records
   int shifted_months = 0;
 };
 

@@ -28,13 +28,17 @@ void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Resp
   auto query = kevra_query_from_json(body.contains("query") ? body["query"] : Json());
   if (!query) return send_function_error(res, 400, query.error().message);
 
-  std::lock_guard lock(app.mu);
-  auto access = check_kevra_access(app.db, caller, owner, app_id, resource, now_us());
-  if (!access) return send_function_error(res, access.error().status, access.error().message);
+  {
+    std::lock_guard lock(app.mu);
+    auto access = check_kevra_access(app.db, caller, owner, app_id, resource, now_us());
+    if (!access) return send_function_error(res, access.error().status, access.error().message);
+  }
 
+  // The dataset is read-only once loaded: reads need no lock and run side by side.
   const auto& records = app.dataset.records.at(resource);
+  const RecordIndex& index = app.dataset.index.at(resource);
   if (!id.empty()) {
-    Json record = kevra_record(records, id);
+    Json record = kevra_record(records, id, &index);
     if (record.is_null()) return send_function_error(res, 404, "Not Found");
     return send_json(res, 200, record);
   }
@@ -45,7 +49,7 @@ void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Resp
                      : !app.kevra_url.empty()                ? app.kevra_url + "/v1"
                                                              : app.account_url + "/v1";
   options.list_url = base + "/" + resource;
-  auto page = kevra_page(records, *query, options);
+  auto page = kevra_page(records, *query, options, &index);
   if (!page) return send_function_error(res, page.error().status, page.error().message);
   send_json(res, 200, *page);
 }

@@ -18,32 +18,9 @@ std::string scalar_text(const Json& v) {
   return v.dump();
 }
 
-std::optional<double> as_number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// A field of a record; "project_id" also reads the id of an embedded "project" object.
-const Json* field_value(const Json& record, const std::string& name) {
-  if (!record.is_object()) return nullptr;
-  auto it = record.find(name);
-  if (it != record.end() && !it->is_null()) return &*it;
-  if (name.size() > 3 && name.compare(name.size() - 3, 3, "_id") == 0) {
-    auto owner = record.find(name.substr(0, name.size() - 3));
-    if (owner != record.end() && owner->is_object()) {
-      auto id = owner->find("id");
-      if (id != owner->end() && !id->is_null()) return &*id;
-    }
-  }
-  return nullptr;
-}
-
 bool equals(const Json& field, const std::string& wanted) {
   if (field.is_number()) {
-    auto n = as_number(wanted);
+    auto n = kevra_number(wanted);
     return n && *n == field.get<double>();
   }
   if (field.is_boolean()) return to_lower(wanted) == (field.get<bool>() ? "true" : "false");
@@ -55,7 +32,7 @@ bool equals(const Json& field, const std::string& wanted) {
 std::optional<int> compare(const Json& field, const std::string& bound) {
   auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
   if (field.is_number()) {
-    auto n = as_number(bound);
+    auto n = kevra_number(bound);
     if (!n) return std::nullopt;
     return sign(field.get<double>(), *n);
   }
@@ -65,7 +42,7 @@ std::optional<int> compare(const Json& field, const std::string& bound) {
   auto wall = local_wall_time(text);
   auto bound_wall = local_wall_time(bound);
   if (wall && bound_wall) return sign(*wall, *bound_wall);
-  auto n = as_number(text), b = as_number(bound);
+  auto n = kevra_number(text), b = kevra_number(bound);
   if (n && b) return sign(*n, *b);
   return sign(text, bound);
 }
@@ -114,7 +91,7 @@ Result<std::vector<Filter>> build_filters(const KevraQuery& query) {
 }
 
 bool passes(const Json& record, const Filter& f) {
-  const Json* v = field_value(record, f.field);
+  const Json* v = kevra_field(record, f.field);
   if (!v) return false;
   if (f.kind == Filter::Kind::AnyOf) {
     for (const auto& wanted : f.values)
@@ -131,12 +108,39 @@ bool passes(const Json& record, const Filter& f) {
   return *c != 0;
 }
 
+// The month of a bound that reads as a wall time: a wall time at or after the bound lies in
+// that month or a later one, whatever the time of day.
+std::string bound_month(const Filter& f) {
+  auto wall = local_wall_time(f.values[0]);
+  return wall ? wall->substr(0, 7) : std::string();
+}
+
+// The fewest positions that one indexed filter leaves; nullopt when no filter is indexed.
+std::optional<RecordIndex::Positions> narrowest(const RecordIndex& index,
+                                                const std::vector<Filter>& filters) {
+  std::optional<RecordIndex::Positions> best;
+  for (const auto& f : filters) {
+    std::optional<RecordIndex::Positions> found;
+    if (f.kind == Filter::Kind::AnyOf) {
+      found = index.equal_to_any(f.field, f.values);
+    } else if (f.op != "ne") {
+      std::string month = bound_month(f);
+      if (month.empty()) continue;
+      bool lower = f.op == "gte" || f.op == "gt" || f.op == "eq";
+      bool upper = f.op == "lte" || f.op == "lt" || f.op == "eq";
+      found = index.within_months(f.field, lower ? month : "", upper ? month : "");
+    }
+    if (found && (!best || found->size() < best->size())) best = std::move(found);
+  }
+  return best;
+}
+
 Result<long long> positive(const KevraQuery& query, const std::string& key, long long fallback,
                            long long minimum) {
   for (const auto& [k, values] : query) {
     if (k != key) continue;
     if (values.size() != 1) return bad_query(key + " takes one value");
-    auto n = as_number(values[0]);
+    auto n = kevra_number(values[0]);
     if (!n || *n != std::floor(*n) || *n < double(minimum))
       return bad_query(key + " must be an integer of at least " + std::to_string(minimum));
     return (long long)*n;
@@ -190,7 +194,7 @@ Result<KevraQuery> kevra_query_from_json(const Json& query) {
 }
 
 Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query,
-                        const PageOptions& options) {
+                        const PageOptions& options, const RecordIndex* index) {
   auto filters = build_filters(query);
   if (!filters) return filters.error();
   auto limit = positive(query, "limit", options.default_limit, 1);
@@ -201,11 +205,18 @@ Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& quer
   if (!offset) return offset.error();
   long long size = std::min<long long>(*limit, options.max_limit);
 
+  auto keep = [&](const Json& r) {
+    for (const auto& f : *filters)
+      if (!passes(r, f)) return false;
+    return true;
+  };
   std::vector<const Json*> matching;
-  for (const auto& r : records) {
-    bool keep = true;
-    for (const auto& f : *filters) keep = keep && passes(r, f);
-    if (keep) matching.push_back(&r);
+  if (auto positions = index ? narrowest(*index, *filters) : std::nullopt) {
+    for (uint32_t at : *positions)
+      if (keep(records[at])) matching.push_back(&records[at]);
+  } else {
+    for (const auto& r : records)
+      if (keep(r)) matching.push_back(&r);
   }
   long long begin = *offset + (*page - 1) * size;
   long long total = (long long)matching.size();
@@ -218,11 +229,19 @@ Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& quer
   return Json{{"data", std::move(data)}, {"pagination", std::move(pagination)}};
 }
 
-Json kevra_record(const std::vector<Json>& records, const std::string& id) {
-  for (const auto& r : records) {
-    const Json* v = field_value(r, "id");
-    if (v && equals(*v, id)) return r;
+Json kevra_record(const std::vector<Json>& records, const std::string& id,
+                  const RecordIndex* index) {
+  auto is_it = [&](const Json& r) {
+    const Json* v = kevra_field(r, "id");
+    return v && equals(*v, id);
+  };
+  if (auto positions = index ? index->equal_to_any("id", {id}) : std::nullopt) {
+    for (uint32_t at : *positions)
+      if (is_it(records[at])) return records[at];
+    return nullptr;
   }
+  for (const auto& r : records)
+    if (is_it(r)) return r;
   return nullptr;
 }
 

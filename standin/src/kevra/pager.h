@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "kevra/record_index.h"
 
 namespace standin {
 
@@ -21,11 +22,13 @@ struct PageOptions {
 // Accepts {"key": "text" | number | ["text", ...]}; anything else is a 400.
 Result<KevraQuery> kevra_query_from_json(const Json& query);
 
-// One page of the records that pass every filter.
+// One page of the records that pass every filter. With the records' index only the records it
+// names are read; the answer is the same.
 Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query,
-                        const PageOptions& options);
+                        const PageOptions& options, const RecordIndex* index = nullptr);
 
-// The record whose id reads as `id`, or null.
-Json kevra_record(const std::vector<Json>& records, const std::string& id);
+// The first record whose id reads as `id`, or null.
+Json kevra_record(const std::vector<Json>& records, const std::string& id,
+                  const RecordIndex* index = nullptr);
 
 }  // namespace standin

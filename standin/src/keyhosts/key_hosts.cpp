@@ -82,11 +82,15 @@ void handle_ai_host(App& app, const httplib::Request& req, httplib::Response& re
   int status = rule ? rule->status : 401;
   if (answer_refusal(rule, ai_default_error(status, key), 401, res)) return;
 
-  auto body = parse_json(req.body);
-  if (!body || !body->is_object() || !body->contains("model") || !(*body)["messages"].is_array())
-    return send_json(res, 400, Json{{"error", {{"message", "We could not parse the JSON body of your request."},
+  auto body = read_json(req.body);
+  if (!body || !body->is_object() || !body->contains("model") || !(*body)["messages"].is_array()) {
+    std::string reason = bad_json_reason(body);
+    std::string message = "We could not parse the JSON body of your request" +
+                          (reason.empty() ? std::string() : ": " + reason) + ".";
+    return send_json(res, 400, Json{{"error", {{"message", message},
                                                {"type", "invalid_request_error"}, {"param", nullptr},
                                                {"code", nullptr}}}});
+  }
   int64_t now = now_s();
   send_json(res, status,
             Json{{"id", "chatcmpl-" + random_token(24)},

@@ -125,9 +125,10 @@ void handle_rpc(App& app, const std::string& name, const Caller& caller,
   Args args;
   if (req.method == "POST") {
     if (!req.body.empty()) {
-      auto body = parse_json(req.body);
+      auto body = read_json(req.body);
       if (!body || !body->is_object())
-        return send_postgrest_error(res, make_error(400, "PGRST102", "Empty or invalid json"));
+        return send_postgrest_error(
+            res, make_error(400, "PGRST102", "Empty or invalid json", bad_json_reason(body)));
       for (const auto& [k, v] : body->items()) args[k] = v;
     }
   } else if (req.method == "GET" || req.method == "HEAD") {

@@ -70,8 +70,11 @@ void write(App& app, const TableDef& table, const Caller& caller, const Query& q
   const std::string& method = req.method;
   std::optional<Json> body;
   if (method != "DELETE") {
-    body = parse_json(req.body);
-    if (!body) return send_postgrest_error(res, make_error(400, "PGRST102", "Empty or invalid json"));
+    auto parsed = read_json(req.body);
+    if (!parsed)
+      return send_postgrest_error(
+          res, make_error(400, "PGRST102", "Empty or invalid json", bad_json_reason(parsed)));
+    body = std::move(*parsed);
   }
   if (method != "POST" && !query.has_filters())
     return send_postgrest_error(

@@ -1,15 +1,15 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord } from '@/data/records';
+import type { DealRecord, EventRecord } from '@/data/records';
 import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
 import { isActive } from './activeEvents';
 import { collapseCountries, countriesAt, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
-import { monthKey, monthLabel, type MonthKey } from './dateRanges';
+import { monthLabel, type MonthKey } from './dateRanges';
 import type { LensFilters } from './lensFilters';
 import { compareLocale } from './localeOrder';
 import type { NameMapping } from './mappingStorage';
 import { moneyValue } from './money';
-import { countsMonth, readMonthScopedEvents, settleCoveredMonths } from './monthScopedEvents';
+import { countsMonth, readMonthScopedEventMonths, settleCoveredMonths } from './monthScopedEvents';
 import { readRefRecords, recordOf, refPositions } from './refPositions';
 
 export interface CommissionMonth {
@@ -51,20 +51,6 @@ const COMMISSION_COLLAPSING = {
   skipEmptyList: true,
 };
 
-// Many events share a start time; reading each text once keeps a year of
-// events cheap.
-function memoizedMonthKey(): (start: unknown) => MonthKey | null {
-  const keys = new Map<unknown, MonthKey | null>();
-  return (start) => {
-    let key = keys.get(start);
-    if (key === undefined) {
-      key = typeof start === 'string' ? monthKey(start) : null;
-      keys.set(start, key);
-    }
-    return key;
-  };
-}
-
 // The agency's share of a deal: its percentage of the fee, or of fee plus the
 // booker's share when the deal is exclusive.
 export function calculateCommission(deal: DealRecord): number {
@@ -84,7 +70,7 @@ export class AgencyCommissionService {
   constructor(
     private readonly dataLayer: Pick<
       DataLayerApi,
-      'getEventsByRange' | 'getEventsByRangeAndStatus' | 'getDealsByIds' | 'getLocationsByIds' | 'getProjectsByIds'
+      'getEventsWithMonthKeys' | 'getDealsByIds' | 'getLocationsByIds' | 'getProjectsByIds'
     >,
   ) {}
 
@@ -93,8 +79,14 @@ export class AgencyCommissionService {
   }
 
   async getCommissionData(filters?: LensFilters | null): Promise<CommissionData> {
-    const scoped = await readMonthScopedEvents(this.dataLayer, filters);
-    const events = scoped.events.filter(isActive);
+    const scoped = await readMonthScopedEventMonths(this.dataLayer, filters);
+    const events: EventRecord[] = [];
+    const monthKeys: (MonthKey | null)[] = [];
+    scoped.events.forEach((event, i) => {
+      if (!isActive(event)) return;
+      events.push(event);
+      monthKeys.push(scoped.monthKeys[i]);
+    });
     const [deals, projects, locations] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       this.dataLayer.getProjectsByIds(refPositions(events, 'project').ids),
@@ -108,7 +100,6 @@ export class AgencyCommissionService {
 
     const mapping = await collapseCountries(countryListOf(locations.found), COMMISSION_COLLAPSING);
     const countryAt = countriesAt(locations.records, mapping);
-    const monthOf = memoizedMonthKey();
     const counts = countsMonth(scoped.coveredMonths);
 
     const countries = new Set<string>();
@@ -125,7 +116,7 @@ export class AgencyCommissionService {
       const deal = recordOf(deals, i);
       // A deal id of 0 stands for none.
       if (!deal || event.deal?.id === 0 || !isNumber(projectId)) return;
-      const key = monthOf(event.start);
+      const key = monthKeys[i];
       if (!counts(key)) return;
       const commission = calculateCommission(deal);
       let sum = sums.get(key);

@@ -4,6 +4,7 @@ import type { DealRecord, EventRecord } from '@/data/records';
 import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
 import { AgencyCommissionService, calculateCommission, type CommissionData } from './AgencyCommissionService';
 import { CommissionFilters } from './CommissionFilters';
+import { monthKey } from './dateRanges';
 import { geographyLayer } from './testing/geographyLayer';
 
 const deal = (fields: Partial<DealRecord>): DealRecord => ({ id: 1, ...fields });
@@ -68,10 +69,18 @@ describe('AgencyCommissionService.getCommissionData', () => {
       deals,
       projects,
     });
+    // The data layer keeps a range's events within its days; these two come
+    // from a layer that would not.
     const outside = [event(7, '2025-03-31T20:00:00'), event(8, '2025-07-01T00:00:00')];
     const widened = {
       ...layer,
-      getEventsByRange: async (range?: DateRange | null) => [...(await layer.getEventsByRange(range)), ...outside],
+      getEventsWithMonthKeys: async (range?: DateRange | null, statuses?: readonly string[] | null) => {
+        const read = await layer.getEventsWithMonthKeys(range, statuses);
+        return {
+          events: [...read.events, ...outside],
+          monthKeys: [...read.monthKeys, ...outside.map((added) => monthKey(added.start))],
+        };
+      },
     };
 
     const data = await new AgencyCommissionService(widened).getCommissionData();
@@ -100,6 +109,17 @@ describe('AgencyCommissionService.getCommissionData', () => {
     });
     const data = await new AgencyCommissionService(layer).getCommissionData(filters);
     expect(data.months.map((month) => month.key)).toEqual(keys);
+  });
+
+  it('counts only the events of the statuses asked for, in any case', async () => {
+    const { layer } = geographyLayer({
+      events: [event(1, '2025-05-01T20:00:00'), event(2, '2025-05-02T20:00:00', { status: 'Option' })],
+      deals,
+      projects,
+    });
+    const data = await new AgencyCommissionService(layer).getCommissionData({ statuses: ['OPTION', ''] });
+    expect(data.eventDetails.map((detail) => detail.eventId)).toEqual([2]);
+    expect(data.eventsCount).toBe(1);
   });
 
   it('maps countries from the mapping stored for the same list, without asking, and puts the rest under "Unknown"', async () => {

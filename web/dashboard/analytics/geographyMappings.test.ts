@@ -10,7 +10,7 @@ import {
   GEO_COUNTRY_MAPPING_KEY,
 } from '@/shared/storage/keys';
 import { signInWithCode, uniqueEmail } from '../../test/accountSession';
-import { standinAvailable, startStandin, type RunningStandin } from '../../test/standin';
+import { startStandin, type RunningStandin } from '../../test/standin';
 import { geographyLayer } from './testing/geographyLayer';
 
 type Modules = {
@@ -56,7 +56,7 @@ const sentLists = async (path = COUNTRIES_PATH) => (await standin.requests(path)
 const stored = (key: string) => JSON.parse(sessionStorage.getItem(key) ?? 'null');
 const failNext = (path: string) => standin.setSwitches([{ path, status: 500, body: { error: 'down' } }]);
 
-describe.skipIf(!standinAvailable())('name mappings against the stand-in', () => {
+describe('name mappings against the stand-in', () => {
   beforeAll(async () => {
     standin = await startStandin();
     process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;

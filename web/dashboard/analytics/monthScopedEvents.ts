@@ -11,14 +11,11 @@ interface MonthScope {
   coveredMonths: MonthKey[] | null;
 }
 
-export interface MonthScopedEvents {
+export interface MonthScopedEventMonths {
   events: EventRecord[];
-  coveredMonths: MonthKey[] | null;
-}
-
-export interface MonthScopedEventMonths extends MonthScopedEvents {
   // The local month of each event's start; null when it cannot be read.
   monthKeys: (MonthKey | null)[];
+  coveredMonths: MonthKey[] | null;
 }
 
 // What a month-based lens reads: without dates the previous, current and next
@@ -36,20 +33,8 @@ function monthScope(filters?: LensFilters | null): MonthScope {
   return { range, statuses: toStatusList(filters), coveredMonths };
 }
 
-export async function readMonthScopedEvents(
-  dataLayer: Pick<DataLayerApi, 'getEventsByRange' | 'getEventsByRangeAndStatus'>,
-  filters?: LensFilters | null,
-): Promise<MonthScopedEvents> {
-  const { range, statuses, coveredMonths } = monthScope(filters);
-  const events =
-    statuses.length > 0
-      ? await dataLayer.getEventsByRangeAndStatus(range, statuses)
-      : await dataLayer.getEventsByRange(range);
-  return { events, coveredMonths };
-}
-
-// The same events with the month of each start as the data layer read it
-// with the events' month, rather than reading every start again.
+// The events of a month-based lens, with the month of each start as the data
+// layer read it with the events' month, rather than reading every start again.
 export async function readMonthScopedEventMonths(
   dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys'>,
   filters?: LensFilters | null,

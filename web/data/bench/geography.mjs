@@ -3,8 +3,10 @@
 // with a large generated dataset, every cache warm (data layer, rates, the
 // name mappings in session storage): CountryGrossService, AgencyCommissionService
 // and WorldLensService with formatWorldData over the twelve months ending with
-// the current one, each beside RosterService and the bare range read of the
-// same data layer, measured in the same rounds.
+// the current one, measured in the same rounds as their peer: one plain pass
+// over the same events that reads every start date (the data layer's own date
+// reader) and nothing else, as in the data-layer benchmark. RosterService and
+// the bare range read run alongside for reference.
 //
 // usage (from the repository root, after building the stand-in):
 //   node web/data/bench/geography.mjs [events=24000] [rounds=15]
@@ -17,9 +19,17 @@ await runBench(async ({ standin, layer, range, requestCount, eventCount, rounds,
   const { AgencyCommissionService } = await load('dashboard/analytics/AgencyCommissionService.ts');
   const { WorldLensService } = await load('dashboard/analytics/WorldLensService.ts');
   const { WorldDataFormatter } = await load('dashboard/analytics/WorldDataFormatter.ts');
+  const { parseDateTime } = await load('data/dates.ts');
 
   const filters = { ...range, statuses: [] };
+  const peerName = 'plain pass reading every start date (peer)';
+  let events = [];
   const subjects = {
+    [peerName]: async () => {
+      let readable = 0;
+      for (const event of events) if (parseDateTime(event.start)) readable += 1;
+      return readable;
+    },
     'getEventsByRange (bare range read)': () => layer.getEventsByRange(range),
     RosterService: () => new RosterService(layer).getRoster(filters),
     CountryGrossService: () => new CountryGrossService(layer).getGrossByCountry(filters),
@@ -33,13 +43,14 @@ await runBench(async ({ standin, layer, range, requestCount, eventCount, rounds,
   const warmStart = performance.now();
   for (const run of Object.values(subjects)) await run();
   const warmMs = performance.now() - warmStart;
+  events = await layer.getEventsByRange(range);
 
   await standin.clearRequests();
   const { medians, results } = await medianOfRounds(subjects, rounds);
   const warmRequests = await requestCount();
 
+  const peer = medians[peerName];
   const roster = medians.RosterService;
-  const bare = medians['getEventsByRange (bare range read)'];
   const geo = results.CountryGrossService;
   const commission = results.AgencyCommissionService;
   const world = results['WorldLensService + formatWorldData'];
@@ -51,9 +62,9 @@ await runBench(async ({ standin, layer, range, requestCount, eventCount, rounds,
   );
   print(`requests during the ${rounds} warm rounds: ${warmRequests}`);
   print(`median of ${rounds} warm rounds:`);
-  print('| subject | median | / RosterService | / bare range read |');
+  print('| subject | median | / peer | / RosterService |');
   print('| --- | --- | --- | --- |');
   for (const [name, value] of Object.entries(medians)) {
-    print(`| ${name} | ${value.toFixed(1)} ms | ${(value / roster).toFixed(2)} | ${(value / bare).toFixed(2)} |`);
+    print(`| ${name} | ${value.toFixed(1)} ms | ${(value / peer).toFixed(2)} | ${(value / roster).toFixed(2)} |`);
   }
 });

@@ -1,7 +1,6 @@
 // The agency transport and data service against the account-service stand-in,
 // through the application's own client library.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../../test/standin';
 import { connectToStandin, demoDataset, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;
@@ -13,7 +12,7 @@ const busyMonth = {
   end: { field: 'start', operator: 'lte', value: '2024-03-31T23:59:59' },
 };
 
-describe.skipIf(!standinAvailable())('agency data service against the stand-in', () => {
+describe('agency data service against the stand-in', () => {
   beforeAll(async () => {
     env = await connectToStandin();
     ({ ownerId, otherId } = env);

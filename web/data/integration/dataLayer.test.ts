@@ -1,7 +1,6 @@
 // The data layer over the real data service, client library and stand-in.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invokeWithTimeLimit } from '@/shared/kevra/timedInvoke';
-import { standinAvailable } from '../../test/standin';
 import { connectToStandin, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;
@@ -9,7 +8,7 @@ let ownerId: string;
 let otherId: string;
 const busyMonth = { startDate: '2024-03-01', endDate: '2024-03-31' };
 
-describe.skipIf(!standinAvailable())('data layer against the stand-in', () => {
+describe('data layer against the stand-in', () => {
   beforeAll(async () => {
     env = await connectToStandin();
     ({ ownerId, otherId } = env);

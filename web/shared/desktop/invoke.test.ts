@@ -27,4 +27,46 @@ describe('invoke', () => {
     await expect(invoke('nope', { a: 1 })).rejects.toBe('Command nope not found');
     expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'nope', args: { a: 1 } });
   });
+
+  const cyclic: Record<string, unknown> = {};
+  cyclic.self = cyclic;
+
+  it.each([
+    ['a function', { onDone: () => {} }],
+    ['a function in a list', { list: [1, () => {}] }],
+    ['a symbol', { tag: Symbol('x') }],
+    ['a big integer', { count: 1n }],
+    ['a nested big integer', { deep: { deeper: [{ n: 2n }] } }],
+    ['a cycle', cyclic],
+  ])('refuses at once arguments holding %s, without posting', async (_what, args) => {
+    const postMessage = installBridge(() => ({ ok: true, value: null }));
+    await expect(invoke('plugin:store|set', args)).rejects.toMatch(
+      /^invalid args for command `plugin:store\|set`: /,
+    );
+    expect(postMessage).not.toHaveBeenCalled();
+  });
+
+  it('sends plain data as it is', async () => {
+    const postMessage = installBridge(() => ({ ok: true, value: null }));
+    const args = { key: 'k', value: { list: [1, 'two', null, true], nested: { x: 1.5 } } };
+    await invoke('plugin:store|set', args);
+    expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'plugin:store|set', args });
+  });
+
+  it.each([
+    ['Uint16Array', new Uint16Array([0x0102, 0x0304]), [2, 1, 4, 3]],
+    ['Int32Array', new Int32Array([-2]), [0xfe, 0xff, 0xff, 0xff]],
+    ['Float32Array', new Float32Array([1]), [0, 0, 0x80, 0x3f]],
+    ['Float64Array', new Float64Array([1]), [0, 0, 0, 0, 0, 0, 0xf0, 0x3f]],
+    ['BigInt64Array', new BigInt64Array([-1n]), [0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff]],
+    ['a subarray view', new Uint16Array([1, 2, 3, 4]).subarray(1, 3), [2, 0, 3, 0]],
+    ['a DataView', new DataView(new Uint8Array([9, 8, 7, 6]).buffer, 1, 2), [8, 7]],
+    ['an ArrayBuffer', new Uint8Array([5, 6]).buffer, [5, 6]],
+  ])('sends %s as every byte it views', async (_type, args, bytes) => {
+    const postMessage = installBridge(() => ({ ok: true, value: null }));
+    await invoke('plugin:store|set', args);
+    const sent = postMessage.mock.calls[0][0].args;
+    expect(sent).toBeInstanceOf(Uint8Array);
+    expect(Array.from(sent as Uint8Array)).toEqual(bytes);
+  });
 });

@@ -7,7 +7,7 @@ interface ShellBridge {
   postMessage(message: { cmd: string; args: unknown }): Promise<ReplyEnvelope>;
 }
 
-export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
+export type InvokeArgs = Record<string, unknown> | ArrayBuffer | ArrayBufferView;
 
 export const DESKTOP_UNAVAILABLE_MESSAGE = 'The desktop shell is not available';
 
@@ -22,13 +22,47 @@ export function hasShellBridge(): boolean {
   return shellBridge() !== null;
 }
 
+// The shell reads arguments as JSON. What JSON cannot carry is refused here,
+// before it is posted, rather than lost on the way.
+function unsendable(value: unknown): string | null {
+  if (typeof value === 'function') return 'a function cannot be sent';
+  if (typeof value === 'symbol') return 'a symbol cannot be sent';
+  if (typeof value === 'bigint') return 'a BigInt cannot be sent';
+  if (value instanceof Map || value instanceof Set) return `a ${value.constructor.name} cannot be sent`;
+  return null;
+}
+
+function refusal(args: unknown): string | null {
+  let found: string | null = null;
+  try {
+    JSON.stringify(args, (_key, value: unknown) => {
+      found ??= unsendable(value);
+      return found ? undefined : value;
+    });
+  } catch {
+    // A cycle, or nesting deeper than the engine can write.
+    return 'the arguments cannot be sent as JSON';
+  }
+  return found;
+}
+
+// A byte payload goes as the bytes it views, whatever their element type.
+function asBytes(args: InvokeArgs): Uint8Array | null {
+  if (ArrayBuffer.isView(args)) return new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+  if (Object.prototype.toString.call(args) === '[object ArrayBuffer]') return new Uint8Array(args as ArrayBuffer);
+  return null;
+}
+
 // Resolves with the command's answer; rejects with the command's error value
-// (a text for every command of this shell), or with an Error in a plain
-// browser.
+// (a text for every command of this shell, also for arguments that cannot be
+// sent), or with an Error in a plain browser.
 export async function invoke<T>(command: string, args: InvokeArgs = {}): Promise<T> {
   const bridge = shellBridge();
   if (!bridge) throw new Error(DESKTOP_UNAVAILABLE_MESSAGE);
-  const reply = await bridge.postMessage({ cmd: command, args });
+  const bytes = asBytes(args);
+  const refused = bytes ? null : refusal(args);
+  if (refused) throw `invalid args for command \`${command}\`: ${refused}`;
+  const reply = await bridge.postMessage({ cmd: command, args: bytes ?? args });
   if (reply.ok) return reply.value as T;
   throw reply.error;
 }

@@ -4,12 +4,12 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decryptStoredKey, encryptLikeTheShell } from '../../test/encrypt-command';
 import { installFakeShell, type FakeShell } from '../../test/fake-shell';
 import { signInWithCode, uniqueEmail } from '../../test/accountSession';
-import { standinAvailable, startStandin, type RunningStandin } from '../../test/standin';
+import { startStandin, type RunningStandin } from '../../test/standin';
 
 // The account layer and the integration records against the stand-in with
 // the real client library. Settings are read when the modules load, so they
 // are imported only once the stand-in runs.
-describe.skipIf(!standinAvailable())('account and integrations against the stand-in', () => {
+describe('account and integrations against the stand-in', () => {
   let standin: RunningStandin;
   let shell: FakeShell;
   let modules: Awaited<ReturnType<typeof load>>;

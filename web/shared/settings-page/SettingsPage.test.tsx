@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { signInWithCode, uniqueEmail } from '@/test/accountSession';
 import { installFakeShell, type FakeShell } from '@/test/fake-shell';
-import { standinAvailable, startStandin, type RunningStandin } from '@/test/standin';
+import { startStandin, type RunningStandin } from '@/test/standin';
 import { formatLongDate } from './longDate';
 
 const SETTINGS = '.settings.dat';
@@ -27,7 +27,7 @@ describe('formatLongDate', () => {
 // The page through the real desktop and account providers, reading the
 // member record from the stand-in with the real client. The settings are
 // read when the modules load, so they are imported once the stand-in runs.
-describe.skipIf(!standinAvailable())('SettingsPage', () => {
+describe('SettingsPage', () => {
   let standin: RunningStandin;
   let modules: Awaited<ReturnType<typeof load>>;
   let shell: FakeShell | null = null;

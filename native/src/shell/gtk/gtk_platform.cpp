@@ -44,12 +44,12 @@ class GtkRuntime final : public ShellRuntime {
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
   void quit() override { gtk_main_quit(); }
 
-  std::optional<std::string> open_with_default_handler(const std::string& uri) override {
+  Status open_with_default_handler(const std::string& uri) override {
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return ok_status();
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return message;
+    return Error{"open", message};
   }
 
   WindowHandle* window(std::string_view label) override {
@@ -84,12 +84,7 @@ class GtkRuntime final : public ShellRuntime {
   std::map<std::string, OpenWindow> windows_;
 };
 
-struct SchemeState {
-  const context::AssetTable* assets;
-  TaskPool* tasks;
-};
-
-void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<AssetResponse>& response) {
+void finish_with_asset(WebKitURISchemeRequest* request, std::optional<AssetResponse>& response) {
   if (!response) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
                                 webkit_uri_scheme_request_get_path(request));
@@ -97,15 +92,18 @@ void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<Asse
     g_error_free(error);
     return;
   }
-  GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
+  // The stream reads the decoded memory itself; the engine frees it after.
+  std::size_t size = response->body.size;
+  unsigned char* body = response->body.data.release();
+  GBytes* bytes = g_bytes_new_with_free_func(body, size, &context::AssetMemory::give_back, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(reply, 200, "OK");
   webkit_uri_scheme_response_set_content_type(reply, response->content_type.c_str());
   // Without explicit headers the page's scripts cannot see Content-Type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
-  soup_message_headers_append(headers, "Content-Length", std::to_string(response->body.size()).c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   webkit_uri_scheme_response_set_http_headers(reply, headers);
   webkit_uri_scheme_request_finish_with_response(request, reply);
   g_object_unref(reply);
@@ -114,14 +112,12 @@ void finish_with_asset(WebKitURISchemeRequest* request, const std::optional<Asse
 }
 
 // Decompression of a large asset must not hold the event loop, so it runs on
-// a worker and the request is finished back on the main thread.
+// the asset workers and the request is finished back on the main thread.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* state = static_cast<SchemeState*>(data);
+  auto* server = static_cast<AssetServer*>(data);
   g_object_ref(request);
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  const context::AssetTable* assets = state->assets;
-  state->tasks->submit([request, path, assets] {
-    auto response = std::make_shared<std::optional<AssetResponse>>(serve_asset(*assets, path));
+  server->serve(webkit_uri_scheme_request_get_path(request), [request](std::optional<AssetResponse> answer) {
+    auto response = std::make_shared<std::optional<AssetResponse>>(std::move(answer));
     run_on_main([request, response] {
       finish_with_asset(request, *response);
       g_object_unref(request);
@@ -138,11 +134,6 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
                         gpointer data) {
   auto* state = static_cast<IpcState*>(data);
   const GtkRuntime::OpenWindow* window = state->runtime->window_for_content_manager(manager);
-  // Without its window there is no token to match: the call counts as a frame's.
-  Invocation call = read_ipc_message(value, window ? window->frame_token : "");
-  call.origin.window_label = window ? window->handle->label() : "";
-  call.origin.page_url = window ? window->handle->page_url() : "";
-
   webkit_script_message_reply_ref(reply);
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   Responder responder([reply, js_context](bool ok, const nlohmann::json& payload) {
@@ -155,7 +146,20 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
       webkit_script_message_reply_unref(reply);
     });
   });
-  state->bridge->dispatch(call, responder);
+  try {
+    // Without its window there is no token to match: the call counts as a frame's.
+    auto call = read_ipc_message(value, window ? window->frame_token : "");
+    if (!call) {
+      responder.reject_message(call.error().message);
+      return TRUE;
+    }
+    call->origin.window_label = window ? window->handle->label() : "";
+    call->origin.page_url = window ? window->handle->page_url() : "";
+    state->bridge->dispatch(*call, responder);
+  } catch (...) {
+    // Nothing may unwind into the engine; the responder, let go of here,
+    // still answers the page.
+  }
   return TRUE;
 }
 
@@ -184,8 +188,8 @@ std::string start_url(const context::WindowConfig& window) {
 
 class GtkPlatform final : public Platform {
  public:
-  std::optional<std::string> run(const ShellSetup& setup) override {
-    if (!gtk_init_check(nullptr, nullptr)) return std::string("failed to initialize GTK: cannot open display");
+  Status run(const ShellSetup& setup) override {
+    if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     GtkRuntime runtime(setup.context, directories);
@@ -197,8 +201,8 @@ class GtkPlatform final : public Platform {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
 
-    SchemeState scheme_state{&setup.context.assets, &runtime.tasks()};
-    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &scheme_state, nullptr);
+    AssetServer asset_server(setup.context.assets);
+    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &asset_server, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, APP_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, APP_SCHEME);
@@ -232,10 +236,10 @@ class GtkPlatform final : public Platform {
     }
     // No page loads before the rules that keep the main frame on our pages.
     std::filesystem::path rules_dir = directories.cache / "webview" / "navigation-rules";
-    if (auto failure = install_navigation_rules(rules_dir, content_managers)) {
+    if (auto installed = install_navigation_rules(rules_dir, content_managers); !installed) {
       g_object_unref(web_context);
       g_object_unref(data_manager);
-      return failure;
+      return installed;
     }
     for (std::size_t i = 0; i < opened.size(); ++i) {
       opened[i].handle->load(start_url(setup.context.config.windows[i]));
@@ -247,7 +251,7 @@ class GtkPlatform final : public Platform {
     runtime.close_all_windows();
     g_object_unref(web_context);
     g_object_unref(data_manager);
-    return std::nullopt;
+    return ok_status();
   }
 };
 

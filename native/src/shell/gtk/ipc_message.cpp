@@ -1,5 +1,7 @@
 #include "shell/gtk/ipc_message.h"
 
+#include "shell/json_limits.h"
+
 namespace veltrano::shell::gtk {
 namespace {
 
@@ -20,9 +22,39 @@ std::string string_bytes(JSCValue* value) {
   return text;
 }
 
+// The bytes a typed array views (from its offset, its length in bytes, not
+// in elements) or the whole of an array buffer.
+std::vector<std::uint8_t> view_bytes(JSCValue* args) {
+  gsize size = 0;
+  const void* data = nullptr;
+  if (jsc_value_is_typed_array(args)) {
+    data = jsc_value_typed_array_get_data(args, nullptr);
+    size = jsc_value_typed_array_get_size(args);
+  } else {
+    data = jsc_value_array_buffer_get_data(args, &size);
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  return bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+}
+
+Status read_json_args(JSCValue* args, InvokeArgs& out) {
+  JSCContext* context = jsc_value_get_context(args);
+  std::string text = take_string(jsc_value_to_json(args, 0));
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    std::string message = take_string(jsc_exception_to_string(exception));
+    jsc_context_clear_exception(context);
+    return Error{"invalid_args", message};
+  }
+  auto value = parse_json_within_limits(text);
+  if (!value && value.error().code == JSON_TOO_DEEP) return value.error();
+  // What is not JSON at all (a function, a lone surrogate) counts as no arguments.
+  out.json = value ? std::move(*value) : nlohmann::json::object();
+  return ok_status();
+}
+
 }  // namespace
 
-Invocation read_ipc_message(JSCValue* message, std::string_view top_frame_token) {
+Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token) {
   Invocation call;
   if (!jsc_value_is_object(message)) return call;
   JSCValue* command = jsc_value_object_get_property(message, "cmd");
@@ -36,19 +68,15 @@ Invocation read_ipc_message(JSCValue* message, std::string_view top_frame_token)
   g_object_unref(frame);
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
+  Status read = ok_status();
   if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
     call.args.is_bytes = true;
-    gsize length = 0;
-    const auto* data = static_cast<const std::uint8_t*>(
-        jsc_value_is_typed_array(args) ? jsc_value_typed_array_get_data(args, &length)
-                                       : jsc_value_array_buffer_get_data(args, &length));
-    if (data) call.args.bytes.assign(data, data + length);
+    call.args.bytes = view_bytes(args);
   } else if (!jsc_value_is_undefined(args)) {
-    std::string text = take_string(jsc_value_to_json(args, 0));
-    call.args.json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (call.args.json.is_discarded()) call.args.json = nlohmann::json::object();
+    read = read_json_args(args, call.args);
   }
   g_object_unref(args);
+  if (!read) return Error{"invalid_args", "invalid args for command `" + call.command + "`: " + read.error().message};
   return call;
 }
 

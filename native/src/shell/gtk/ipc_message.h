@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/invocation.h"
+#include "shell/result.h"
 
 namespace veltrano::shell::gtk {
 
@@ -13,8 +14,10 @@ namespace veltrano::shell::gtk {
 // bridge to every frame and does not say which one posted, so the top frame's
 // own script adds a token that no other frame can read; the call comes from
 // the top frame only when `frame` is exactly that token. The origin's window
-// and page are left for the caller to fill in.
-Invocation read_ipc_message(JSCValue* message, std::string_view top_frame_token);
+// and page are left for the caller to fill in. Arguments that cannot be read
+// as JSON, or that nest deeper than the JSON limit, give an error to answer
+// the call with.
+Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token);
 
 // The reply the page binding unwraps: {"ok":true,"value":…} or
 // {"ok":false,"error":…}.

@@ -60,8 +60,8 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 
 }  // namespace
 
-std::optional<std::string> install_navigation_rules(const std::filesystem::path& directory,
-                                                    const std::vector<WebKitUserContentManager*>& managers) {
+Status install_navigation_rules(const std::filesystem::path& directory,
+                                const std::vector<WebKitUserContentManager*>& managers) {
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
   std::string source = navigation_rules();
   GBytes* bytes = g_bytes_new(source.data(), source.size());
@@ -82,12 +82,12 @@ std::optional<std::string> install_navigation_rules(const std::filesystem::path&
   while (!compilation.done) g_main_context_iteration(nullptr, TRUE);
   g_bytes_unref(bytes);
   g_object_unref(store);
-  if (!compilation.filter) return "failed to compile the navigation rules: " + compilation.error;
+  if (!compilation.filter) return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation.error};
   for (WebKitUserContentManager* manager : managers) {
     webkit_user_content_manager_add_filter(manager, compilation.filter);
   }
   webkit_user_content_filter_unref(compilation.filter);
-  return std::nullopt;
+  return ok_status();
 }
 
 void guard_navigation(WebKitWebView* web_view, std::function<void(const std::string& url)> open_outside) {

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/result.h"
 
 namespace veltrano::shell::gtk {
 
@@ -14,9 +15,9 @@ namespace veltrano::shell::gtk {
 // the application's own pages, before any request is made. The engine's
 // navigation policy does not tell the top frame from the frames inside a
 // page; its content rules do. Compiled into `directory` and added to each
-// content manager; an error text when that failed.
-std::optional<std::string> install_navigation_rules(const std::filesystem::path& directory,
-                                                    const std::vector<WebKitUserContentManager*>& managers);
+// content manager.
+Status install_navigation_rules(const std::filesystem::path& directory,
+                                const std::vector<WebKitUserContentManager*>& managers);
 
 // Keeps the web view's main frame on the application: a stopped outside web,
 // mail or telephone address goes to `open_outside`, anything else stays

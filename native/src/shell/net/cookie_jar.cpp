@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -73,8 +74,12 @@ void CookieJar::load() {
   }
 }
 
-Status CookieJar::persist() {
+void CookieJar::persist() {
   std::lock_guard guard(persist_mutex_);
+  if (auto saved = save(); !saved) std::cerr << "cookies not saved: " << saved.error().message << std::endl;
+}
+
+Status CookieJar::save() {
   CurlEasy handle(curl_easy_init());
   join(handle.get());
   curl_slist* list = nullptr;

@@ -22,7 +22,9 @@ class CookieJar {
 
   // Lets a request send and receive the jar's cookies.
   void join(CURL* handle);
-  Status persist();
+  // Writes the jar to its file. Nobody waits on it (the response has its
+  // answer already), so a failure goes to standard error.
+  void persist();
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -30,6 +32,7 @@ class CookieJar {
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
   static void unlock(CURL*, curl_lock_data data, void* self);
   void load();
+  Status save();
 
   std::filesystem::path file_;
   CURLSH* share_ = nullptr;

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "shell/service_args.h"
+#include "shell/shell_runtime.h"
+#include "shell/task_pool.h"
 #include "shell/services/unsupported_service.h"
 
 namespace veltrano::shell {
@@ -51,6 +53,12 @@ std::string exec_process_image(const ProcessImage& image) {
   return std::string("restart failed: ") + std::strerror(errno);
 }
 
+// The page may ask to end the process right after a save it did not wait
+// for; that save is still queued on a worker and must reach the disk first.
+void ProcessService::finish_pending_work() {
+  if (runtime_) (void)runtime_->tasks().wait_until_idle(std::chrono::milliseconds(PENDING_WORK_LIMIT_MS));
+}
+
 void ProcessService::handle(const ServiceCall& call, const Responder& responder) {
   if (call.command == "exit") {
     ArgReader args(call.args, call.command);
@@ -60,11 +68,13 @@ void ProcessService::handle(const ServiceCall& call, const Responder& responder)
       if (!number) return responder.reject_message(number.error().message);
       code = static_cast<int>(*number);
     }
+    finish_pending_work();
     flush_standard_streams();
     _exit(code);
   }
   if (call.command == "restart") {
     if (image_.executable.empty()) return responder.reject_message("restart failed: the executable is unknown");
+    finish_pending_work();
     return responder.reject_message(exec_process_image(image_));
   }
   responder.reject_message(unsupported_command(key(), call.command));

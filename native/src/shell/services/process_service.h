@@ -29,7 +29,13 @@ class ProcessService final : public Service {
   std::string_view key() const override { return "process"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
 
+  // How long "exit" and "restart" wait for work already handed to the
+  // workers (a store's save) before ending the process regardless.
+  static constexpr int PENDING_WORK_LIMIT_MS = 2000;
+
  private:
+  void finish_pending_work();
+
   ProcessImage image_;
 };
 

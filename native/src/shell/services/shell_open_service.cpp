@@ -29,8 +29,8 @@ void ShellOpenService::handle(const ServiceCall& call, const Responder& responde
   if (!is_openable_address(*path)) {
     return responder.reject_message("not allowed to open " + *path + ": only http, https, mailto and tel addresses");
   }
-  if (auto failure = runtime_->open_with_default_handler(*path)) {
-    return responder.reject_message("failed to open " + *path + ": " + *failure);
+  if (auto opened = runtime_->open_with_default_handler(*path); !opened) {
+    return responder.reject_message("failed to open " + *path + ": " + opened.error().message);
   }
   responder.resolve(nullptr);
 }

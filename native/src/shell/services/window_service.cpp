@@ -29,7 +29,7 @@ json monitor_at(const std::vector<MonitorInfo>& monitors, int index) {
 }
 
 using Query = std::function<json(WindowHandle&)>;
-using Action = std::function<std::optional<std::string>(WindowHandle&, const ArgReader&)>;
+using Action = std::function<Status(WindowHandle&, const ArgReader&)>;
 
 const std::map<std::string, Query>& queries() {
   static const std::map<std::string, Query> table = {
@@ -74,29 +74,28 @@ const std::map<std::string, Query>& queries() {
 
 const std::map<std::string, Action>& actions() {
   static const std::map<std::string, Action> table = {
-      {"minimize", [](WindowHandle& w, const ArgReader&) { return w.minimize(), std::optional<std::string>(); }},
-      {"maximize", [](WindowHandle& w, const ArgReader&) { return w.maximize(), std::optional<std::string>(); }},
-      {"unmaximize", [](WindowHandle& w, const ArgReader&) { return w.unmaximize(), std::optional<std::string>(); }},
-      {"toggle_maximize",
-       [](WindowHandle& w, const ArgReader&) { return w.toggle_maximize(), std::optional<std::string>(); }},
+      {"minimize", [](WindowHandle& w, const ArgReader&) { return w.minimize(), ok_status(); }},
+      {"maximize", [](WindowHandle& w, const ArgReader&) { return w.maximize(), ok_status(); }},
+      {"unmaximize", [](WindowHandle& w, const ArgReader&) { return w.unmaximize(), ok_status(); }},
+      {"toggle_maximize", [](WindowHandle& w, const ArgReader&) { return w.toggle_maximize(), ok_status(); }},
       // The drag region's double press: only a window that may be maximised.
       {"internal_toggle_maximize",
        [](WindowHandle& w, const ArgReader&) {
          if (w.is_resizable() && w.is_maximizable()) w.toggle_maximize();
-         return std::optional<std::string>();
+         return ok_status();
        }},
       {"set_fullscreen",
-       [](WindowHandle& w, const ArgReader& args) -> std::optional<std::string> {
+       [](WindowHandle& w, const ArgReader& args) -> Status {
          auto value = args.boolean("value");
-         if (!value) return value.error().message;
+         if (!value) return value.error();
          w.set_fullscreen(*value);
-         return std::nullopt;
+         return ok_status();
        }},
-      {"close", [](WindowHandle& w, const ArgReader&) { return w.close(), std::optional<std::string>(); }},
+      {"close", [](WindowHandle& w, const ArgReader&) { return w.close(), ok_status(); }},
       {"start_dragging",
-       [](WindowHandle& w, const ArgReader&) -> std::optional<std::string> {
-         if (!w.start_dragging()) return "start_dragging: no pointer button is held on the window";
-         return std::nullopt;
+       [](WindowHandle& w, const ArgReader&) -> Status {
+         if (!w.start_dragging()) return Error{"no_button", "start_dragging: no pointer button is held on the window"};
+         return ok_status();
        }},
   };
   return table;
@@ -127,7 +126,7 @@ void WindowService::handle(const ServiceCall& call, const Responder& responder) 
   WindowHandle* window = runtime_->window(target);
   if (!window) return responder.reject_message("window not found: " + target);
   if (query != queries().end()) return responder.resolve(query->second(*window));
-  if (auto failure = action->second(*window, args)) return responder.reject_message(*failure);
+  if (auto done = action->second(*window, args); !done) return responder.reject_message(done.error().message);
   responder.resolve(nullptr);
 }
 

@@ -1,7 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../../../test/standin';
 import type { LensViewProps } from '../../framework/types';
 import { connectLensHarness } from '../time/testing/lensHarness';
 
@@ -12,7 +11,7 @@ const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
 let harness: Awaited<ReturnType<typeof connectLensHarness>>;
 let AgencyCommissionLens: (props: LensViewProps) => ReturnType<typeof import('./AgencyCommissionLens').AgencyCommissionLens>;
 
-describe.skipIf(!standinAvailable())('AgencyCommissionLens against the stand-in', () => {
+describe('AgencyCommissionLens against the stand-in', () => {
   beforeAll(async () => {
     harness = await connectLensHarness();
     ({ AgencyCommissionLens } = await import('./AgencyCommissionLens'));

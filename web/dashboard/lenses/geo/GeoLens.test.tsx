@@ -1,7 +1,6 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../../../test/standin';
 import type { LensViewProps } from '../../framework/types';
 import { connectLensHarness } from '../time/testing/lensHarness';
 
@@ -13,7 +12,7 @@ const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
 let harness: Awaited<ReturnType<typeof connectLensHarness>>;
 let GeoLens: (props: LensViewProps) => ReturnType<typeof import('./GeoLens').GeoLens>;
 
-describe.skipIf(!standinAvailable())('GeoLens against the stand-in', () => {
+describe('GeoLens against the stand-in', () => {
   beforeAll(async () => {
     harness = await connectLensHarness();
     ({ GeoLens } = await import('./GeoLens'));

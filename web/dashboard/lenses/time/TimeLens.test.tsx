@@ -1,7 +1,6 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../../../test/standin';
 import type { LensViewProps } from '../../framework/types';
 import { connectLensHarness } from './testing/lensHarness';
 
@@ -11,7 +10,7 @@ const period = { startDate: '2024-02-01', endDate: '2024-03-31', statuses: [] };
 let harness: Awaited<ReturnType<typeof connectLensHarness>>;
 let TimeLens: (props: LensViewProps) => ReturnType<typeof import('./TimeLens').TimeLens>;
 
-describe.skipIf(!standinAvailable())('TimeLens against the stand-in', () => {
+describe('TimeLens against the stand-in', () => {
   beforeAll(async () => {
     harness = await connectLensHarness();
     ({ TimeLens } = await import('./TimeLens'));

@@ -1,7 +1,6 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { standinAvailable } from '../../../test/standin';
 import type { LensViewProps } from '../../framework/types';
 import type { GlobeProps } from '../../globe/Globe';
 import type { GlobeCardRecord } from '../../globe/globeTypes';
@@ -32,7 +31,7 @@ function CacheProbe() {
   return <p data-testid="world-cache">{entry ? JSON.stringify(entry.filters) : 'none'}</p>;
 }
 
-describe.skipIf(!standinAvailable())('WorldLens against the stand-in', () => {
+describe('WorldLens against the stand-in', () => {
   beforeAll(async () => {
     harness = await connectLensHarness();
     ({ WorldLens } = await import('./WorldLens'));

@@ -1,11 +1,11 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInWithCode, uniqueEmail } from '../../../test/accountSession';
-import { standinAvailable, startStandin, type RunningStandin } from '../../../test/standin';
+import { startStandin, type RunningStandin } from '../../../test/standin';
 
 // Deleting from the page, rendered through the real providers against the
 // stand-in.
-describe.skipIf(!standinAvailable())('deleting an own key on the integrations page', () => {
+describe('deleting an own key on the integrations page', () => {
   let standin: RunningStandin;
   let modules: Awaited<ReturnType<typeof load>>;
   let integrationId: string;

@@ -2,11 +2,11 @@ import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-li
 import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInWithCode, uniqueEmail } from '../../../test/accountSession';
-import { standinAvailable, startStandin, type RunningStandin } from '../../../test/standin';
+import { startStandin, type RunningStandin } from '../../../test/standin';
 
 // Sharing against the stand-in with the real client. Settings are read when
 // the modules load, so they are imported only once the stand-in runs.
-describe.skipIf(!standinAvailable())('sharing an integration against the stand-in', () => {
+describe('sharing an integration against the stand-in', () => {
   let standin: RunningStandin;
   let modules: Awaited<ReturnType<typeof load>>;
   let ownerEmail: string;

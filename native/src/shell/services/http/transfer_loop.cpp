@@ -48,7 +48,7 @@ void TransferLoop::run() {
   std::map<CURL*, std::shared_ptr<HttpTransfer>> active;
   auto end = [&](const std::shared_ptr<HttpTransfer>& transfer, CURLcode code) {
     // Saved before the page sees the end, so what it does next finds them.
-    (void)jar.persist();  // a failed save loses only this response's cookies
+    jar.persist();
     transfer->complete(code);
     --in_flight_;
   };

@@ -1,6 +1,7 @@
 #include "shell/services/store/store_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,12 +9,54 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "shell/json_limits.h"
 
 namespace veltrano::shell {
 namespace {
 
 Error io_error(const std::string& what, const std::filesystem::path& path) {
   return Error{"io", what + " " + path.string() + ": " + std::strerror(errno)};
+}
+
+constexpr const char* TEMPORARY_MARK = ".tmp-";
+
+// "<file>.tmp-<pid>-<counter>": the writer's process id, so a sweep can
+// tell a dead writer's leftovers from a live one's work in progress.
+std::filesystem::path temporary_for(const std::filesystem::path& path, unsigned counter) {
+  std::filesystem::path temporary = path;
+  temporary += TEMPORARY_MARK + std::to_string(getpid()) + "-" + std::to_string(counter);
+  return temporary;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The writer's process id when `name` is one of our temporaries of `file`.
+std::optional<pid_t> temporary_writer(const std::string& name, const std::string& file) {
+  std::string prefix = file + TEMPORARY_MARK;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  std::string_view rest = std::string_view(name).substr(prefix.size());
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !all_digits(rest.substr(0, dash)) || !all_digits(rest.substr(dash + 1))) {
+    return std::nullopt;
+  }
+  if (dash > 9) return std::nullopt;  // no process id is that long
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// This process writes each store file through one queue, so its own
+// temporaries seen at load are leftovers too (of an earlier image of it, or
+// of a process that had the same id).
+bool writer_alive(pid_t pid) {
+  if (pid == getpid()) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -34,13 +77,25 @@ std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path)
   if (!input) return std::nullopt;
   std::ostringstream text;
   text << input.rdbuf();
-  auto value = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
+  auto value = parse_json_within_limits(text.str());
+  if (!value || !value->is_object()) return std::nullopt;
+  return std::move(*value);
 }
 
 std::string store_file_text(const nlohmann::json& object) {
   return object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& path) {
+  const std::string file = path.filename().string();
+  std::vector<std::filesystem::path> leftovers;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(path.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    auto writer = temporary_writer(entry->path().filename().string(), file);
+    if (writer && !writer_alive(*writer)) leftovers.push_back(entry->path());
+  }
+  for (const auto& leftover : leftovers) std::filesystem::remove(leftover, error);
 }
 
 Status write_store_file(const std::filesystem::path& path, const nlohmann::json& object, const SaveSteps& steps) {
@@ -49,8 +104,7 @@ Status write_store_file(const std::filesystem::path& path, const nlohmann::json&
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) return Error{"io", "cannot create " + path.parent_path().string() + ": " + error.message()};
 
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  std::filesystem::path temporary = temporary_for(path, counter++);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return io_error("cannot create", temporary);
   bool written = write_all(fd, store_file_text(object)) && ::fsync(fd) == 0;

@@ -22,6 +22,11 @@ struct SaveSteps {
   std::function<void()> before_rename;
 };
 
+// Deletes the temporary files that saves of `path` left behind when the
+// process died before renaming them. Files of a save that another running
+// process has in flight are left alone.
+void remove_leftover_temporaries(const std::filesystem::path& path);
+
 // Writes the object atomically: a temporary file in the same directory,
 // flushed to disk, then renamed over the old one. A save that stops
 // anywhere before the rename leaves the old file as it was.

@@ -32,106 +32,119 @@ Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) 
   return directory_ / relative;
 }
 
-std::optional<std::uint64_t> StoreCollection::find(const std::string& name) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& [rid, store] : stores_) {
-    if (store.name == name) return rid;
-  }
-  return std::nullopt;
-}
+StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps)
+    : directory_(std::move(directory)), pool_(pool), steps_(std::move(steps)) {}
 
-Result<std::uint64_t> StoreCollection::load(const std::string& name) {
+void StoreCollection::load(const std::string& name, Done done) {
   auto path = path_of(name);
-  if (!path) return path.error();
-  if (auto existing = find(name)) return *existing;
-  // A missing or unreadable file is an empty store; the next save replaces it.
-  json data = read_store_file(*path).value_or(json::object());
-  std::lock_guard lock(mutex_);
-  std::uint64_t rid = next_rid_++;
-  stores_[rid] = Store{name, std::move(data)};
-  return rid;
-}
-
-Result<StoreCollection::Store*> StoreCollection::store(std::uint64_t rid) {
-  auto found = stores_.find(rid);
-  if (found == stores_.end()) return Error{"bad_resource", "store with resource id " + std::to_string(rid) + " not found"};
-  return &found->second;
-}
-
-Result<json> StoreCollection::with_store(std::uint64_t rid, const std::function<Result<json>(json& data)>& work) {
-  std::lock_guard lock(mutex_);
-  auto found = store(rid);
-  if (!found) return found.error();
-  return work((*found)->data);
-}
-
-Status StoreCollection::save(std::uint64_t rid) {
-  std::lock_guard lock(mutex_);
-  auto found = store(rid);
-  if (!found) return found.error();
-  auto path = path_of((*found)->name);
-  if (!path) return path.error();
-  return write_store_file(*path, (*found)->data);
-}
-
-Status StoreCollection::reload(std::uint64_t rid) {
-  std::lock_guard lock(mutex_);
-  auto found = store(rid);
-  if (!found) return found.error();
-  auto path = path_of((*found)->name);
-  if (!path) return path.error();
-  std::error_code error;
-  if (!std::filesystem::exists(*path, error)) {
-    (*found)->data = json::object();
-    return ok_status();
+  if (!path) return done(path.error());
+  std::unique_lock lock(mutex_);
+  auto known = rids_.find(name);
+  if (known != rids_.end()) {
+    // Answers after the first load's reading, even while that still runs.
+    std::uint64_t rid = known->second;
+    lock.unlock();
+    return in_turn(rid, done, [rid, done](Store&) { done(json(rid)); });
   }
-  auto data = read_store_file(*path);
-  if (!data) return Error{"parse", "store file is not a JSON object: " + path->string()};
-  (*found)->data = std::move(*data);
-  return ok_status();
+  std::uint64_t rid = next_rid_++;
+  auto store = std::make_shared<Store>(Store{*path, OrderedQueue::create(pool_)});
+  stores_[rid] = store;
+  rids_[name] = rid;
+  lock.unlock();
+  store->queue->push([store, rid, done] {
+    remove_leftover_temporaries(store->path);
+    // A missing or unreadable file is an empty store; the next save replaces it.
+    store->data = read_store_file(store->path).value_or(json::object());
+    done(json(rid));
+  });
+}
+
+void StoreCollection::get_store(const std::string& name, Done done) {
+  std::unique_lock lock(mutex_);
+  auto known = rids_.find(name);
+  if (known == rids_.end()) return lock.unlock(), done(json(nullptr));
+  std::uint64_t rid = known->second;
+  lock.unlock();
+  in_turn(rid, done, [rid, done](Store&) { done(json(rid)); });
+}
+
+StoreCollection::StorePtr StoreCollection::find(std::uint64_t rid) {
+  std::lock_guard lock(mutex_);
+  auto found = stores_.find(rid);
+  return found == stores_.end() ? nullptr : found->second;
+}
+
+void StoreCollection::in_turn(std::uint64_t rid, const Done& done, std::function<void(Store&)> task) {
+  StorePtr store = find(rid);
+  if (!store) return done(Error{"bad_resource", "store with resource id " + std::to_string(rid) + " not found"});
+  store->queue->push([store, task = std::move(task)] { task(*store); });
+}
+
+void StoreCollection::with_store(std::uint64_t rid, Work work, Done done) {
+  in_turn(rid, done, [work = std::move(work), done](Store& store) { done(work(store.data)); });
+}
+
+void StoreCollection::save(std::uint64_t rid, Done done) {
+  in_turn(rid, done, [steps = steps_, done](Store& store) {
+    Status written = write_store_file(store.path, store.data, steps);
+    if (!written) return done(written.error());
+    done(json(nullptr));
+  });
+}
+
+void StoreCollection::reload(std::uint64_t rid, Done done) {
+  in_turn(rid, done, [done](Store& store) {
+    std::error_code error;
+    if (!std::filesystem::exists(store.path, error)) {
+      store.data = json::object();
+      return done(json(nullptr));
+    }
+    auto data = read_store_file(store.path);
+    if (!data) return done(Error{"parse", "store file is not a JSON object: " + store.path.string()});
+    store.data = std::move(*data);
+    done(json(nullptr));
+  });
+}
+
+void StoreCollection::refuse(std::uint64_t rid, Error refusal, Done done) {
+  StorePtr store = find(rid);
+  if (!store) return done(refusal);
+  store->queue->push([refusal = std::move(refusal), done] { done(refusal); });
 }
 
 void StoreService::on_attach(ShellRuntime& runtime) {
-  stores_ = std::make_unique<StoreCollection>(runtime.directories().data);
+  stores_ = std::make_unique<StoreCollection>(runtime.directories().data, runtime.tasks());
 }
 
 void StoreService::handle(const ServiceCall& call, const Responder& responder) {
   ArgReader args(call.args, call.command);
   const std::string& command = call.command;
-  auto answer = [&](const auto& result) {
-    if (result) {
-      responder.resolve(*result);
-    } else {
-      responder.reject_message(result.error().message);
-    }
+  StoreCollection::Done answer = [responder](const Result<json>& result) {
+    if (result) return responder.resolve(*result);
+    responder.reject_message(result.error().message);
   };
   if (command == "load" || command == "get_store") {
     auto path = args.string("path");
-    if (!path) return answer(Result<json>(path.error()));
-    if (command == "load") return answer(stores_->load(*path));
-    auto rid = stores_->find(*path);
-    return responder.resolve(rid ? json(*rid) : json(nullptr));
+    if (!path) return answer(path.error());
+    if (command == "load") return stores_->load(*path, answer);
+    return stores_->get_store(*path, answer);
   }
   auto rid = args.u64("rid");
-  if (!rid) return answer(Result<json>(rid.error()));
-  auto status = [&](const Status& result) {
-    if (result) return responder.resolve(nullptr);
-    responder.reject_message(result.error().message);
-  };
-  if (command == "save") return status(stores_->save(*rid));
-  if (command == "reload") return status(stores_->reload(*rid));
+  if (!rid) return answer(rid.error());
+  if (command == "save") return stores_->save(*rid, answer);
+  if (command == "reload") return stores_->reload(*rid, answer);
 
   auto key_arg = [&]() { return args.string("key"); };
-  std::function<Result<json>(json&)> work;
+  StoreCollection::Work work;
   if (command == "set") {
     auto name = key_arg();
     auto value = args.value("value");
-    if (!name) return answer(Result<json>(name.error()));
-    if (!value) return answer(value);
+    if (!name) return stores_->refuse(*rid, name.error(), answer);
+    if (!value) return stores_->refuse(*rid, value.error(), answer);
     work = [name = *name, value = *value](json& data) -> Result<json> { return data[name] = value, json(nullptr); };
   } else if (command == "get" || command == "has" || command == "delete") {
     auto name = key_arg();
-    if (!name) return answer(Result<json>(name.error()));
+    if (!name) return stores_->refuse(*rid, name.error(), answer);
     work = [name = *name, command](json& data) -> Result<json> {
       bool exists = data.contains(name);
       if (command == "get") return json::array({exists ? data[name] : json(nullptr), exists});
@@ -156,7 +169,7 @@ void StoreService::handle(const ServiceCall& call, const Responder& responder) {
   } else {
     return responder.reject_message(unsupported_command(key(), command));
   }
-  answer(stores_->with_store(*rid, work));
+  stores_->with_store(*rid, std::move(work), answer);
 }
 
 }  // namespace veltrano::shell

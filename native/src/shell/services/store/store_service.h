@@ -4,44 +4,69 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "shell/result.h"
 #include "shell/service.h"
+#include "shell/services/store/ordered_queue.h"
+#include "shell/services/store/store_file.h"
 
 namespace veltrano::shell {
 
 // Key-value store files in one directory (the application's data
-// directory), each loaded once and named by a resource id.
+// directory), each loaded once and named by a resource id. All work on a
+// store, its file's reading and writing and every read or change of its
+// contents, runs on that store's own ordered queue off the caller's thread:
+// a store answers in the order it was asked, a save answers once its data
+// is on disk, and a slow disk holds up no other store.
 class StoreCollection {
  public:
-  explicit StoreCollection(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // Receives one answer, on a worker thread or (for a call refused at once)
+  // on the caller's.
+  using Done = std::function<void(const Result<nlohmann::json>& answer)>;
+  using Work = std::function<Result<nlohmann::json>(nlohmann::json& data)>;
 
-  // The store's id; loads the file the first time the name is asked for.
-  Result<std::uint64_t> load(const std::string& name);
-  std::optional<std::uint64_t> find(const std::string& name) const;
+  // `steps` reach every save of every store (a test interrupts them).
+  StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps = {});
 
-  // Runs `work` on the store's contents under the collection's lock.
-  Result<nlohmann::json> with_store(std::uint64_t rid,
-                                    const std::function<Result<nlohmann::json>(nlohmann::json& data)>& work);
-  Status save(std::uint64_t rid);
-  Status reload(std::uint64_t rid);
+  // Answers the store's id once its file is read; loads it the first time
+  // the name is asked for.
+  void load(const std::string& name, Done done);
+  // Answers the id of a store loaded under the name, or null.
+  void get_store(const std::string& name, Done done);
+
+  // Runs `work` on the store's contents and answers with its result.
+  void with_store(std::uint64_t rid, Work work, Done done);
+  void save(std::uint64_t rid, Done done);
+  void reload(std::uint64_t rid, Done done);
+  // Answers with `refusal` in the store's turn, so it keeps its place among
+  // the store's answers (at once when no store has the id).
+  void refuse(std::uint64_t rid, Error refusal, Done done);
 
   Result<std::filesystem::path> path_of(const std::string& name) const;
 
  private:
   struct Store {
-    std::string name;
-    nlohmann::json data = nlohmann::json::object();
+    std::filesystem::path path;
+    std::shared_ptr<OrderedQueue> queue;
+    nlohmann::json data = nlohmann::json::object();  // touched only on the queue
   };
-  Result<Store*> store(std::uint64_t rid);
+  using StorePtr = std::shared_ptr<Store>;
+  StorePtr find(std::uint64_t rid);
+  // Runs `task` on the store's queue, or refuses an unknown id at once.
+  void in_turn(std::uint64_t rid, const Done& done, std::function<void(Store&)> task);
 
   std::filesystem::path directory_;
-  mutable std::mutex mutex_;
+  TaskPool& pool_;
+  SaveSteps steps_;
+  std::mutex mutex_;  // guards the maps, not the stores' contents
   std::uint64_t next_rid_ = 1;
-  std::map<std::uint64_t, Store> stores_;
+  std::map<std::uint64_t, StorePtr> stores_;
+  std::map<std::string, std::uint64_t> rids_;
 };
 
 // The page's store commands over a StoreCollection in the data directory.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/app_config.h"
+#include "shell/json_limits.h"
 #include "shell/net/curl_setup.h"
 #include "shell/services/updater/minisign.h"
 
@@ -198,8 +199,13 @@ std::size_t write_download(char* data, std::size_t size, std::size_t count, void
 }  // namespace
 
 Result<ReleaseManifest> parse_release_manifest(const std::string& text) {
-  json raw = json::parse(text, nullptr, false);
-  if (raw.is_discarded() || !raw.is_object()) return Error{"manifest", "the update feed's answer is not a JSON object"};
+  auto parsed = parse_json_within_limits(text);
+  if (!parsed && parsed.error().code == JSON_TOO_DEEP) {
+    return Error{"manifest", "the update feed's answer is nested deeper than " + std::to_string(MAX_JSON_DEPTH) +
+                                 " levels"};
+  }
+  if (!parsed || !parsed->is_object()) return Error{"manifest", "the update feed's answer is not a JSON object"};
+  json raw = std::move(*parsed);
   ReleaseManifest release;
   release.raw = raw;
   for (const auto& [name, target] : {std::pair{"version", &release.version}, {"url", &release.url},
