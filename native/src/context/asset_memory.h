@@ -31,7 +31,7 @@ class AssetMemory {
   // Smaller blocks come and go through malloc, whose bins keep them warm.
   static constexpr std::size_t RECYCLED_MIN_BYTES = 64 * 1024;
   static constexpr std::size_t BLOCK_GRANULE_BYTES = 64 * 1024;
-  static constexpr std::size_t RETAINED_LIMIT_BYTES = 4 * 1024 * 1024;
+  static constexpr std::size_t RETAINED_LIMIT_BYTES = 1024 * 1024;
 
  private:
   struct Header;

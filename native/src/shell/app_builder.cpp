@@ -6,13 +6,13 @@
 namespace veltrano::shell {
 
 AccessCheck access_check_for(const context::AccessAuthority& authority) {
-  return [&authority](const std::string& command_key, const CallOrigin& origin) {
+  return [&authority](const std::string& command_key, const CallOrigin& origin) -> Result<CallScopes> {
     // A frame inside our page is not our page: its origin may be anyone's.
     bool own_page = origin.top_frame && is_app_page(origin.page_url);
     context::Caller caller{origin.window_label, origin.window_label, origin.page_url, own_page};
     auto grant = authority.resolve(command_key, caller);
-    if (!grant) return AccessDecision{grant.error().message, {}};
-    return AccessDecision{"", CallScopes{grant->scopes, grant->global_scope}};
+    if (!grant) return grant.error();
+    return CallScopes{grant->scopes, grant->global_scope};
   };
 }
 

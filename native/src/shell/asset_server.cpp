@@ -1,7 +1,8 @@
 #include "shell/asset_server.h"
 
-#include <cstring>
 #include <cctype>
+#include <cstring>
+#include <new>
 
 namespace veltrano::shell {
 namespace {
@@ -133,7 +134,16 @@ AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers)
     : assets_(assets), workers_(workers) {}
 
 void AssetServer::serve(std::string request_path, Done done) {
-  workers_.submit([this, path = std::move(request_path), done = std::move(done)] { done(serve_asset(assets_, path)); });
+  workers_.submit([this, path = std::move(request_path), done = std::move(done)] {
+    // A decode that cannot get its memory is answered like a stream that does
+    // not decode, never left without an answer (the page would wait for ever).
+    std::optional<AssetResponse> response;
+    try {
+      response = serve_asset(assets_, path);
+    } catch (const std::bad_alloc&) {
+    }
+    done(std::move(response));
+  });
 }
 
 }  // namespace veltrano::shell

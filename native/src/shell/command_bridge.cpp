@@ -39,13 +39,14 @@ void CommandBridge::route(const Invocation& call, const Responder& responder) co
     return;
   }
 
-  AccessDecision decision;
+  CallScopes scopes;
   if (access_check_) {
-    decision = access_check_(name, call.origin);
-    if (!decision.refusal.empty()) {
-      responder.reject_message(decision.refusal);
+    Result<CallScopes> decision = access_check_(name, call.origin);
+    if (!decision) {
+      responder.reject_message(decision.error().message);
       return;
     }
+    scopes = std::move(*decision);
   }
   std::string_view rest = std::string_view(name).substr(PLUGIN_PREFIX.size());
   auto bar = rest.find('|');
@@ -58,7 +59,7 @@ void CommandBridge::route(const Invocation& call, const Responder& responder) co
     responder.reject_message("plugin " + std::string(rest.substr(0, bar)) + " not found");
     return;
   }
-  service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, decision.scopes}, responder);
+  service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, std::move(scopes)}, responder);
 }
 
 }  // namespace veltrano::shell

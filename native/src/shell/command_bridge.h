@@ -7,6 +7,7 @@
 
 #include "shell/invocation.h"
 #include "shell/responder.h"
+#include "shell/result.h"
 #include "shell/service.h"
 
 namespace veltrano::shell {
@@ -16,12 +17,8 @@ namespace veltrano::shell {
 using CommandHandler = std::function<bool(const Invocation&, const Responder&)>;
 
 // Whether a service command may run for the calling window and page: the
-// refusal message is empty when it is admitted.
-struct AccessDecision {
-  std::string refusal;
-  CallScopes scopes;
-};
-using AccessCheck = std::function<AccessDecision(const std::string& command_key, const CallOrigin&)>;
+// scopes it runs under, or the refusal the page sees.
+using AccessCheck = std::function<Result<CallScopes>(const std::string& command_key, const CallOrigin&)>;
 
 // Routes every page command: "plugin:" commands to their service after the
 // access check, all others to the application's handler. Every call gets

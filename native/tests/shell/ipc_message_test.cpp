@@ -6,6 +6,7 @@
 #include "host/command_handler.h"
 #include "shell/app_builder.h"
 #include "shell/gtk/ipc_message.h"
+#include "shell/gtk/page_bridge.h"
 #include "shell/services/app_service.h"
 #include "test_runtime.h"
 
@@ -37,6 +38,16 @@ class IpcMessage : public ::testing::Test {
     g_object_unref(value);
     EXPECT_TRUE(call) << call.error().message;
     return call ? *call : shell::Invocation{};
+  }
+
+  // A script whose value is the message that reaches the shell when the page
+  // posts `message` through the top frame's bridge script. The engine hands
+  // it over as it would JSON: a typed array or a buffer as a plain object.
+  static std::string through_top_frame_script(const std::string& message) {
+    return "globalThis.window = globalThis; var sent;"
+           "window.webkit = {messageHandlers: {" + std::string(shell::gtk::IPC_HANDLER_NAME) +
+           ": {postMessage(m) { sent = JSON.parse(JSON.stringify(m)); }}}};" + shell::gtk::top_frame_bridge_script(TOKEN) +
+           "window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME + ".postMessage(" + message + "); sent";
   }
 
   // Read and dispatched as the seam does, from the main window's page.
@@ -127,6 +138,17 @@ TEST_F(IpcMessage, TypedArraysAndBuffersArriveAsEveryByteTheyView) {
     auto call = read_script(std::string("({cmd: 'x', args: ") + row.args + "})");
     EXPECT_TRUE(call.args.is_bytes) << row.args;
     EXPECT_EQ(call.args.bytes, row.bytes) << row.args;
+    auto posted = read_script(through_top_frame_script(std::string("({cmd: 'x', args: ") + row.args + "})"));
+    EXPECT_TRUE(posted.args.is_bytes) << row.args;
+    EXPECT_EQ(posted.args.bytes, row.bytes) << row.args;
+    EXPECT_TRUE(posted.origin.top_frame) << row.args;
+  }
+  for (const char* list : {"[1, 256]", "[-1]", "[1.5]", "['1']", "[[1]]"}) {
+    JSCValue* value = jsc_context_evaluate(js, (std::string("({cmd: 'x', bytes: ") + list + "})").c_str(), -1);
+    auto call = shell::gtk::read_ipc_message(value, TOKEN);
+    g_object_unref(value);
+    ASSERT_FALSE(call) << list;
+    EXPECT_EQ(call.error().message, "invalid args for command `x`: a byte payload must be a list of bytes") << list;
   }
   struct Size {
     const char* type;

@@ -1,6 +1,6 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { isNumber } from '@/data/layer/eventSelection';
-import type { DealRecord, EventRecord } from '@/data/records';
+import type { DealRecord } from '@/data/records';
 import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/shared/storage/keys';
 import { isActive } from './activeEvents';
 import { collapseCountries, countriesAt, countryListOf, UNKNOWN_COUNTRY } from './countryMapping';
@@ -79,18 +79,12 @@ export class AgencyCommissionService {
   }
 
   async getCommissionData(filters?: LensFilters | null): Promise<CommissionData> {
-    const scoped = await readMonthScopedEventMonths(this.dataLayer, filters);
-    const events: EventRecord[] = [];
-    const monthKeys: (MonthKey | null)[] = [];
-    scoped.events.forEach((event, i) => {
-      if (!isActive(event)) return;
-      events.push(event);
-      monthKeys.push(scoped.monthKeys[i]);
-    });
+    // Only active events count; they are picked out in place rather than copied.
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
     const [deals, projects, locations] = await Promise.all([
-      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
-      this.dataLayer.getProjectsByIds(refPositions(events, 'project').ids),
-      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids)),
+      readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids), isActive),
+      this.dataLayer.getProjectsByIds(refPositions(events, 'project', isActive).ids),
+      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids), isActive),
     ]);
 
     const allArtists = projects
@@ -100,12 +94,15 @@ export class AgencyCommissionService {
 
     const mapping = await collapseCountries(countryListOf(locations.found), COMMISSION_COLLAPSING);
     const countryAt = countriesAt(locations.records, mapping);
-    const counts = countsMonth(scoped.coveredMonths);
+    const counts = countsMonth(coveredMonths);
 
+    let eventsCount = 0;
     const countries = new Set<string>();
     const sums = new Map<MonthKey, { commission: number; eventCount: number }>();
     const eventDetails: CommissionEventDetail[] = [];
     events.forEach((event, i) => {
+      if (!isActive(event)) return;
+      eventsCount += 1;
       const eventId = event.id;
       if (!isNumber(eventId)) return;
       const location = locations.positions[i];
@@ -129,7 +126,7 @@ export class AgencyCommissionService {
       eventDetails.push({ eventId, projectId, country: country ?? UNKNOWN_COUNTRY, monthKey: key, commission });
     });
 
-    const months = settleCoveredMonths(scoped.coveredMonths, sums.keys()).map((key) => ({
+    const months = settleCoveredMonths(coveredMonths, sums.keys()).map((key) => ({
       key,
       label: monthLabel(key),
       commission: sums.get(key)?.commission ?? 0,
@@ -138,7 +135,7 @@ export class AgencyCommissionService {
     return {
       totalCommission: months.reduce((total, month) => total + month.commission, 0),
       months,
-      eventsCount: events.length,
+      eventsCount,
       maxCommission: months.length > 0 ? Math.max(...months.map((month) => month.commission)) : 0,
       allArtists,
       allCountries: [...countries].sort(compareLocale),

@@ -35,12 +35,14 @@ export interface EventLocation {
 const EVENT_DATE = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
 
 // A year of events repeats few amounts and start times: each is written once.
-function memoized<K, V>(write: (key: K) => V): (key: K) => V {
+function memoized<K, V extends string>(write: (key: K) => V): (key: K) => V {
   const written = new Map<K, V>();
   return (key) => {
-    if (written.has(key)) return written.get(key) as V;
-    const value = write(key);
-    written.set(key, value);
+    let value = written.get(key);
+    if (value === undefined) {
+      value = write(key);
+      written.set(key, value);
+    }
     return value;
   };
 }

@@ -111,6 +111,16 @@ describe('AgencyCommissionService.getCommissionData', () => {
     expect(data.months.map((month) => month.key)).toEqual(keys);
   });
 
+  it('asks for the deals of the active events alone', async () => {
+    const { layer, calls } = geographyLayer({
+      events: [event(1, '2025-05-01T20:00:00', { active: false, deal: { id: 11 } }), event(2, '2025-05-02T20:00:00')],
+      deals,
+      projects,
+    });
+    await new AgencyCommissionService(layer).getCommissionData();
+    expect(calls.deals).toEqual([[10]]);
+  });
+
   it('counts only the events of the statuses asked for, in any case', async () => {
     const { layer } = geographyLayer({
       events: [event(1, '2025-05-01T20:00:00'), event(2, '2025-05-02T20:00:00', { status: 'Option' })],

@@ -55,6 +55,13 @@ describe('refPositions', () => {
     expect(ids).toEqual(expected.ids);
     expect([...positions]).toEqual(expected.positions);
   });
+
+  it('leaves the events that are not counted without a reference', () => {
+    const events: EventRecord[] = [5, 6, 5, 7].map((id, i) => ({ active: i !== 1 && i !== 3, location: { id } }));
+    const { ids, positions } = refPositions(events, 'location', (event) => event.active === true);
+    expect(ids).toEqual([5]);
+    expect([...positions]).toEqual([0, -1, 0, -1]);
+  });
 });
 
 describe('matching found records to the ids asked', () => {

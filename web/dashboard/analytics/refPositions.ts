@@ -18,62 +18,93 @@ export interface RefPositions {
 const TABLE_SLOTS_PER_EVENT = 4;
 const TABLE_SLOTS_ALWAYS_ALLOWED = 1024;
 
-export function refPositions(events: readonly EventRecord[], ref: 'deal' | 'project' | 'location'): RefPositions {
+export type Ref = 'deal' | 'project' | 'location';
+
+// One reader per reference: each sees events of one shape, where a lookup by
+// the reference's name would not.
+const REF_ID: Record<Ref, (event: EventRecord) => unknown> = {
+  deal: (event) => event.deal?.id,
+  project: (event) => event.project?.id,
+  location: (event) => event.location?.id,
+};
+
+// With `counted`, the events it refuses hold no reference: a service that
+// counts some events of a range numbers theirs alone, without a copy of them.
+export function refPositions(
+  events: readonly EventRecord[],
+  ref: Ref,
+  counted?: (event: EventRecord) => boolean,
+): RefPositions {
+  const idOf = REF_ID[ref];
   const refIds = new Float64Array(events.length);
   let integers = true;
   let min = Infinity;
   let max = -Infinity;
-  events.forEach((event, i) => {
-    const id = event[ref]?.id;
+  for (let i = 0; i < events.length; i += 1) {
+    const event = events[i];
+    const id = counted === undefined || counted(event) ? idOf(event) : undefined;
     if (!isNumber(id)) {
       refIds[i] = Number.NaN;
-      return;
+      continue;
     }
     refIds[i] = id;
     if (!Number.isInteger(id)) integers = false;
     if (id < min) min = id;
     if (id > max) max = id;
-  });
+  }
   const span = max - min + 1;
   return integers && span <= TABLE_SLOTS_PER_EVENT * events.length + TABLE_SLOTS_ALWAYS_ALLOWED
     ? numberByTable(refIds, min, span)
     : numberByHash(refIds);
 }
 
+// An id as it is listed: -0 counts as 0, as in a Map; an id that fits 32 bits
+// is written as one, so that the list holds small integers rather than boxed
+// numbers that every lookup of the list would have to box again.
+function asListedId(id: number): number {
+  const small = id | 0;
+  return small === id ? small : id;
+}
+
+// Plain loops over the ids: a year of events passes through here three times
+// per service, and a callback per id would box every id it hands over.
 function numberByTable(refIds: Float64Array, min: number, span: number): RefPositions {
   const slots = new Int32Array(Math.max(span, 0)); // position + 1; 0 while unseen
   const ids: number[] = [];
-  const positions = numbered(refIds, (id) => {
+  const positions = new Int32Array(refIds.length);
+  for (let i = 0; i < refIds.length; i += 1) {
+    const id = refIds[i];
+    if (Number.isNaN(id)) {
+      positions[i] = -1;
+      continue;
+    }
     const slot = id - min;
     if (slots[slot] === 0) {
-      ids.push(id + 0); // -0 counts as 0, as in a Map
+      ids.push(asListedId(id));
       slots[slot] = ids.length;
     }
-    return slots[slot] - 1;
-  });
+    positions[i] = slots[slot] - 1;
+  }
   return { ids, positions };
 }
 
 function numberByHash(refIds: Float64Array): RefPositions {
   const index = new Map<number, number>();
-  const positions = numbered(refIds, (id) => {
+  const positions = new Int32Array(refIds.length);
+  for (let i = 0; i < refIds.length; i += 1) {
+    const id = refIds[i];
+    if (Number.isNaN(id)) {
+      positions[i] = -1;
+      continue;
+    }
     let position = index.get(id);
     if (position === undefined) {
       position = index.size;
-      index.set(id, position);
+      index.set(asListedId(id), position);
     }
-    return position;
-  });
+    positions[i] = position;
+  }
   return { ids: [...index.keys()], positions };
-}
-
-// The position of each id (NaN where there is none: -1).
-function numbered(refIds: Float64Array, positionOf: (id: number) => number): Int32Array {
-  const positions = new Int32Array(refIds.length);
-  refIds.forEach((id, i) => {
-    positions[i] = Number.isNaN(id) ? -1 : positionOf(id);
-  });
-  return positions;
 }
 
 // The records behind one reference of the events: each distinct id asked
@@ -87,10 +118,11 @@ export interface RefRecords<T> extends RefPositions {
 
 export async function readRefRecords<T extends { id?: unknown }>(
   events: readonly EventRecord[],
-  ref: 'deal' | 'project' | 'location',
+  ref: Ref,
   read: (ids: number[]) => Promise<T[]>,
+  counted?: (event: EventRecord) => boolean,
 ): Promise<RefRecords<T>> {
-  const refs = refPositions(events, ref);
+  const refs = refPositions(events, ref, counted);
   const found = await read(refs.ids);
   return { ...refs, found, records: recordsAt(refs.ids, found) };
 }
@@ -115,15 +147,17 @@ export function answersInOrder(ids: readonly number[], records: readonly { id?: 
 
 // The record of each id (the last one carrying it), or undefined.
 export function recordsAt<T extends { id?: unknown }>(ids: readonly number[], records: readonly T[]): (T | undefined)[] {
-  const at: (T | undefined)[] = new Array(ids.length).fill(undefined);
+  const at: (T | undefined)[] = [];
   let next = 0;
-  for (const record of records) {
-    while (next < ids.length && ids[next] !== record.id) next += 1;
-    if (next === ids.length) return recordsById(ids, records);
-    at[next] = record;
-    next += 1;
+  for (let i = 0; i < ids.length; i += 1) {
+    if (next < records.length && records[next].id === ids[i]) {
+      at.push(records[next]);
+      next += 1;
+    } else {
+      at.push(undefined);
+    }
   }
-  return at;
+  return next === records.length ? at : recordsById(ids, records);
 }
 
 function recordsById<T extends { id?: unknown }>(ids: readonly number[], records: readonly T[]): (T | undefined)[] {

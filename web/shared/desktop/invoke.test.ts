@@ -30,6 +30,12 @@ describe('invoke', () => {
 
   const cyclic: Record<string, unknown> = {};
   cyclic.self = cyclic;
+  // Arguments `depth` levels deep in all, built without recursion.
+  const nested = (depth: number) => {
+    let value: unknown = 0;
+    for (let level = 1; level < depth; level++) value = level % 2 ? [value] : { a: value };
+    return { key: value };
+  };
 
   it.each([
     ['a function', { onDone: () => {} }],
@@ -38,6 +44,8 @@ describe('invoke', () => {
     ['a big integer', { count: 1n }],
     ['a nested big integer', { deep: { deeper: [{ n: 2n }] } }],
     ['a cycle', cyclic],
+    ['129 levels of nesting', nested(129)],
+    ['40,000 levels of nesting', nested(40_000)],
   ])('refuses at once arguments holding %s, without posting', async (_what, args) => {
     const postMessage = installBridge(() => ({ ok: true, value: null }));
     await expect(invoke('plugin:store|set', args)).rejects.toMatch(
@@ -46,9 +54,11 @@ describe('invoke', () => {
     expect(postMessage).not.toHaveBeenCalled();
   });
 
-  it('sends plain data as it is', async () => {
+  it.each([
+    ['plain data', { key: 'k', value: { list: [1, 'two', null, true], nested: { x: 1.5 }, text: '[[{{"' } }],
+    ['128 levels of nesting', nested(128)],
+  ])('sends %s as it is', async (_what, args) => {
     const postMessage = installBridge(() => ({ ok: true, value: null }));
-    const args = { key: 'k', value: { list: [1, 'two', null, true], nested: { x: 1.5 } } };
     await invoke('plugin:store|set', args);
     expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'plugin:store|set', args });
   });

@@ -32,10 +32,37 @@ function unsendable(value: unknown): string | null {
   return null;
 }
 
+// The shell reads arguments nested at most this deep; deeper ones would be
+// refused there, and some depths already break the engine's own messaging.
+const MAX_ARGS_DEPTH = 128;
+
+// The deepest nesting of arrays and objects in JSON text; brackets inside
+// strings do not count.
+function nestingDepth(text: string): number {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (inString) {
+      if (c === '\\') i++;
+      else if (c === '"') inString = false;
+    } else if (c === '"') {
+      inString = true;
+    } else if (c === '[' || c === '{') {
+      deepest = Math.max(deepest, ++depth);
+    } else if (c === ']' || c === '}') {
+      depth--;
+    }
+  }
+  return deepest;
+}
+
 function refusal(args: unknown): string | null {
   let found: string | null = null;
+  let text: string | undefined;
   try {
-    JSON.stringify(args, (_key, value: unknown) => {
+    text = JSON.stringify(args, (_key, value: unknown) => {
       found ??= unsendable(value);
       return found ? undefined : value;
     });
@@ -43,7 +70,9 @@ function refusal(args: unknown): string | null {
     // A cycle, or nesting deeper than the engine can write.
     return 'the arguments cannot be sent as JSON';
   }
-  return found;
+  if (found) return found;
+  if (text && nestingDepth(text) > MAX_ARGS_DEPTH) return `the arguments are nested deeper than ${MAX_ARGS_DEPTH} levels`;
+  return null;
 }
 
 // A byte payload goes as the bytes it views, whatever their element type.

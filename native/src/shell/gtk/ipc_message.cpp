@@ -37,6 +37,21 @@ std::vector<std::uint8_t> view_bytes(JSCValue* args) {
   return bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
 }
 
+// A byte payload as the top frame's script sends it: a list of bytes.
+Status read_byte_list(JSCValue* list, InvokeArgs& out) {
+  auto value = parse_json_within_limits(take_string(jsc_value_to_json(list, 0)));
+  if (!value || !value->is_array()) return Error{"invalid_args", "a byte payload must be a list of bytes"};
+  out.is_bytes = true;
+  out.bytes.reserve(value->size());
+  for (const auto& byte : *value) {
+    if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
+      return Error{"invalid_args", "a byte payload must be a list of bytes"};
+    }
+    out.bytes.push_back(static_cast<std::uint8_t>(byte.get<std::uint64_t>()));
+  }
+  return ok_status();
+}
+
 Status read_json_args(JSCValue* args, InvokeArgs& out) {
   JSCContext* context = jsc_value_get_context(args);
   std::string text = take_string(jsc_value_to_json(args, 0));
@@ -68,13 +83,17 @@ Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_fram
   g_object_unref(frame);
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
+  JSCValue* byte_list = jsc_value_object_get_property(message, "bytes");
   Status read = ok_status();
-  if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
+  if (jsc_value_is_array(byte_list)) {
+    read = read_byte_list(byte_list, call.args);
+  } else if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
     call.args.is_bytes = true;
     call.args.bytes = view_bytes(args);
   } else if (!jsc_value_is_undefined(args)) {
     read = read_json_args(args, call.args);
   }
+  g_object_unref(byte_list);
   g_object_unref(args);
   if (!read) return Error{"invalid_args", "invalid args for command `" + call.command + "`: " + read.error().message};
   return call;

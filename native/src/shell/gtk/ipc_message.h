@@ -10,7 +10,8 @@
 namespace veltrano::shell::gtk {
 
 // Reads a page message {cmd, args, frame}: args as JSON, or as a byte payload
-// when the page sent an ArrayBuffer or a typed array. The engine offers the
+// when the page sent an ArrayBuffer or a typed array (which the top frame's
+// script sends as {cmd, bytes: [byte, …], frame}). The engine offers the
 // bridge to every frame and does not say which one posted, so the top frame's
 // own script adds a token that no other frame can read; the call comes from
 // the top frame only when `frame` is exactly that token. The origin's window

@@ -36,12 +36,28 @@ std::string new_frame_token() {
 std::string top_frame_bridge_script(const std::string& token) {
   // Runs before any script of the page. The page keeps calling postMessage
   // as before; the property cannot be replaced or removed afterwards.
+  // The engine hands a typed array or a buffer over as a plain object of its
+  // elements, so a byte payload goes as the list of the bytes it views.
   std::string script = with_handler_name(R"JS((() => {
   const handler = window.webkit.messageHandlers.@HANDLER@;
   const send = handler.postMessage;
   const apply = Reflect.apply;
+  const isView = ArrayBuffer.isView;
+  const tagOf = Object.prototype.toString;
+  const Bytes = Uint8Array;
+  const listOf = Array.from;
+  const bytesOf = (args) => {
+    if (isView(args)) return apply(listOf, Array, [new Bytes(args.buffer, args.byteOffset, args.byteLength)]);
+    if (apply(tagOf, args, []) === '[object ArrayBuffer]') return apply(listOf, Array, [new Bytes(args)]);
+    return undefined;
+  };
   Object.defineProperty(handler, 'postMessage', {
-    value: (message) => apply(send, handler, [{ cmd: message?.cmd, args: message?.args, frame: '@TOKEN@' }]),
+    value: (message) => {
+      const bytes = bytesOf(message?.args);
+      const sent = bytes ? { cmd: message?.cmd, bytes } : { cmd: message?.cmd, args: message?.args };
+      sent.frame = '@TOKEN@';
+      return apply(send, handler, [sent]);
+    },
   });
 })();)JS");
   script.replace(script.find("@TOKEN@"), 7, token);

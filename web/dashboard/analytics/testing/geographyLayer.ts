@@ -20,5 +20,5 @@ export function geographyLayer(data: GeographyData) {
       return ids.map((id) => data.locations?.find((location) => location.id === id) ?? null);
     },
   };
-  return { layer: new DataLayer(source).api, control: memory.control, locationControl };
+  return { layer: new DataLayer(source).api, calls: memory.calls, control: memory.control, locationControl };
 }
