@@ -54,7 +54,7 @@ std::optional<std::pair<bool, nlohmann::json>> BodyStream::next_answer() {
     return std::pair{true, nlohmann::json{{"data", base64_encode(piece)}, {"done", false}}};
   }
   if (!finished_) return std::nullopt;
-  if (error_) return std::pair{false, nlohmann::json(*error_)};
+  if (error_) return std::pair{false, nlohmann::json(error_->message)};
   return std::pair{true, nlohmann::json{{"data", ""}, {"done", true}}};
 }
 
@@ -86,12 +86,12 @@ void BodyStream::push(std::string_view data) {
   if (handover) deliver(handover->first, handover->second);
 }
 
-void BodyStream::finish(std::optional<std::string> error) {
+void BodyStream::finish(Status outcome) {
   std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
   {
     std::lock_guard lock(mutex_);
     finished_ = true;
-    error_ = std::move(error);
+    if (!outcome) error_ = outcome.error();
     handover = answer_waiting();
   }
   if (handover) deliver(handover->first, handover->second);

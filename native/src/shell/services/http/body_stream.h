@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/responder.h"
+#include "shell/result.h"
 
 namespace veltrano::shell {
 
@@ -33,7 +34,7 @@ class BodyStream {
 
   void push(std::string_view data);
   // The end of the body; an error text when the transfer failed.
-  void finish(std::optional<std::string> error = std::nullopt);
+  void finish(Status outcome = ok_status());
   // Answers {"data": <base64>, "done": false}, or {"data": "", "done": true}
   // at the end, or the transfer's error.
   void read(const Responder& responder);
@@ -52,7 +53,7 @@ class BodyStream {
   std::deque<std::string> pieces_;
   std::size_t buffered_ = 0;
   bool finished_ = false;
-  std::optional<std::string> error_;
+  std::optional<Error> error_;
   std::optional<Responder> waiting_;
   std::atomic<bool> cancelled_{false};
 };

@@ -59,7 +59,7 @@ std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t co
       // The next address must pass the same scope before it is asked.
       auto next = parse_curl_url(*redirect);
       if (!next || !check_url_scope(transfer->request_.scopes, url_parts(next->get()), *redirect)) {
-        transfer->refusal_ = scope_refusal(*redirect);
+        transfer->refusal_ = Error{"scope", scope_refusal(*redirect)};
         return 0;
       }
       return line.size();
@@ -168,21 +168,21 @@ CURL* HttpTransfer::prepare(const TrustStore& trust, CookieJar& jar, const Trans
 
 void HttpTransfer::complete(CURLcode code) {
   paused_ = false;
-  std::optional<std::string> failure;
+  Status outcome = ok_status();
   if (cancelled_) {
-    failure = "the request was cancelled";
-  } else if (!refusal_.empty()) {
-    failure = refusal_;
+    outcome = Error{"cancelled", "the request was cancelled"};
+  } else if (refusal_) {
+    outcome = *refusal_;
   } else if (code != CURLE_OK) {
-    failure = std::string(curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "");
+    outcome = Error{"request", std::string(curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "")};
   } else {
     deliver_head();  // a response with neither body nor a final blank line
   }
   if (!head_delivered_) {
     head_delivered_ = true;
-    on_head_(Error{"request", failure.value_or("no response")});
+    on_head_(outcome ? Error{"request", "no response"} : Error{"request", outcome.error().message});
   }
-  body_.finish(failure);
+  body_.finish(std::move(outcome));
 }
 
 }  // namespace veltrano::shell

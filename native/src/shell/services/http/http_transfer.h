@@ -73,7 +73,7 @@ class HttpTransfer {
   bool head_delivered_ = false;
   std::string status_text_;
   std::vector<std::pair<std::string, std::string>> headers_;
-  std::string refusal_;  // a redirect the scope does not admit
+  std::optional<Error> refusal_;  // a redirect the scope does not admit
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> paused_{false};
   BodyStream body_;
