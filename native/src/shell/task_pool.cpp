@@ -2,9 +2,7 @@
 
 namespace veltrano::shell {
 
-TaskPool::TaskPool(std::size_t workers) {
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
-}
+TaskPool::TaskPool(std::size_t workers) : max_workers_(workers) {}
 
 TaskPool::~TaskPool() {
   {
@@ -19,8 +17,15 @@ void TaskPool::submit(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    // Every worker busy (or none yet): one more, while the limit allows.
+    if (!stopping_ && waiting_ < queue_.size() && workers_.size() < max_workers_) workers_.emplace_back([this] { work(); });
   }
   wake_.notify_one();
+}
+
+std::size_t TaskPool::started_workers() {
+  std::lock_guard lock(mutex_);
+  return workers_.size();
 }
 
 bool TaskPool::wait_until_idle(std::chrono::milliseconds limit) {
@@ -33,7 +38,9 @@ void TaskPool::work() {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
+      ++waiting_;
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --waiting_;
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();

@@ -31,6 +31,29 @@ TEST(TaskPoolIdle, WaitsForQueuedAndRunningTasksAndGivesUpAtItsLimit) {
   EXPECT_EQ(finished, 5);
 }
 
+TEST(TaskPoolWorkers, StartOnlyAsWorkArrivesAndNeverPastTheirNumber) {
+  shell::TaskPool pool(3);
+  EXPECT_EQ(pool.started_workers(), 0u);
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> finished{0};
+  std::vector<std::size_t> started;
+  for (int i = 0; i < 5; ++i) {
+    pool.submit([released, &finished] { released.wait(), ++finished; });
+    started.push_back(pool.started_workers());
+  }
+  EXPECT_EQ(started, (std::vector<std::size_t>{1, 2, 3, 3, 3}));
+
+  release.set_value();
+  EXPECT_TRUE(pool.wait_until_idle(std::chrono::seconds(20)));
+  EXPECT_EQ(finished, 5);
+  pool.submit([&finished] { ++finished; });  // an idle worker takes it
+  EXPECT_TRUE(pool.wait_until_idle(std::chrono::seconds(20)));
+  EXPECT_EQ(pool.started_workers(), 3u);
+  EXPECT_EQ(finished, 6);
+}
+
 // A page that saves without waiting for the answer and then ends the
 // process must still find its data on disk at the next start. ("restart"
 // waits the same way before it replaces the process.)
