@@ -4,8 +4,21 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace veltrano::shell {
 namespace {
+
+// A page load decodes a burst of assets on the workers; the decoder's
+// working memory is freed inside their malloc arenas, which keep the pages.
+// Once the burst is over they go back to the system.
+void return_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 constexpr std::string_view START_PAGE = "index.html";
 
@@ -134,6 +147,7 @@ AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers)
     : assets_(assets), workers_(workers) {}
 
 void AssetServer::serve(std::string request_path, Done done) {
+  in_flight_.fetch_add(1);
   workers_.submit([this, path = std::move(request_path), done = std::move(done)] {
     // A decode that cannot get its memory is answered like a stream that does
     // not decode, never left without an answer (the page would wait for ever).
@@ -143,6 +157,7 @@ void AssetServer::serve(std::string request_path, Done done) {
     } catch (const std::bad_alloc&) {
     }
     done(std::move(response));
+    if (in_flight_.fetch_sub(1) == 1) return_free_memory();
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -50,6 +51,7 @@ class AssetServer {
 
  private:
   const context::AssetTable& assets_;
+  std::atomic<std::size_t> in_flight_{0};
   TaskPool workers_;
 };
 
