@@ -2,7 +2,7 @@
 
 import type { CommissionArtist } from '../../analytics/AgencyCommissionService';
 import { CommissionFilters } from '../../analytics/CommissionFilters';
-import { ChipStrip } from '../ChipStrip';
+import { ChipStrip, type Chip } from '../ChipStrip';
 import { SearchField } from '../SearchField';
 
 interface CommissionFilterBlocksProps {
@@ -29,36 +29,56 @@ export function CommissionFilterBlocks(props: CommissionFilterBlocksProps) {
   );
   return (
     <div className="flex flex-col gap-4">
-      <div className="flex flex-col gap-2">
-        <SearchField
-          value={props.artistSearch}
-          onChange={props.onArtistSearchChange}
-          placeholder="Search artist"
-          clearLabel="Clear artist search"
-        />
-        <ChipStrip
-          chips={artistChips}
-          onPress={props.onToggleArtist}
-          clearLabel="Clear pinned artists"
-          showClear={props.pinnedArtists.length > 0}
-          onClear={props.onClearArtists}
-        />
-      </div>
-      <div className="flex flex-col gap-2">
-        <SearchField
-          value={props.countrySearch}
-          onChange={props.onCountrySearchChange}
-          placeholder="Search country"
-          clearLabel="Clear country search"
-        />
-        <ChipStrip
-          chips={countryChips}
-          onPress={props.onToggleCountry}
-          clearLabel="Clear pinned countries"
-          showClear={props.pinnedCountries.length > 0}
-          onClear={props.onClearCountries}
-        />
-      </div>
+      <FilterBlock
+        search={props.artistSearch}
+        onSearchChange={props.onArtistSearchChange}
+        chips={artistChips}
+        onToggle={props.onToggleArtist}
+        showClear={props.pinnedArtists.length > 0}
+        onClear={props.onClearArtists}
+        noun="artist"
+        nounPlural="artists"
+      />
+      <FilterBlock
+        search={props.countrySearch}
+        onSearchChange={props.onCountrySearchChange}
+        chips={countryChips}
+        onToggle={props.onToggleCountry}
+        showClear={props.pinnedCountries.length > 0}
+        onClear={props.onClearCountries}
+        noun="country"
+        nounPlural="countries"
+      />
+    </div>
+  );
+}
+
+// A search field over the chips it narrows.
+function FilterBlock<K extends string | number>(props: {
+  search: string;
+  onSearchChange: (search: string) => void;
+  chips: readonly Chip<K>[];
+  onToggle: (key: K) => void;
+  showClear: boolean;
+  onClear: () => void;
+  noun: string;
+  nounPlural: string;
+}) {
+  return (
+    <div className="flex flex-col gap-2">
+      <SearchField
+        value={props.search}
+        onChange={props.onSearchChange}
+        placeholder={`Search ${props.noun}`}
+        clearLabel={`Clear ${props.noun} search`}
+      />
+      <ChipStrip
+        chips={props.chips}
+        onPress={props.onToggle}
+        clearLabel={`Clear pinned ${props.nounPlural}`}
+        showClear={props.showClear}
+        onClear={props.onClear}
+      />
     </div>
   );
 }

@@ -1,6 +1,6 @@
 'use client';
 
-import { useEffect, useEffectEvent, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useDataLayer } from '@/data/DataLayerProvider';
 import { CountryGrossService, type CountryGrossSummary } from '../../analytics/CountryGrossService';
 import { getMonthLabels } from '../../analytics/dateRanges';
@@ -9,6 +9,7 @@ import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
 import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
+import { useStoredPins } from '../../framework/useStoredPins';
 import { totalsFilters } from '../totals/totalsFilters';
 import { MAX_PINNED_COUNTRIES, toggleCountryPin } from './countrySelection';
 import { GeoBody } from './GeoBody';
@@ -28,9 +29,7 @@ export function GeoLens({
 }: LensViewProps) {
   const dataLayer = useDataLayer();
   const filterState = useLensFilterState(initialFilters, onFiltersChange);
-  const [pinned, setPinned] = useState<readonly string[]>(() =>
-    (initialState?.pinnedCountries ?? []).slice(0, MAX_PINNED_COUNTRIES),
-  );
+  const [pinned, setPinned] = useStoredPins('pinnedCountries', { initialState, onStateChange }, MAX_PINNED_COUNTRIES);
   const [search, setSearch] = useState('');
   const [preset, setPreset] = useState<string | null>(null);
 
@@ -53,9 +52,6 @@ export function GeoLens({
   useEffect(() => {
     if (preset !== null && !presets.includes(preset)) setPreset(null);
   }, [preset, presets]);
-
-  const reportPins = useEffectEvent((pins: readonly string[]) => onStateChange?.({ pinnedCountries: [...pins] }));
-  useEffect(() => reportPins(pinned), [pinned]);
 
   const choosePreset = (continent: string) => {
     setPreset(continent);

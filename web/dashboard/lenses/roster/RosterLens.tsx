@@ -1,6 +1,6 @@
 'use client';
 
-import { useEffect, useEffectEvent, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useDataLayer } from '@/data/DataLayerProvider';
 import { useDataService } from '@/data/useDataService';
 import { getMonthLabels } from '../../analytics/dateRanges';
@@ -9,6 +9,7 @@ import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
 import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
+import { useStoredPins } from '../../framework/useStoredPins';
 import { RosterBody } from './RosterBody';
 import { fetchRoster, rosterLensFilters } from './rosterData';
 import { MAX_PINNED_ROSTER, toggleRosterPin } from './rosterSelection';
@@ -28,9 +29,7 @@ export function RosterLens({
   useDataService();
   const dataLayer = useDataLayer();
   const filterState = useLensFilterState(initialFilters, onFiltersChange);
-  const [pinned, setPinned] = useState<readonly number[]>(() =>
-    (initialState?.pinnedProjectIds ?? []).slice(0, MAX_PINNED_ROSTER),
-  );
+  const [pinned, setPinned] = useStoredPins('pinnedProjectIds', { initialState, onStateChange }, MAX_PINNED_ROSTER);
   const [search, setSearch] = useState('');
   const [filtersOpen, setFiltersOpen] = useState(false);
 
@@ -44,8 +43,6 @@ export function RosterLens({
   });
 
   // Pins only change what is shown: stored, never fetched for.
-  const reportPins = useEffectEvent((pins: readonly number[]) => onStateChange?.({ pinnedProjectIds: [...pins] }));
-  useEffect(() => reportPins(pinned), [pinned]);
 
   return (
     <LensFrame

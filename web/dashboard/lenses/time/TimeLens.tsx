@@ -8,6 +8,7 @@ import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
 import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
+import { useStoredPins } from '../../framework/useStoredPins';
 import { ArtistChipStrip } from './ArtistChipStrip';
 import { ArtistSearchField } from './ArtistSearchField';
 import { ArtistTrendChart } from './ArtistTrendChart';
@@ -28,9 +29,7 @@ export function TimeLens({
 }: LensViewProps) {
   const dataLayer = useDataLayer();
   const filterState = useLensFilterState(initialFilters, onFiltersChange);
-  const [pinned, setPinned] = useState<readonly number[]>(() =>
-    (initialState?.pinnedProjectIds ?? []).slice(0, MAX_PINNED_ARTISTS),
-  );
+  const [pinned, setPinned] = useStoredPins('pinnedProjectIds', { initialState, onStateChange }, MAX_PINNED_ARTISTS);
   const [search, setSearch] = useState('');
 
   const { startDate, endDate, statuses } = filterState;
@@ -45,13 +44,10 @@ export function TimeLens({
     maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
-  // The pins select the series, so every change is stored and fetched for
-  // past the cache; identical reads in flight are shared by the data layer.
-  const pinsChanged = useEffectEvent((pins: readonly number[]) => {
-    onStateChange?.({ pinnedProjectIds: [...pins] });
-    lensData.refresh();
-  });
-  useEffect(() => pinsChanged(pinned), [pinned]);
+  // The pins select the series, so every change is fetched for past the
+  // cache; identical reads in flight are shared by the data layer.
+  const refreshForPins = useEffectEvent(() => lensData.refresh());
+  useEffect(() => refreshForPins(), [pinned]);
 
   const labels = lensData.data?.labels ?? [];
 

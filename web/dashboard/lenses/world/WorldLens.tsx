@@ -1,6 +1,6 @@
 'use client';
 
-import { useEffect, useEffectEvent, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useDataLayer } from '@/data/DataLayerProvider';
 import { useDataService } from '@/data/useDataService';
 import { cn } from '@/shared/ui/cn';
@@ -12,6 +12,7 @@ import { LensFrame } from '../../chrome/LensFrame';
 import { useLensFilterState } from '../../chrome/useLensFilterState';
 import type { LensViewProps } from '../../framework/types';
 import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
+import { useStoredPins } from '../../framework/useStoredPins';
 import { totalsFilters } from '../totals/totalsFilters';
 import { WorldBody } from './WorldBody';
 import { toggleWorldPin } from './worldArtists';
@@ -39,7 +40,7 @@ export function WorldLens({
     initialFilters && { ...initialFilters, statuses: NO_STATUSES },
     onFiltersChange,
   );
-  const [pinned, setPinned] = useState<readonly number[]>(() => initialState?.pinnedProjectIds ?? []);
+  const [pinned, setPinned] = useStoredPins('pinnedProjectIds', { initialState, onStateChange });
   const [search, setSearch] = useState('');
 
   const { startDate, endDate } = filterState;
@@ -54,8 +55,6 @@ export function WorldLens({
     maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
-  const reportPins = useEffectEvent((pins: readonly number[]) => onStateChange?.({ pinnedProjectIds: [...pins] }));
-  useEffect(() => reportPins(pinned), [pinned]);
 
   return (
     <LensFrame
