@@ -42,6 +42,19 @@ export interface CommissionData {
   eventDetails: CommissionEventDetail[];
 }
 
+// One per counted event, built by a constructor: V8 pretenures an object
+// literal whose objects survive, and a year of details built in the old
+// generation measured much slower (see the world lens's records).
+class EventDetail implements CommissionEventDetail {
+  constructor(
+    public eventId: number,
+    public projectId: number,
+    public country: string,
+    public monthKey: MonthKey,
+    public commission: number,
+  ) {}
+}
+
 export const pendingCommissionCountryMappings = new Map<string, Promise<NameMapping>>();
 
 const COMMISSION_COLLAPSING = {
@@ -123,7 +136,7 @@ export class AgencyCommissionService {
       }
       sum.commission += commission;
       sum.eventCount += 1;
-      eventDetails.push({ eventId, projectId, country: country ?? UNKNOWN_COUNTRY, monthKey: key, commission });
+      eventDetails.push(new EventDetail(eventId, projectId, country ?? UNKNOWN_COUNTRY, key, commission));
     });
 
     const months = settleCoveredMonths(coveredMonths, sums.keys()).map((key) => ({

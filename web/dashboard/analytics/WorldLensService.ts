@@ -1,6 +1,6 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
 import { isNumber } from '@/data/layer/eventSelection';
-import type { LocationRecord } from '@/data/records';
+import type { DealRecord, EventRecord, LocationRecord, ProjectRecord } from '@/data/records';
 import { isActive } from './activeEvents';
 import { toDateRange, type LensFilters } from './lensFilters';
 import { moneyValue } from './money';
@@ -56,6 +56,31 @@ function placesOf(locations: readonly LocationRecord[]): WorldEventLocation[] {
   return places;
 }
 
+// Built by a constructor, not an object literal, for the reason given with
+// the formatter's display records: V8 pretenures a literal whose objects
+// survive, and a year of them built in the old generation is slow.
+class WorldEventRecord implements WorldEvent {
+  id: number;
+  title: string;
+  artist: string;
+  projectId: number;
+  revenue: number;
+  status: string;
+  location: WorldEventLocation;
+  eventDate: string;
+
+  constructor(event: EventRecord, project: ProjectRecord, place: WorldEventLocation, deal: DealRecord | undefined) {
+    this.id = event.id as number;
+    this.title = event.title ?? '';
+    this.artist = project.title ? String(project.title) : 'Unknown Artist';
+    this.projectId = event.project!.id as number;
+    this.revenue = deal ? moneyValue(deal.due_to_artist) : 0;
+    this.status = typeof event.status === 'string' ? event.status : '';
+    this.location = place;
+    this.eventDate = event.start ?? '';
+  }
+}
+
 // The events of a range that can be placed on the globe: active, at a venue
 // with coordinates, of an artist that is not archived. Every status shows.
 export class WorldLensService {
@@ -89,17 +114,7 @@ export class WorldLensService {
       if (!project || !isActive(event)) return;
       const place = recordOf(places, i);
       if (!place) return;
-      const deal = recordOf(deals, i);
-      eventLocations.push({
-        id: event.id as number,
-        title: event.title ?? '',
-        artist: project.title ? String(project.title) : 'Unknown Artist',
-        projectId: event.project!.id as number,
-        revenue: deal ? moneyValue(deal.due_to_artist) : 0,
-        status: typeof event.status === 'string' ? event.status : '',
-        location: place,
-        eventDate: event.start ?? '',
-      });
+      eventLocations.push(new WorldEventRecord(event, project, place, recordOf(deals, i)));
     });
     return { eventLocations };
   }

@@ -68,6 +68,8 @@ describe('matching found records to the ids asked', () => {
   const r = (id: unknown, tag = '') => ({ id, tag });
 
   it.each([
+    ['one per id, in order', [1, 2, 3], [r(1), r(2), r(3)], true, [r(1), r(2), r(3)]],
+    ['one per id, swapped', [1, 2], [r(2), r(1)], false, [r(1), r(2)]],
     ['in order with gaps', [1, 2, 3, 4], [r(2), r(4)], true, [undefined, r(2), undefined, r(4)]],
     ['none found', [1, 2], [], true, [undefined, undefined]],
     ['out of order', [1, 2, 3], [r(3), r(1)], false, [r(1), undefined, r(3)]],

@@ -118,4 +118,31 @@ describe('WorldDataFormatter', () => {
   ])('formatEventDate(%j) is %s', (text, expected) => {
     expect(WorldDataFormatter.formatEventDate(text)).toBe(expected);
   });
+
+  it('writes each record the date formatEventDate writes, however many start times share a day', () => {
+    const starts = [
+      '2025-03-15T09:00:00',
+      '2025-03-15T23:59:59',
+      '2025-03-15T24:00:00', // the next day's midnight
+      '2025-03-15T23:30:00Z', // an instant: its local day
+      '2025-03-16T00:30:00+14:00',
+      '2025-03-15',
+      '2025-02-29T10:00:00',
+      '0999-01-01T12:00:00',
+      'soon',
+    ];
+    const events = starts.map((eventDate, id) => ({
+      id,
+      title: '',
+      artist: 'Aurora',
+      projectId: 1,
+      revenue: 0,
+      status: 'confirmed',
+      location: { id: 1, title: 'Le Trianon', city: 'Paris', country: 'France', latitude: 48.8566, longitude: 2.3522 },
+      eventDate,
+    }));
+    const written = WorldDataFormatter.formatWorldData(events).enrichedEventLocations.map((record) => record.formattedDate);
+    expect(written).toEqual(starts.map(WorldDataFormatter.formatEventDate));
+    expect(written[2]).toBe('Mar 16, 2025');
+  });
 });
