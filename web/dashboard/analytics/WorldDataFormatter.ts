@@ -61,22 +61,10 @@ function eventDateWriter(): (dateTime: string) => string {
 // whose objects outlive their first collections to the old generation, and a
 // year of records allocated there, under the collector's marking, measured
 // two to three times slower to build.
-class DisplayRecord implements EnrichedEventLocation {
-  id: number;
-  lat: number;
-  lng: number;
-  title: string;
-  artist: string;
-  projectId: number;
-  venue: EnrichedEventLocation['venue'];
-  city: EnrichedEventLocation['city'];
-  country: EnrichedEventLocation['country'];
-  revenue: number;
-  formattedRevenue: string;
-  status: string;
-  eventDate: string;
-  formattedDate: string;
-
+// The interface of the same name gives the class the record's fields; the
+// constructor sets them in the record's order.
+interface DisplayRecord extends EnrichedEventLocation {}
+class DisplayRecord {
   constructor(event: WorldEvent, formattedRevenue: string, formattedDate: string) {
     this.id = event.id;
     this.lat = event.location.latitude;

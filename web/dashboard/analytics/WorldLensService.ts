@@ -59,16 +59,8 @@ function placesOf(locations: readonly LocationRecord[]): WorldEventLocation[] {
 // Built by a constructor, not an object literal, for the reason given with
 // the formatter's display records: V8 pretenures a literal whose objects
 // survive, and a year of them built in the old generation is slow.
-class WorldEventRecord implements WorldEvent {
-  id: number;
-  title: string;
-  artist: string;
-  projectId: number;
-  revenue: number;
-  status: string;
-  location: WorldEventLocation;
-  eventDate: string;
-
+interface WorldEventRecord extends WorldEvent {}
+class WorldEventRecord {
   constructor(event: EventRecord, project: ProjectRecord, place: WorldEventLocation, deal: DealRecord | undefined) {
     this.id = event.id as number;
     this.title = event.title ?? '';
