@@ -148,7 +148,7 @@ export function answersInOrder(ids: readonly number[], records: readonly { id?: 
 // The record of each id (the last one carrying it), or undefined. An answer
 // of one record per id, in order (a warm cache's), is its own list.
 export function recordsAt<T extends { id?: unknown }>(ids: readonly number[], records: readonly T[]): (T | undefined)[] {
-  if (answersEachInOrder(ids, records)) return records as T[];
+  if (records.length === ids.length && answersInOrder(ids, records)) return records as T[];
   const at: (T | undefined)[] = [];
   let next = 0;
   for (let i = 0; i < ids.length; i += 1) {
@@ -160,12 +160,6 @@ export function recordsAt<T extends { id?: unknown }>(ids: readonly number[], re
     }
   }
   return next === records.length ? at : recordsById(ids, records);
-}
-
-function answersEachInOrder(ids: readonly number[], records: readonly { id?: unknown }[]): boolean {
-  if (ids.length !== records.length) return false;
-  for (let i = 0; i < ids.length; i += 1) if (records[i].id !== ids[i]) return false;
-  return true;
 }
 
 function recordsById<T extends { id?: unknown }>(ids: readonly number[], records: readonly T[]): (T | undefined)[] {

@@ -29,6 +29,7 @@ export function RosterLens({
   useDataService();
   const dataLayer = useDataLayer();
   const filterState = useLensFilterState(initialFilters, onFiltersChange);
+  // Pins only change what is shown: stored, never fetched for.
   const [pinned, setPinned] = useStoredPins('pinnedProjectIds', { initialState, onStateChange }, MAX_PINNED_ROSTER);
   const [search, setSearch] = useState('');
   const [filtersOpen, setFiltersOpen] = useState(false);
@@ -41,8 +42,6 @@ export function RosterLens({
     filters,
     maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
-
-  // Pins only change what is shown: stored, never fetched for.
 
   return (
     <LensFrame

@@ -55,7 +55,6 @@ export function WorldLens({
     maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
   });
 
-
   return (
     <LensFrame
       lensData={lensData}
