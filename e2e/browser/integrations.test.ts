@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
 import { accountRest, type AccountRest } from '../support/account-rest';
-import { launchChromium } from '../support/browser';
+import { launchChromium, signInInBrowser } from '../support/browser';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { serveExport } from '../support/static-server';
@@ -33,18 +33,7 @@ describe('sharing a KEVRA key in a plain browser', () => {
   async function signIn(name: string, email: string, newUser: boolean): Promise<Page> {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = (pages[name] = await context.newPage());
-    await page.goto(`${site.url}/`);
-    await page.getByPlaceholder('you@example.com').fill(email);
-    await page.getByRole('button', { name: 'Continue', exact: true }).click();
-    if (newUser) {
-      await page.getByText('One last thing').waitFor();
-      await expect.poll(() => page.getByRole('checkbox').isEnabled()).toBe(true);
-      await page.locator('label', { hasText: 'I agree to the' }).click({ position: { x: 10, y: 10 } });
-      await page.getByRole('button', { name: 'Create account', exact: true }).click();
-    }
-    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Code character 1');
-    await page.keyboard.type(await standin.latestCode(email));
-    await page.waitForURL('**/dashboard/');
+    await signInInBrowser(page, site.url, standin, email, newUser);
     return page;
   }
 

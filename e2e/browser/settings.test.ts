@@ -1,7 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
-import { launchChromium } from '../support/browser';
+import { launchChromium, signInInBrowser } from '../support/browser';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { serveExport } from '../support/static-server';
@@ -22,12 +22,7 @@ describe('the settings page in Chromium', () => {
     site = await serveExport(3100);
     browser = await launchChromium();
     page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
-    await page.goto(`${site.url}/`);
-    await page.getByPlaceholder('you@example.com').fill(email);
-    await page.getByRole('button', { name: 'Continue', exact: true }).click();
-    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Code character 1');
-    await page.keyboard.type(await standin.latestCode(email));
-    await page.waitForURL('**/dashboard/');
+    await signInInBrowser(page, site.url, standin, email);
   }, 90_000);
   afterAll(async () => {
     await browser?.close();

@@ -39,10 +39,6 @@ describe('the geography lenses in the desktop window', () => {
   let figures: GeographyFigures;
   const email = `geography.${Date.now()}@example.com`;
 
-  const windowOrigin = () => {
-    const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
-    return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
-  };
   // A scrolling area of the window can paint a second or more after the rest.
   const shot = async (name: string) => {
     await pause(2_500);
@@ -118,7 +114,7 @@ describe('the geography lenses in the desktop window', () => {
     const box = await app.run<CanvasBox>(globeCanvasBox);
     const marker = hoverableMarker(figures.world.markers, box);
     expect(marker).not.toBeNull();
-    const [x, y] = windowOrigin();
+    const { x, y } = app.windowGeometry();
     app.xdotool(['mousemove', String(Math.round(x + marker!.x)), String(Math.round(y + marker!.y))]);
     const card = await app.waitFor<string>(globeCardText, 10_000);
     const sameVenue = figures.world.markers.filter(

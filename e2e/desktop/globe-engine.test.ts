@@ -41,12 +41,8 @@ describe('the globe in the desktop window', () => {
   let app: DesktopApp;
   const status = () => app.run<Status>('return GlobeTest.status()');
   const point = (lat: number, lng: number) => app.run<Point>(`return GlobeTest.markerPoint(${lat}, ${lng})`);
-  const windowOrigin = () => {
-    const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
-    return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
-  };
   const hoverAt = async ({ pageX, pageY }: Point) => {
-    const [x, y] = windowOrigin();
+    const { x, y } = app.windowGeometry();
     app.xdotool(['mousemove', String(Math.round(x + pageX)), String(Math.round(y + pageY))]);
     await new Promise((r) => setTimeout(r, 300));
     return (await status()).hovered.at(-1);

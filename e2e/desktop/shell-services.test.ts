@@ -87,7 +87,7 @@ describe('the shell services in the desktop window', () => {
     const fullscreenIs = (value: boolean) =>
       `const r = await window.webkit.messageHandlers.veltrano.postMessage({cmd: 'plugin:window|is_fullscreen', args: {}}); return r.value === ${value};`;
     await app.waitFor(fullscreenIs(true));
-    expect(app.x11('xwininfo', ['-id', app.windowIds()[0]])).toMatch(/Width: 1920\b/);
+    expect(app.windowGeometry().width).toBe(1920);
     expect((await window('set_fullscreen', { value: false })).ok).toBe(true);
     await app.waitFor(fullscreenIs(false));
     expect(await window('title')).toEqual({ ok: true, value: 'Veltrano' });
@@ -104,8 +104,8 @@ describe('the shell services in the desktop window', () => {
       region.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:40px;z-index:2147483647';
       document.body.appendChild(region);`);
     const where = () => {
-      const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
-      return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)![1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)![1])];
+      const { x, y } = app.windowGeometry();
+      return [x, y];
     };
     const [x, y] = where();
     const xdotool = (...args: string[]) => execFileSync('xdotool', args, { env: { DISPLAY: app.display } });

@@ -62,9 +62,9 @@ describe('the desktop window', () => {
   });
 
   it('opens the frameless 1700 x 900 window titled "Veltrano" with its minimum size', () => {
-    const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
-    expect(info).toMatch(/Width: 1700\b/);
-    expect(info).toMatch(/Height: 900\b/);
+    const { width, height } = app.windowGeometry();
+    expect(width).toBe(1700);
+    expect(height).toBe(900);
     const properties = app.x11('xprop', ['-id', app.windowIds()[0], 'WM_NAME', 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS']);
     expect(properties).toContain('WM_NAME(STRING) = "Veltrano"');
     expect(properties).toMatch(/program specified minimum size: 800 by 600/);
@@ -73,11 +73,7 @@ describe('the desktop window', () => {
   });
 
   it('resizes from its edge, but not below the minimum size', async () => {
-    const geometry = () => {
-      const info = app.x11('xwininfo', ['-id', app.windowIds()[0]]);
-      const number = (label: string) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))![1]);
-      return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
-    };
+    const geometry = () => app.windowGeometry();
     const drag = (fromX: number, fromY: number, toX: number, toY: number) =>
       app.xdotool(['mousemove', String(fromX), String(fromY), 'mousedown', '1', 'sleep', '0.2',
         'mousemove', String(toX), String(toY), 'sleep', '0.2', 'mouseup', '1', 'sleep', '0.3']);

@@ -132,6 +132,13 @@ export class DesktopApp {
     }
   }
 
+  // Where this process's window stands on the display and its size, as X sees it.
+  windowGeometry(): { x: number; y: number; width: number; height: number } {
+    const info = this.x11('xwininfo', ['-id', this.windowIds()[0]]);
+    const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
+    return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
+  }
+
   x11(command: string, args: string[]): string {
     return execFileSync(command, ['-display', this.display, ...args]).toString();
   }
