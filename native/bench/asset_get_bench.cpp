@@ -129,9 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // the largest script.
 std::vector<Subject> pick_subjects(const AssetTable& table) {
   constexpr std::size_t MID_SCRIPT_LIMIT_BYTES = 256 * 1024;
-  Subject script{"script"};
-  Subject mid_script{"script<256KiB"};
-  Subject overall{"overall"};
+  Subject script, mid_script, overall;
   for (const auto& stored : table.iterate()) {
     std::string key(stored.key);
     std::size_t size = table.get(key)->size;

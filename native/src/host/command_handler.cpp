@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/crypto.h"
+#include "shell/service_args.h"
 
 namespace veltrano::host {
 namespace {
@@ -21,30 +22,25 @@ std::string format_float(double value) {
   return nlohmann::json(value).dump();
 }
 
-// Takes one string argument; the error's message is the page's argument
-// error text.
-shell::Result<std::string> take_string(const shell::InvokeArgs& args, const std::string& command,
-                                       const std::string& key) {
-  std::string prefix = "invalid args `" + key + "` for command `" + command + "`: ";
-  if (args.is_bytes) {
-    return shell::Error{"invalid_args", prefix + "command " + command + " expected a value for key " + key +
-                                            " but the IPC call used a bytes payload"};
+// Takes one string argument. A missing key and a byte payload read as the
+// shell's own commands read them; a wrong type is described as the JSON
+// reader describes it.
+shell::Result<std::string> take_string(const shell::ArgReader& args, const std::string& key) {
+  auto value = args.value(key);
+  if (!value) return value.error();
+  if (!value->is_string()) {
+    return shell::Error{"invalid_args", "invalid args `" + key + "` for command `" + ENCRYPT_API_KEY +
+                                            "`: invalid type: " + describe_json_value(*value) + ", expected a string"};
   }
-  if (!args.json.is_object() || !args.json.contains(key)) {
-    return shell::Error{"invalid_args", prefix + "command " + command + " missing required key " + key};
-  }
-  const nlohmann::json& value = args.json.at(key);
-  if (!value.is_string()) {
-    return shell::Error{"invalid_args", prefix + "invalid type: " + describe_json_value(value) + ", expected a string"};
-  }
-  return value.get<std::string>();
+  return value->get<std::string>();
 }
 
 void encrypt(const shell::Invocation& call, const shell::Responder& responder) {
+  const shell::ArgReader args(call.args, ENCRYPT_API_KEY);
   std::array<std::string, 3> values;
   const std::array<const char*, 3> keys = {"plain", "salt", "version"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto value = take_string(call.args, ENCRYPT_API_KEY, keys[i]);
+    auto value = take_string(args, keys[i]);
     if (!value) {
       responder.reject_message(value.error().message);
       return;

@@ -149,8 +149,9 @@ AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers)
 void AssetServer::serve(std::string request_path, Done done) {
   in_flight_.fetch_add(1);
   workers_.submit([this, path = std::move(request_path), done = std::move(done)] {
-    // A decode that cannot get its memory is answered like a stream that does
-    // not decode, never left without an answer (the page would wait for ever).
+    // Decoding reports a lack of memory as a stream that does not decode; the
+    // rest of the answer (the keys, the type) throws. Either way the request
+    // gets an answer: left without one, the page would wait for ever.
     std::optional<AssetResponse> response;
     try {
       response = serve_asset(assets_, path);
