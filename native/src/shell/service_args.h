@@ -29,13 +29,13 @@ class ArgReader {
 
   bool has(const std::string& key) const;
 
-  Error wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const;
   // A field inside the object argument `key`: "…: field `<field>`: invalid type: …".
   Error wrong_field_type(const std::string& key, const std::string& field, const nlohmann::json& value,
                          const char* expected) const;
 
  private:
   Error invalid(const std::string& key, const std::string& reason) const;
+  Error wrong_type(const std::string& key, const nlohmann::json& value, const char* expected) const;
 
   const InvokeArgs& args_;
   std::string command_;

@@ -103,6 +103,24 @@ TEST_F(Store, RoundTripsEveryCommandAndSavesPrettyJsonByteForByte) {
   EXPECT_EQ(read_text(file()), "{}");
 }
 
+// Two spellings of one file are one store: two would each save over the
+// other's changes, and one's load would sweep the other's save in flight.
+using Spellings = std::pair<std::string, std::string>;
+
+class StoreSpelling : public Store, public ::testing::WithParamInterface<Spellings> {};
+
+TEST_P(StoreSpelling, NamesTheSameStore) {
+  auto [name, other] = GetParam();
+  auto rid = load(name);
+  EXPECT_EQ(run("get_store", {{"path", other}}).value, json(rid)) << other;
+  EXPECT_EQ(load(other), rid) << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StoreSpelling,
+                         ::testing::Values(Spellings{".settings.dat", "./.settings.dat"},
+                                           Spellings{"sub/a.dat", "sub//a.dat"},
+                                           Spellings{"sub/a.dat", "./sub/./a.dat"}));
+
 TEST_F(Store, UnreadableOrForeignFilesLoadEmptyAndTheNextSaveReplacesThem) {
   const std::pair<const char*, std::string> files[] = {
       {"corrupt.dat", "{\"half\": "}, {"array.dat", "[1, 2]"}, {"text.dat", "hello"}, {"empty.dat", ""}};

@@ -33,7 +33,7 @@ class BodyStream {
   std::size_t buffered_bytes() const;
 
   void push(std::string_view data);
-  // The end of the body; an error text when the transfer failed.
+  // The end of the body, with the transfer's failure when it failed.
   void finish(Status outcome = ok_status());
   // Answers {"data": <base64>, "done": false}, or {"data": "", "done": true}
   // at the end, or the transfer's error.

@@ -29,7 +29,8 @@ Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) 
     if (part == "..") inside = false;
   }
   if (!inside) return Error{"invalid_path", "store path must name a file in the data directory: " + name};
-  return directory_ / relative;
+  // One spelling per file ("./a.dat" and "a.dat" alike), so one file is one store.
+  return directory_ / relative.lexically_normal();
 }
 
 StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps)
@@ -39,7 +40,7 @@ void StoreCollection::load(const std::string& name, Done done) {
   auto path = path_of(name);
   if (!path) return done(path.error());
   std::unique_lock lock(mutex_);
-  auto known = rids_.find(name);
+  auto known = rids_.find(*path);
   if (known != rids_.end()) {
     // Answers after the first load's reading, even while that still runs.
     std::uint64_t rid = known->second;
@@ -49,7 +50,7 @@ void StoreCollection::load(const std::string& name, Done done) {
   std::uint64_t rid = next_rid_++;
   auto store = std::make_shared<Store>(Store{*path, OrderedQueue::create(pool_)});
   stores_[rid] = store;
-  rids_[name] = rid;
+  rids_[*path] = rid;
   lock.unlock();
   store->queue->push([store, rid, done] {
     remove_leftover_temporaries(store->path);
@@ -60,8 +61,9 @@ void StoreCollection::load(const std::string& name, Done done) {
 }
 
 void StoreCollection::get_store(const std::string& name, Done done) {
+  auto path = path_of(name);
   std::unique_lock lock(mutex_);
-  auto known = rids_.find(name);
+  auto known = path ? rids_.find(*path) : rids_.end();
   if (known == rids_.end()) return lock.unlock(), done(json(nullptr));
   std::uint64_t rid = known->second;
   lock.unlock();

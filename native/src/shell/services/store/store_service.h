@@ -66,7 +66,7 @@ class StoreCollection {
   std::mutex mutex_;  // guards the maps, not the stores' contents
   std::uint64_t next_rid_ = 1;
   std::map<std::uint64_t, StorePtr> stores_;
-  std::map<std::string, std::uint64_t> rids_;
+  std::map<std::filesystem::path, std::uint64_t> rids_;  // by the file's path_of
 };
 
 // The page's store commands over a StoreCollection in the data directory.
