@@ -13,6 +13,7 @@ import {
   worldArtistList,
 } from '../support/geography-page';
 import { hoverableMarker, type CanvasBox } from '../support/globe-projection';
+import { differingPixels } from '../support/screen-pixels';
 import { startStandin, type Standin } from '../support/standin';
 
 interface Probe {
@@ -28,6 +29,21 @@ const readProbe = `
     draws: probe.draws, instanced: probe.instanced.slice(-10), distances: probe.distances };`;
 
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+const framesDrawn = `return Number(document.querySelector('[data-testid="globe-canvas"] canvas')?.dataset.framesDrawn ?? 0)`;
+
+// Waits until the globe has drawn no frame for a second; answers its count.
+async function waitForSettledGlobe(app: DesktopApp): Promise<number> {
+  const deadline = Date.now() + 60_000;
+  let last = await app.run<number>(framesDrawn);
+  while (Date.now() < deadline) {
+    await pause(1_000);
+    const now = await app.run<number>(framesDrawn);
+    if (now === last) return now;
+    last = now;
+  }
+  throw new Error(`the globe was still drawing after 60 s (${last} frames)`);
+}
 
 // The three geography lenses in the desktop window against the stand-in's
 // demo data, their figures checked against the same services run in the
@@ -146,6 +162,52 @@ describe('the geography lenses in the desktop window', () => {
     await app.waitFor(`return Math.abs(window.__webglProbe.distances.at(-1) - 4) < 0.02`, 30_000);
     await shot('geography-globe-closest');
   }, 90_000);
+
+  it('draws nothing once the globe has settled, the same picture as a loop that draws every frame, and draws again for a drag', async () => {
+    const { x, y } = app.windowGeometry();
+    app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
+    await app.run(scrollLensIntoView('The Globe'));
+    const settled = await waitForSettledGlobe(app);
+    await pause(3_000);
+    expect(await app.run<number>(framesDrawn)).toBe(settled);
+    const drawsBefore = (await app.run<Probe>(readProbe)).draws;
+    await pause(1_000);
+    expect((await app.run<Probe>(readProbe)).draws).toBe(drawsBefore);
+
+    const box = await app.run<CanvasBox>(globeCanvasBox);
+    const region = { x: Math.round(x + box.left), y: Math.round(y + box.top), width: Math.round(box.width), height: Math.round(box.height) };
+    await pause(1_000);
+    const still = app.screenshotRegion('globe-settled', region);
+    // What the loop that drew every display frame showed: a pointer move on
+    // an empty corner each frame makes the globe draw every frame.
+    await app.run(`
+      const canvas = document.querySelector('[data-testid="globe-canvas"] canvas');
+      window.__everyFrame = true;
+      const poke = () => {
+        if (!window.__everyFrame) return;
+        canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: canvas.getBoundingClientRect().left + 2, clientY: canvas.getBoundingClientRect().top + 2 }));
+        requestAnimationFrame(poke);
+      };
+      requestAnimationFrame(poke);
+      return true;`);
+    await app.waitFor(`return Number(document.querySelector('[data-testid="globe-canvas"] canvas').dataset.framesDrawn) > ${settled + 5}`, 30_000);
+    const moving = app.screenshotRegion('globe-every-frame', region);
+    await app.run('window.__everyFrame = false; return true;');
+    expect(differingPixels(still, moving)).toBeLessThan(region.width * region.height * 0.002);
+
+    const afterLoop = await waitForSettledGlobe(app);
+    const centre = { x: region.x + Math.round(region.width / 2), y: region.y + Math.round(region.height / 2) };
+    app.xdotool(['mousemove', String(centre.x), String(centre.y), 'mousedown', '1']);
+    for (let step = 1; step <= 6; step++) {
+      app.xdotool(['mousemove', String(centre.x + step * 20), String(centre.y)]);
+      await pause(100);
+    }
+    app.xdotool(['mouseup', '1', 'mousemove', String(x + 5), String(y + 5)]);
+    const afterDrag = await waitForSettledGlobe(app);
+    expect(afterDrag).toBeGreaterThan(afterLoop);
+    await pause(2_000);
+    expect(await app.run<number>(framesDrawn)).toBe(afterDrag);
+  }, 120_000);
 
   it('releases the renderer when the lens is removed', async () => {
     await app.run(removeLens('The Globe'));

@@ -58,10 +58,13 @@ export function mount(width: number, markers: GlobeMarker[], records: GlobeCardR
         };
         return renderer;
       },
-      loadTexture: (url) =>
+      loadTexture: (url, onLoad) =>
         new TextureLoader().load(
           url,
-          () => state.texturesLoaded++,
+          () => {
+            state.texturesLoaded++;
+            onLoad();
+          },
           undefined,
           () => state.textureErrors++,
         ),
@@ -84,8 +87,14 @@ export function markerPoint(lat: number, lng: number) {
   return { canvasX, canvasY, pageX: bounds.left + canvasX, pageY: bounds.top + canvasY };
 }
 
+// Read from the next frame drawn. The globe draws only when its picture may
+// change: a pointer move over an empty corner of the canvas asks for one.
 export function pixelsAt(points: [number, number][]): Promise<number[][]> {
-  return new Promise((resolve) => (probe = { points, resolve }));
+  const pixels = new Promise<number[][]>((resolve) => (probe = { points, resolve }));
+  const canvas = box!.querySelector('canvas')!;
+  const bounds = canvas.getBoundingClientRect();
+  canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: bounds.left + 1, clientY: bounds.top + 1 }));
+  return pixels;
 }
 
 export const zoomIn = () => engine!.zoomIn();

@@ -73,7 +73,7 @@ describe('the globe in the desktop window', () => {
 
   it('draws the textured earth and the markers in their colours', async () => {
     await app.run(`return GlobeTest.mount(800, ${JSON.stringify(MARKERS)}, ${JSON.stringify(RECORDS)})`);
-    await app.waitFor(`const s = GlobeTest.status(); return s.texturesLoaded + s.textureErrors === 2 && s.renders > 5`, 60_000);
+    await app.waitFor(`const s = GlobeTest.status(); return s.texturesLoaded + s.textureErrors === 2 && s.renders > 0`, 60_000);
     const loaded = await status();
     expect(loaded.textureErrors).toBe(0);
     expect(loaded.texturesLoaded).toBe(2);

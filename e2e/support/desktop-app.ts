@@ -115,6 +115,14 @@ export class DesktopApp {
     return file;
   }
 
+  // One region of the screen, in screen pixels, as the page shows it now.
+  screenshotRegion(name: string, region: { x: number; y: number; width: number; height: number }): string {
+    const file = join(ARTIFACTS_DIR, `desktop-${name}.png`);
+    const geometry = `${region.width}x${region.height}+${region.x}+${region.y}`;
+    execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', '-crop', geometry, '+repage', file]);
+    return file;
+  }
+
   // Real pointer and keyboard input on the test display.
   xdotool(args: string[]): string {
     return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: this.display } }).toString();
@@ -137,6 +145,11 @@ export class DesktopApp {
     const info = this.x11('xwininfo', ['-id', this.windowIds()[0]]);
     const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
     return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
+  }
+
+  // The program's process id: its web and network processes are its children.
+  get pid(): number {
+    return this.child.pid!;
   }
 
   x11(command: string, args: string[]): string {

@@ -22,13 +22,15 @@ class EasedGeometryScale {
     private readonly onScaled: () => void = () => {},
   ) {}
 
-  easeTowards(goal: number): void {
-    if (Math.abs(goal - this.current) <= SCALE_SETTLE_DELTA) return;
+  // Answers whether the size moved this frame.
+  easeTowards(goal: number): boolean {
+    if (Math.abs(goal - this.current) <= SCALE_SETTLE_DELTA) return false;
     const next = this.current + (goal - this.current) * EASING_PER_FRAME;
     const factor = next / this.current;
     this.geometry.scale(factor, factor, factor);
     this.current = next;
     this.onScaled();
+    return true;
   }
 }
 
@@ -65,9 +67,11 @@ export class DotLayers {
     });
   }
 
-  easeSizes(distanceRatio: number): void {
-    this.gridScale?.easeTowards(distanceRatio ** 2);
-    this.markerScale?.easeTowards(distanceRatio ** 3);
+  // Answers whether either size moved this frame.
+  easeSizes(distanceRatio: number): boolean {
+    const grid = this.gridScale?.easeTowards(distanceRatio ** 2) ?? false;
+    const markers = this.markerScale?.easeTowards(distanceRatio ** 3) ?? false;
+    return grid || markers;
   }
 
   markerLayer(kind: MarkerKind): Object3D | null {

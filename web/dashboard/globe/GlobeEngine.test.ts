@@ -1,7 +1,12 @@
 import { InstancedMesh, Mesh, type MeshStandardMaterial, type Object3D, type PerspectiveCamera, Vector3 } from 'three';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { GlobeEngine } from './GlobeEngine';
-import { RecordingResizeObserver, recordingPlatform, trackListeners } from './globeTestPlatform';
+import {
+  RecordingIntersectionObserver,
+  RecordingResizeObserver,
+  recordingPlatform,
+  trackListeners,
+} from './globeTestPlatform';
 import type { GlobeMarker, GlobeCardRecord } from './globeTypes';
 import { latLngToVector3 } from './latLngToVector3';
 
@@ -14,12 +19,14 @@ function card(id: number, status: string): Card {
   return { id, status, artist: `Artist ${id}`, title: `Show ${id}`, formattedDate: 'Mar 15, 2025', formattedRevenue: '€1,000' };
 }
 
+const engines: GlobeEngine<Card>[] = [];
+
 function mountEngine() {
   const container = document.createElement('div');
   Object.defineProperty(container, 'clientWidth', { value: WIDTH, configurable: true });
   Object.defineProperty(container, 'clientHeight', { value: HEIGHT, configurable: true });
   document.body.append(container);
-  const { platform, renderers, textureUrls } = recordingPlatform();
+  const { platform, renderers, textureUrls, textureLoads } = recordingPlatform();
   const zoomIndexes: number[] = [];
   const hovered: (Card | null)[] = [];
   const engine = new GlobeEngine<Card>(
@@ -27,9 +34,13 @@ function mountEngine() {
     { onZoomIndexChange: (index) => zoomIndexes.push(index), onHoverChange: (record) => hovered.push(record) },
     platform,
   );
+  engines.push(engine);
   const renderer = renderers[0];
   const canvas = renderer.domElement;
   canvas.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: WIDTH, height: HEIGHT });
+  // The orbit controls turn by the drag's share of the canvas height.
+  Object.defineProperty(canvas, 'clientWidth', { value: WIDTH });
+  Object.defineProperty(canvas, 'clientHeight', { value: HEIGHT });
   const frames = (count = 1) => {
     for (let i = 0; i < count; i++) vi.advanceTimersToNextFrame();
   };
@@ -46,7 +57,15 @@ function mountEngine() {
     canvas.dispatchEvent(new MouseEvent('pointermove', init));
   };
   const lastHovered = () => hovered.at(-1) ?? null;
-  return { container, engine, renderer, canvas, textureUrls, zoomIndexes, lastHovered, frames, scene, camera, pointAt };
+  // Runs display frames until the engine stops asking for them; answers how
+  // many it drew.
+  const settle = () => {
+    const before = renderer.frames;
+    for (let i = 0; i < 1000 && vi.getTimerCount() > 0; i++) vi.advanceTimersToNextFrame();
+    expect(vi.getTimerCount()).toBe(0);
+    return renderer.frames - before;
+  };
+  return { container, engine, renderer, canvas, textureUrls, textureLoads, zoomIndexes, lastHovered, frames, settle, scene, camera, pointAt };
 }
 
 const meshes = (root: Object3D) => {
@@ -65,9 +84,12 @@ const markerPosition = (lat: number, lng: number) => {
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
   RecordingResizeObserver.instances = [];
+  RecordingIntersectionObserver.instances = [];
   vi.stubGlobal('ResizeObserver', RecordingResizeObserver);
+  vi.stubGlobal('IntersectionObserver', RecordingIntersectionObserver);
 });
 afterEach(() => {
+  engines.splice(0).forEach((engine) => engine.dispose());
   vi.useRealTimers();
   vi.unstubAllGlobals();
   document.body.innerHTML = '';
@@ -182,6 +204,115 @@ describe('GlobeEngine zoom and resize', () => {
   });
 });
 
+// The frames a loop that draws every display frame would show before its
+// picture stops changing: the camera glides 8 % of the way and both dot
+// sizes ease 8 % towards their goals until each is within its settle step.
+function framesUntilSettled(from: number, to: number): number {
+  let distance = from;
+  const sizes = [
+    { power: 2, current: 1 },
+    { power: 3, current: 1 },
+  ];
+  for (let frame = 0; ; frame++) {
+    let moved = false;
+    if (Math.abs(distance - to) > 0.01) {
+      distance += (to - distance) * 0.08;
+      moved = true;
+    }
+    for (const size of sizes) {
+      const goal = (distance / 7) ** size.power;
+      if (Math.abs(goal - size.current) > 0.001) {
+        size.current += (goal - size.current) * 0.08;
+        moved = true;
+      }
+    }
+    if (!moved) return frame;
+  }
+}
+
+describe('GlobeEngine draws only when the picture changes', () => {
+  it('draws the glide to a preset frame by frame, then asks for no further frame', () => {
+    const { engine, settle, camera, canvas } = mountEngine();
+    engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+    expect(settle()).toBe(1);
+    engine.zoomIn();
+    expect(settle()).toBe(framesUntilSettled(7, 5.5));
+    expect(camera().position.length()).toBeCloseTo(5.5, 1);
+    expect(canvas.dataset.framesDrawn).toBe(String(1 + framesUntilSettled(7, 5.5)));
+  });
+
+  it.each([
+    ['a drag of the controls', (h: Harness) => drag(h.canvas)],
+    ['a pointer move over the canvas', (h: Harness) => h.canvas.dispatchEvent(new MouseEvent('pointermove', { clientX: 5, clientY: 5 }))],
+    ['a resize', (h: Harness) => resizeTo(h.container, 800, 600)],
+    ['new markers', (h: Harness) => h.engine.setData([{ lat: 5, lng: 5, status: 'option' }], [])],
+    ['a texture that finished loading', (h: Harness) => h.textureLoads[1]()],
+  ])('draws again after %s, then settles', (_, act) => {
+    const harness = mountEngine();
+    harness.engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+    harness.settle();
+    act(harness);
+    expect(harness.settle()).toBeGreaterThanOrEqual(1);
+  });
+
+  it('turns the drawn picture while the controls are dragged', () => {
+    const { settle, camera, canvas } = mountEngine();
+    settle();
+    const before = camera().position.clone();
+    drag(canvas);
+    settle();
+    expect(camera().position.distanceTo(before)).toBeGreaterThan(0.1);
+  });
+
+  it('draws nothing for new card records alone', () => {
+    const { engine, settle } = mountEngine();
+    engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+    settle();
+    engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], [card(1, 'confirmed')]);
+    expect(settle()).toBe(0);
+  });
+
+  it.each([
+    ['scrolled out of view', () => RecordingIntersectionObserver.instances[0].report(false), () => RecordingIntersectionObserver.instances[0].report(true)],
+    ['on a hidden page', () => setPageHidden(true), () => setPageHidden(false)],
+  ])('draws nothing while %s and resumes with the current picture when seen again', (_, hide, show) => {
+    const { engine, settle, camera } = mountEngine();
+    settle();
+    hide();
+    engine.zoomIn();
+    engine.setData([{ lat: 0, lng: 0, status: 'option' }], []);
+    expect(settle()).toBe(0);
+    show();
+    expect(settle()).toBeGreaterThan(1);
+    expect(camera().position.length()).toBeCloseTo(5.5, 1);
+  });
+});
+
+type Harness = ReturnType<typeof mountEngine>;
+
+// A left-button drag across the canvas, as the orbit controls read it.
+function drag(canvas: HTMLCanvasElement) {
+  canvas.setPointerCapture = () => {};
+  canvas.releasePointerCapture = () => {};
+  const pointer = (type: string, clientX: number) =>
+    canvas.dispatchEvent(new MouseEvent(type, { clientX, clientY: 300, button: 0, bubbles: true }));
+  pointer('pointerdown', 400);
+  pointer('pointermove', 500);
+  pointer('pointermove', 600);
+  pointer('pointerup', 600);
+}
+
+function resizeTo(container: HTMLElement, width: number, height: number) {
+  Object.defineProperty(container, 'clientWidth', { value: width, configurable: true });
+  Object.defineProperty(container, 'clientHeight', { value: height, configurable: true });
+  RecordingResizeObserver.instances[0].trigger();
+}
+
+function setPageHidden(hidden: boolean) {
+  Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+
 describe('GlobeEngine hover picking', () => {
   it('leaves out a marker that the earth hides, even of a kind that comes first', () => {
     const { engine, pointAt, lastHovered } = mountEngine();
@@ -274,6 +405,7 @@ describe('GlobeEngine take-down', () => {
       expect(renderer.disposed && renderer.contextLost).toBe(true);
       expect(container.contains(canvas)).toBe(false);
       expect(RecordingResizeObserver.instances[0].disconnected).toBe(true);
+      expect(RecordingIntersectionObserver.instances[0].disconnected).toBe(true);
       expect(vi.getTimerCount()).toBe(0);
       const rendered = renderer.frames;
       frames(3);

@@ -2,6 +2,7 @@ import { PerspectiveCamera, Scene } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { DotLayers } from './DotLayers';
 import { EarthLayer } from './EarthLayer';
+import { FrameScheduler } from './FrameScheduler';
 import { type GlobePlatform, type GlobeRenderer, webGlPlatform } from './globePlatform';
 import {
   CAMERA_FAR,
@@ -17,6 +18,7 @@ import { HoverPicker } from './HoverPicker';
 import { LightsLayer } from './LightsLayer';
 import { splitByKind } from './markerKind';
 import { sameMarkers } from './sameMarkers';
+import { GlobeVisibility } from './GlobeVisibility';
 
 export interface GlobeEngineCallbacks<R extends GlobeCardRecord> {
   onZoomIndexChange?(index: number): void;
@@ -27,7 +29,11 @@ const MAX_ZOOM_INDEX = ZOOM_PRESETS.length - 1;
 
 // The imperative globe: one renderer, scene, camera and controls for its
 // whole life, layers that release their own GPU resources, and a take-down
-// that leaves no context, frame, observer or listener behind.
+// that leaves no context, frame, observer or listener behind. A frame is
+// drawn only when it would differ from the last one (a glide or an easing
+// under way, a drag, a pointer move, a resize, a loaded texture, new data)
+// and the globe can be seen; once everything has settled no frame is asked
+// for, so a dashboard left open costs nothing.
 export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
   private readonly renderer: GlobeRenderer;
   private readonly scene = new Scene();
@@ -38,12 +44,14 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
   private readonly dots: DotLayers;
   private readonly picker = new HoverPicker();
   private readonly resizeObserver: ResizeObserver | null;
+  private readonly frames = new FrameScheduler((changed) => this.drawFrame(changed));
+  private readonly visibility: GlobeVisibility;
   private cards: Record<MarkerKind, R[]> = splitByKind<R>([]);
   private markers: readonly GlobeMarker[] = [];
   private zoomIndex = 0;
   private targetDistance: number = ZOOM_PRESETS[0];
   private hovered: R | null = null;
-  private frame: number | null = null;
+  private framesDrawn = 0;
   private disposed = false;
 
   constructor(
@@ -66,7 +74,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     container.appendChild(this.renderer.domElement);
 
     this.lights = new LightsLayer(this.scene);
-    this.earth = new EarthLayer(this.scene, platform.loadTexture);
+    this.earth = new EarthLayer(this.scene, (url) => platform.loadTexture(url, this.invalidate));
     this.dots = new DotLayers(this.scene);
 
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
@@ -75,13 +83,16 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.controls.enablePan = false;
     this.controls.enableDamping = false;
     this.controls.autoRotate = false;
+    this.controls.addEventListener('change', this.invalidate);
 
     const canvas = this.renderer.domElement;
     canvas.addEventListener('pointermove', this.handlePointerMove);
     canvas.addEventListener('pointerleave', this.handlePointerLeave);
     this.resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(this.handleResize);
     this.resizeObserver?.observe(container);
-    this.frame = requestAnimationFrame(this.animate);
+    this.visibility = new GlobeVisibility(container, (visible) => this.frames.setVisible(visible));
+    this.frames.setVisible(this.visibility.visible);
+    this.frames.invalidate();
   }
 
   // Rebuilds the dots only when the markers themselves changed; new card
@@ -91,6 +102,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     if (!sameMarkers(this.markers, eventLocations)) {
       this.markers = eventLocations;
       this.dots.rebuild(eventLocations);
+      this.invalidate();
     }
     this.cards = splitByKind(enrichedEvents);
     this.setHovered(null);
@@ -108,11 +120,12 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     if (this.disposed) return;
     this.disposed = true;
     this.resizeObserver?.disconnect();
-    if (this.frame !== null) cancelAnimationFrame(this.frame);
-    this.frame = null;
+    this.visibility.dispose();
+    this.frames.stop();
     const canvas = this.renderer.domElement;
     canvas.removeEventListener('pointermove', this.handlePointerMove);
     canvas.removeEventListener('pointerleave', this.handlePointerLeave);
+    this.controls.removeEventListener('change', this.invalidate);
     this.controls.dispose();
     this.dots.clear();
     this.earth.dispose();
@@ -129,6 +142,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.zoomIndex = index;
     this.targetDistance = ZOOM_PRESETS[index];
     this.callbacks.onZoomIndexChange?.(index);
+    this.invalidate();
   }
 
   private setHovered(record: R | null): void {
@@ -137,16 +151,27 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.callbacks.onHoverChange?.(record);
   }
 
-  private readonly animate = (): void => {
-    this.frame = requestAnimationFrame(this.animate);
+  private readonly invalidate = (): void => {
+    this.frames.invalidate();
+  };
+
+  // One step of the glide and of the dot sizes, then the controls; draws
+  // when any of them moved or something else changed the picture.
+  private drawFrame(changed: boolean): boolean {
+    let moved = false;
     const distance = this.camera.position.length();
     if (Math.abs(distance - this.targetDistance) > CAMERA_SETTLE_DISTANCE) {
       this.camera.position.setLength(distance + (this.targetDistance - distance) * EASING_PER_FRAME);
+      moved = true;
     }
-    this.dots.easeSizes(this.camera.position.length() / REFERENCE_DISTANCE);
-    this.controls.update();
+    moved = this.dots.easeSizes(this.camera.position.length() / REFERENCE_DISTANCE) || moved;
+    moved = this.controls.update() || moved;
+    if (!changed && !moved) return false;
     this.renderer.render(this.scene, this.camera);
-  };
+    // Read by the window tests and the idle benchmark.
+    this.renderer.domElement.dataset.framesDrawn = String(++this.framesDrawn);
+    return true;
+  }
 
   private readonly handleResize = (): void => {
     const width = this.container.clientWidth;
@@ -156,6 +181,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.renderer.setSize(width, height);
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
+    this.invalidate();
   };
 
   private readonly handlePointerMove = (event: PointerEvent): void => {
@@ -165,6 +191,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const y = -((event.clientY - bounds.top) / bounds.height) * 2 + 1;
     const hit = this.picker.pick(x, y, this.camera, this.dots);
     this.setHovered(hit ? (this.cards[hit.kind][hit.index] ?? null) : null);
+    this.invalidate();
   };
 
   private readonly handlePointerLeave = (): void => {

@@ -13,10 +13,11 @@ export interface GlobeRenderer {
 
 export interface GlobePlatform {
   createRenderer(): GlobeRenderer;
-  loadTexture(url: string): Texture;
+  // `onLoad` is called once the image is there to be drawn.
+  loadTexture(url: string, onLoad: () => void): Texture;
 }
 
 export const webGlPlatform: GlobePlatform = {
   createRenderer: () => new WebGLRenderer({ antialias: true, alpha: true, powerPreference: 'high-performance' }),
-  loadTexture: (url) => new TextureLoader().load(url),
+  loadTexture: (url, onLoad) => new TextureLoader().load(url, () => onLoad()),
 };

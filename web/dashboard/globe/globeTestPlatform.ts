@@ -33,18 +33,21 @@ export class RecordingRenderer implements GlobeRenderer {
 export function recordingPlatform() {
   const renderers: RecordingRenderer[] = [];
   const textureUrls: string[] = [];
+  const textureLoads: (() => void)[] = [];
   const platform: GlobePlatform = {
     createRenderer: () => {
       const renderer = new RecordingRenderer();
       renderers.push(renderer);
       return renderer;
     },
-    loadTexture: (url) => {
+    loadTexture: (url, onLoad) => {
       textureUrls.push(url);
+      textureLoads.push(onLoad);
       return new Texture();
     },
   };
-  return { platform, renderers, textureUrls };
+  // `textureLoads[i]()` reports the i-th texture as loaded.
+  return { platform, renderers, textureUrls, textureLoads };
 }
 
 // ResizeObserver stand-in: jsdom has none. Tests call `trigger` to report a
@@ -67,6 +70,33 @@ export class RecordingResizeObserver {
   }
   trigger(): void {
     this.callback([], this as unknown as ResizeObserver);
+  }
+}
+
+// IntersectionObserver stand-in: jsdom has none. Tests call `report` to
+// move the observed element into or out of view.
+export class RecordingIntersectionObserver {
+  static instances: RecordingIntersectionObserver[] = [];
+  observed: Element[] = [];
+  disconnected = false;
+
+  constructor(private readonly callback: IntersectionObserverCallback) {
+    RecordingIntersectionObserver.instances.push(this);
+  }
+  observe(target: Element): void {
+    this.observed.push(target);
+  }
+  unobserve(): void {}
+  takeRecords(): IntersectionObserverEntry[] {
+    return [];
+  }
+  disconnect(): void {
+    this.disconnected = true;
+    this.observed = [];
+  }
+  report(isIntersecting: boolean): void {
+    const entries = this.observed.map((target) => ({ target, isIntersecting }) as IntersectionObserverEntry);
+    this.callback(entries, this as unknown as IntersectionObserver);
   }
 }
 

@@ -223,15 +223,25 @@ describe('records by id', () => {
     { id: 5, due_to_artist: 50 },
   ];
 
-  it('answers found records in input order, and asks again only for missing or stale ids', async () => {
+  it('answers found records in input order, remembers ids found without a record as long as records, and asks again once stale', async () => {
     const { source, calls } = memorySource({ deals });
     const layer = new DataLayer(source);
     expect(await layer.api.getDealsByIds([3, 4, 3])).toEqual([deals[0], deals[0]]);
     advance(299_999);
-    await layer.api.getDealsByIds([3, 4]);
+    expect(await layer.api.getDealsByIds([4, 3, 4])).toEqual([deals[0]]);
+    expect(calls.deals).toEqual([[3, 4]]);
     advance(1);
-    await layer.api.getDealsByIds([3]);
-    expect(calls.deals).toEqual([[3, 4], [4], [3]]);
+    await layer.api.getDealsByIds([3, 4]);
+    expect(calls.deals).toEqual([[3, 4], [3, 4]]);
+  });
+
+  it('asks again for an id found without a record after a refresh', async () => {
+    const { source, calls } = memorySource({ deals });
+    const layer = new DataLayer(source);
+    await layer.api.getDealsByIds([4]);
+    layer.api.clearDataCaches();
+    await layer.api.getDealsByIds([4]);
+    expect(calls.deals).toEqual([[4], [4]]);
   });
 
   it('shares reads under way per id between callers', async () => {

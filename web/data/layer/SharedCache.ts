@@ -11,15 +11,18 @@ export interface LoadNotes<K> {
   reading?(key: K): void;
 }
 
+// A key the read answered without a value is kept as null, as fresh as a
+// value: asking again within the freshness window would cost a request per
+// call and could only answer null again until a refresh.
 interface Entry<V> {
-  value: V;
+  value: V | null;
   fetchedAt: number;
 }
 
 const ignore = () => undefined;
 
-// The data layer's one kind of cache: values that stay fresh for five minutes,
-// reads under way shared per key between callers, and a short throttle on keys
+// The data layer's one kind of cache: values (and keys found without one)
+// that stay fresh for five minutes, reads under way shared per key between callers, and a short throttle on keys
 // whose read failed. A clear empties it; reads started before a clear answer
 // their own callers but neither refill it nor throttle, and later callers
 // start afresh.
@@ -59,12 +62,14 @@ export class SharedCache<K, V> {
     const now = Date.now();
     // Everything fresh, the usual case once a range is loaded: answer at once.
     const fresh: V[] = [];
+    let answered = 0;
     for (const key of keys) {
       const entry = this.entries.get(key);
       if (entry === undefined || now - entry.fetchedAt >= FRESH_MS) break;
-      fresh.push(entry.value);
+      if (entry.value !== null) fresh.push(entry.value);
+      answered++;
     }
-    if (fresh.length === keys.length) return fresh;
+    if (answered === keys.length) return fresh;
 
     let toRead: Set<K> | null = null;
     for (const key of keys) {
@@ -106,7 +111,7 @@ export class SharedCache<K, V> {
         keys.forEach((key, i) => {
           const value = values[i] ?? null;
           byKey.set(key, value);
-          if (value !== null && current()) this.entries.set(key, { value, fetchedAt });
+          if (current()) this.entries.set(key, { value, fetchedAt });
         });
         return byKey;
       },

@@ -57,7 +57,16 @@ function timedPlatform(timed: Timed, onTexture: () => void): GlobePlatform {
       };
       return renderer;
     },
-    loadTexture: (url) => new TextureLoader().load(url, onTexture, undefined, onTexture),
+    loadTexture: (url, onLoad) =>
+      new TextureLoader().load(
+        url,
+        () => {
+          onLoad();
+          onTexture();
+        },
+        undefined,
+        onTexture,
+      ),
   };
 }
 

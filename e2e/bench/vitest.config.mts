@@ -1,0 +1,15 @@
+import { defineConfig } from 'vitest/config';
+
+// Benchmarks in the desktop window: run on demand, never by the test
+// command. They print their figures and write them to test-artifacts/.
+export default defineConfig({
+  test: {
+    root: import.meta.dirname,
+    include: ['*.measure.ts'],
+    environment: 'node',
+    globalSetup: ['../support/global-setup.ts'],
+    fileParallelism: false,
+    testTimeout: 600_000,
+    hookTimeout: 300_000,
+  },
+});
