@@ -70,6 +70,22 @@ function timedPlatform(timed: Timed, onTexture: () => void): GlobePlatform {
   };
 }
 
+// The globe draws only when its picture may change: a pointer move over an
+// empty corner of the canvas each display frame keeps it drawing, as a drag
+// does. Answers the function that stops it.
+function drawEveryFrame(box: HTMLElement): () => void {
+  const canvas = box.querySelector('canvas')!;
+  let on = true;
+  const poke = () => {
+    if (!on) return;
+    const bounds = canvas.getBoundingClientRect();
+    canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: bounds.left + 1, clientY: bounds.top + 1 }));
+    requestAnimationFrame(poke);
+  };
+  requestAnimationFrame(poke);
+  return () => (on = false);
+}
+
 async function frameIntervals(count: number): Promise<number[]> {
   const stamps: number[] = [];
   for (let i = 0; i <= count; i++) stamps.push(await nextFrame());
@@ -100,6 +116,7 @@ export async function globe(markerCount: number, width: number, frames: number) 
   const firstTexturedFrameMs = performance.now() - start;
   const uploadFrameMs = timed.renderMs[rendersBefore];
 
+  const stopDrawing = drawEveryFrame(box);
   await frameIntervals(10);
   const steadyIntervals = await frameIntervals(frames);
   timed.renderMs.length = 0;
@@ -107,6 +124,7 @@ export async function globe(markerCount: number, width: number, frames: number) 
   await frameIntervals(Math.min(frames, 60));
   const steadyDrawMs = [...timed.renderMs];
   timed.syncEach = false;
+  stopDrawing();
   engine.zoomIn();
   engine.zoomIn();
   const glideIntervals = await frameIntervals(60);
