@@ -170,6 +170,8 @@ describe('the geography lenses in the desktop window', () => {
     const settled = await waitForSettledGlobe(app);
     await pause(3_000);
     expect(await app.run<number>(framesDrawn)).toBe(settled);
+    // Nor does anything else on the dashboard keep working: no animation runs.
+    expect(await app.run(`return document.getAnimations().filter((a) => a.playState === 'running').map((a) => a.animationName ?? String(a))`)).toEqual([]);
     const drawsBefore = (await app.run<Probe>(readProbe)).draws;
     await pause(1_000);
     expect((await app.run<Probe>(readProbe)).draws).toBe(drawsBefore);

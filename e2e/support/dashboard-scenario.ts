@@ -305,6 +305,18 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await distinctKevraFetches();
     });
 
+    it('computes a lens on another range within months already read without asking the agency again', async () => {
+      const [year, month] = [Number(range.startDate.slice(0, 4)), Number(range.startDate.slice(5, 7))];
+      const firstMonthEnd = dateText(year, month, new Date(year, month, 0).getDate());
+      await standin.clearRequests();
+      await setDateRange(1, range.startDate, firstMonthEnd);
+      await waitForLenses();
+      await setDateRange(1, range.startDate, range.endDate);
+      await waitForLenses();
+      await expectFigures(expected);
+      expect(await standin.requests(KEVRA_FETCH)).toEqual([]);
+    });
+
     it('shows every lens loading while the agency reads hang', async () => {
       await standin.setSwitches([{ path: KEVRA_FETCH, hang: true }]);
       await driver.waitFor(clickLabelled('Refresh'));
