@@ -1,6 +1,6 @@
 // Page side of the globe window test: the real engine and WebGL renderer,
 // bundled by the test and run in the desktop window; not part of the export.
-import { type Camera, type Scene, TextureLoader, Vector3, type WebGLRenderer } from 'three';
+import { type Camera, type Scene, Vector3, type WebGLRenderer } from 'three';
 import { GlobeEngine } from '../../web/dashboard/globe/GlobeEngine';
 import { webGlPlatform } from '../../web/dashboard/globe/globePlatform';
 import type { GlobeCardRecord, GlobeMarker } from '../../web/dashboard/globe/globeTypes';
@@ -15,8 +15,15 @@ const state = {
   renders: 0,
   distance: 0,
   texturesLoaded: 0,
-  textureErrors: 0,
   hovered: [] as (string | null)[],
+  bitmapsClosed: 0,
+};
+
+// Counts decoded images handed back once the GL has its copy.
+const close = ImageBitmap.prototype.close;
+ImageBitmap.prototype.close = function (this: ImageBitmap) {
+  state.bitmapsClosed++;
+  close.call(this);
 };
 let engine: GlobeEngine | null = null;
 let box: HTMLDivElement | null = null;
@@ -58,16 +65,12 @@ export function mount(width: number, markers: GlobeMarker[], records: GlobeCardR
         };
         return renderer;
       },
+      // The product's own loader; counted on the way.
       loadTexture: (url, onLoad) =>
-        new TextureLoader().load(
-          url,
-          () => {
-            state.texturesLoaded++;
-            onLoad();
-          },
-          undefined,
-          () => state.textureErrors++,
-        ),
+        webGlPlatform.loadTexture(url, () => {
+          state.texturesLoaded++;
+          onLoad();
+        }),
     },
   );
   engine.setData(markers, records);

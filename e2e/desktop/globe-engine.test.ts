@@ -35,7 +35,7 @@ const MARKERS = [
 const RECORDS = [card('Behind the earth', 'Confirmed'), card('Front option', 'Option'), card('Front confirmed', 'confirmed'), card('Interest', 'Interest'), card('Declined', 'declined')];
 
 type Point = { canvasX: number; canvasY: number; pageX: number; pageY: number };
-type Status = { renders: number; distance: number; texturesLoaded: number; textureErrors: number; hovered: (string | null)[]; canvases: number; contextLost: boolean | null };
+type Status = { renders: number; distance: number; texturesLoaded: number; bitmapsClosed: number; hovered: (string | null)[]; canvases: number; contextLost: boolean | null };
 
 describe('the globe in the desktop window', () => {
   let app: DesktopApp;
@@ -73,9 +73,8 @@ describe('the globe in the desktop window', () => {
 
   it('draws the textured earth and the markers in their colours', async () => {
     await app.run(`return GlobeTest.mount(800, ${JSON.stringify(MARKERS)}, ${JSON.stringify(RECORDS)})`);
-    await app.waitFor(`const s = GlobeTest.status(); return s.texturesLoaded + s.textureErrors === 2 && s.renders > 0`, 60_000);
+    await app.waitFor(`const s = GlobeTest.status(); return s.texturesLoaded === 2 && s.renders > 0`, 60_000);
     const loaded = await status();
-    expect(loaded.textureErrors).toBe(0);
     expect(loaded.texturesLoaded).toBe(2);
 
     const option = await point(0, -90);
@@ -83,15 +82,25 @@ describe('the globe in the desktop window', () => {
     const interest = await point(-25, -90);
     // Off the grid's 2 x 4 degree lattice, near the middle of the disc.
     const earth = await point(11, -102);
-    const [optionPixel, confirmedPixel, interestPixel, earthPixel, cornerPixel] = await app.run<number[][]>(
+    // Kansas and the Pacific at the same longitude, mirror images across the
+    // equator: land is drawn lighter than sea only if the map is upright.
+    const land = await point(39, -98);
+    const sea = await point(-39, -98);
+    const [optionPixel, confirmedPixel, interestPixel, earthPixel, cornerPixel, landPixel, seaPixel] = await app.run<number[][]>(
       `return GlobeTest.pixelsAt(${JSON.stringify([
         [option.canvasX, option.canvasY],
         [confirmed.canvasX, confirmed.canvasY],
         [interest.canvasX, interest.canvasY],
         [earth.canvasX, earth.canvasY],
         [3, 3],
+        [land.canvasX, land.canvasY],
+        [sea.canvasX, sea.canvasY],
       ])})`,
     );
+    const brightness = (pixel: number[]) => pixel[0] + pixel[1] + pixel[2];
+    expect(brightness(landPixel)).toBeGreaterThan(brightness(seaPixel) + 30);
+    // Both decoded images were handed back once uploaded.
+    expect((await status()).bitmapsClosed).toBe(2);
     const near = (pixel: number[], rgb: number[]) => rgb.every((value, i) => Math.abs(pixel[i] - value) <= 12);
     expect(near(optionPixel, [0xf9, 0x73, 0x16])).toBe(true);
     expect(near(confirmedPixel, [0x01, 0xd4, 0x60])).toBe(true);
