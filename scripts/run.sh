@@ -7,14 +7,27 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 
 standin_pid=""
-cleanup() { [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true; }
+standin_log=""
+cleanup() {
+  [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+  [ -z "$standin_log" ] || rm -f "$standin_log"
+}
 trap cleanup EXIT
 if [ -z "${ACCOUNT_SERVICE_URL:-}" ]; then
   echo "No ACCOUNT_SERVICE_URL: running against the local stand-in with demo data." >&2
   echo "Sign in with any e-mail address; the one-time code is printed below." >&2
-  ./scripts/start-demo-backend.sh &
+  # The stand-in prints "ready" once every listener is up. Its console (the
+  # one-time codes) goes to a log that this terminal follows.
+  standin_log=$(mktemp)
+  ./scripts/start-demo-backend.sh >"$standin_log" 2>&1 &
   standin_pid=$!
-  sleep 1
+  tail -n +1 -f --pid="$standin_pid" "$standin_log" &
+  for ((tries = 0; tries < 300; tries++)); do
+    grep -qx ready "$standin_log" && break
+    kill -0 "$standin_pid" 2>/dev/null || { echo "The local stand-in ended before it was ready." >&2; exit 1; }
+    sleep 0.1
+  done
+  grep -qx ready "$standin_log" || { echo "The local stand-in was not ready within 30 s." >&2; exit 1; }
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -27,11 +27,18 @@ describe('the shell services in the desktop window', () => {
     for (const cmd of ['plugin:dialog|message', 'plugin:fs|read_file', 'plugin:opener|open_url', 'plugin:window|set_title']) {
       expect(await app.run(post(cmd, { message: 'x' }))).toEqual({ ok: false, error: `Command ${cmd} not allowed by ACL` });
     }
-    // The dialog service's replacements: alert shows nothing, confirm fails.
-    expect(await app.run(`window.alert('hello'); return 'returned';`)).toBe('returned');
-    expect(await app.run(`try { await window.confirm('sure?'); return 'confirmed'; } catch (e) { return String(e); }`)).toBe(
-      'Command plugin:dialog|confirm not allowed by ACL',
-    );
+  });
+
+  it("keeps the web view's own confirm, which answers what the user chose", async () => {
+    for (const [key, answer] of [['Return', true], ['Escape', false]] as const) {
+      const asked = app.run<boolean>(`return window.confirm('Sure?')`);
+      // The page waits on the dialog, so the shot is taken without asking it.
+      await new Promise((r) => setTimeout(r, 1_000));
+      const { x, y, width, height } = app.windowGeometry();
+      app.screenshotRegion(`confirm-${key}`, { x, y, width, height });
+      app.xdotool(['key', key]);
+      expect(await asked).toBe(answer);
+    }
   });
 
   it('carries events to the page over a channel, in order, though no table lists the channel', async () => {

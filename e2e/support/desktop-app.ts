@@ -19,6 +19,7 @@ export class DesktopApp {
   private nextId = 1;
   private pending = new Map<number, (reply: Reply) => void>();
   private starts = 0;
+  private endedWith: string | null = null;
   readonly stderr: string[] = [];
 
   private constructor(
@@ -44,13 +45,19 @@ export class DesktopApp {
     child.stderr.on('data', (chunk: Buffer) => app.stderr.push(chunk.toString()));
     const lines = createInterface({ input: child.stdout });
     const ready = new Promise<void>((resolveReady, reject) => {
-      child.on('exit', (code) => reject(new Error(`harness ended with ${code}: ${app.stderr.join('')}`)));
+      child.on('exit', (code, signal) => {
+        const ended = `the application ended (${signal ?? code}): ${app.stderr.join('').slice(-2_000)}`;
+        app.endedWith = ended;
+        // Scripts sent to it will never be answered.
+        app.abandonPending(ended);
+        reject(new Error(ended));
+      });
       lines.on('line', (line) => {
         const message = JSON.parse(line);
         if (message.ready) {
           // A restart replaces the process image in place: the same pid and
           // pipes, a new page. Scripts sent to the old page get no answer.
-          if (app.starts++ > 0) app.abandonPending();
+          if (app.starts++ > 0) app.abandonPending('the application restarted');
           return resolveReady();
         }
         app.pending.get(message.id)?.(message);
@@ -63,6 +70,7 @@ export class DesktopApp {
 
   // Runs `body` as an async function in the page and returns its result.
   async run<T = unknown>(body: string): Promise<T> {
+    if (this.endedWith) throw new Error(this.endedWith);
     const id = this.nextId++;
     const reply = await new Promise<Reply>((resolveReply) => {
       this.pending.set(id, resolveReply);
@@ -85,8 +93,8 @@ export class DesktopApp {
     }
   }
 
-  private abandonPending(): void {
-    for (const [id, answer] of this.pending) answer({ id, ok: false, error: 'the application restarted' });
+  private abandonPending(error: string): void {
+    for (const [id, answer] of this.pending) answer({ id, ok: false, error });
     this.pending.clear();
   }
 

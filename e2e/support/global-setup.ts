@@ -1,4 +1,4 @@
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { ARTIFACTS_DIR } from './paths';
 import { startXvfb } from './xvfb';
@@ -13,9 +13,20 @@ export default async function setup() {
     env: { ...process.env, DISPLAY: xvfb.display },
     stdio: 'ignore',
   });
-  await new Promise((r) => setTimeout(r, 300));
+  await waitForWindowManager(xvfb.display);
   return () => {
     windowManager.kill();
     xvfb.stop();
   };
+}
+
+// An EWMH window manager announces itself with a check window on the root.
+async function waitForWindowManager(display: string): Promise<void> {
+  const deadline = Date.now() + 10_000;
+  while (Date.now() < deadline) {
+    const root = execFileSync('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK']).toString();
+    if (root.includes('window id')) return;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('the window manager did not start within 10 s');
 }

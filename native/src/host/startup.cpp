@@ -64,8 +64,10 @@ void register_services(shell::AppBuilder& builder) {
   builder.register_service(std::make_unique<shell::PageScriptService>(
       "opener", std::vector<std::string>{shell::opener_link_script()}));
   builder.register_service(std::make_unique<shell::ShellOpenService>());
-  builder.register_service(std::make_unique<shell::PageScriptService>(
-      "dialog", std::vector<std::string>{shell::dialog_script()}));
+  // No page script: replacing the page's alert and confirm with commands
+  // that no capability admits left confirm answering a Promise, which reads
+  // as "yes"; the web view's own dialogs stay.
+  builder.register_service(std::make_unique<shell::PageScriptService>("dialog", std::vector<std::string>{}));
   builder.register_service(std::make_unique<shell::PageScriptService>("fs", std::vector<std::string>{}));
 }
 

@@ -34,7 +34,4 @@ class PageScriptService final : public Service {
 // handling has already cancelled is left alone.
 std::string opener_link_script();
 
-// Replaces the page's alert and confirm with the dialog service's commands.
-std::string dialog_script();
-
 }  // namespace veltrano::shell

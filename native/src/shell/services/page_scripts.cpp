@@ -16,17 +16,4 @@ std::string opener_link_script() {
   });)JS";
 }
 
-std::string dialog_script() {
-  return R"JS(const call = (cmd, args) =>
-    post(cmd, args).then((reply) => {
-      if (!reply.ok) throw reply.error;
-      return reply.value;
-    });
-  window.alert = (message) => {
-    call('plugin:dialog|message', { message: String(message ?? ''), kind: 'info' }).catch(() => {});
-  };
-  window.confirm = (message) =>
-    call('plugin:dialog|confirm', { message: String(message ?? ''), kind: 'info', title: null });)JS";
-}
-
 }  // namespace veltrano::shell
