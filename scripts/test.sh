@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
 npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts
