@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { KevraFetchError } from '@/shared/kevra/KevraFetchError';
 import { describeLoadFailure } from './loadFailure';
 
 describe('describeLoadFailure', () => {
@@ -15,6 +16,16 @@ describe('describeLoadFailure', () => {
     ['', '', ''],
   ])('an error "%s" gives "%s"', (message, error, errorDetails) => {
     expect(describeLoadFailure(new Error(message))).toEqual({ error, errorDetails });
+  });
+
+  it.each([
+    [404, 'HTTP 404 after 500 ms', 'Data not found'],
+    [404, 'Failed to fetch events (ID: 500): Not Found (404)', 'Data not found'],
+    [500, 'Failed to fetch deals (ID: 404): Internal Server Error (500)', 'Server error'],
+    [401, 'Unauthorized', 'Authentication required'],
+    [503, 'Failed to fetch events: Service Unavailable', 'Failed to fetch events: Service Unavailable'],
+  ])('an agency read failed with status %i and "%s" gives "%s"', (status, message, error) => {
+    expect(describeLoadFailure(new KevraFetchError(message, status)).error).toBe(error);
   });
 
   it('reads the message of a plain object as of an error', () => {
