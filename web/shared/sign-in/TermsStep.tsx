@@ -54,7 +54,7 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
           />
           <span
             aria-hidden="true"
-            className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border-2 transition-all duration-200 ${
+            className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border-2 transition-all duration-200 peer-focus-visible:outline-2 peer-focus-visible:outline-offset-2 peer-focus-visible:outline-blue-400 ${
               agreed ? 'border-white bg-white' : 'border-white/30 bg-transparent hover:border-white/50'
             }`}
           >
