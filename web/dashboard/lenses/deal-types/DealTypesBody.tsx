@@ -3,10 +3,11 @@
 import { useRef } from 'react';
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
 import { formatCurrency } from '../../analytics/formatters';
+import { ChartTable } from '../ChartTable';
 import { ChartTooltip } from '../ChartTooltip';
 import { DealTypesColumn } from './DealTypesColumn';
 import { DealTypesTooltipContent } from './DealTypesTooltipContent';
-import type { DealTypesData } from './dealTypesChart';
+import { amountOf, SEGMENT_STATUSES, type DealTypesData } from './dealTypesChart';
 import { useHoverTooltip } from './useHoverTooltip';
 
 export function DealTypesBody({ data }: { data: DealTypesData }) {
@@ -37,7 +38,16 @@ export function DealTypesBody({ data }: { data: DealTypesData }) {
           <div className="h-px flex-1 bg-white/10" />
         </div>
 
-        <div ref={chartRef} className="relative flex gap-2">
+        <ChartTable
+          caption="Net revenue per month by event status"
+          columns={['Month', 'Confirmed', 'Option', 'Interest', 'Cancelled', 'Total']}
+          rows={rows.map((row) => [
+            row.label,
+            ...SEGMENT_STATUSES.map((status) => formatCurrency(amountOf(row[status]))),
+            formatCurrency(amountOf(row.total)),
+          ])}
+        />
+        <div ref={chartRef} aria-hidden className="relative flex gap-2">
           {rows.map((row) => (
             <DealTypesColumn
               key={row.key}
