@@ -18,7 +18,7 @@ function StateBox({ className, children }: { className?: string; children: React
 
 export function NoDataState({ className }: { className?: string }) {
   return (
-    <StateBox className={cn('text-zinc-500', className)}>
+    <StateBox className={cn('text-zinc-400', className)}>
       <Ghost size={24} aria-hidden />
       <p>No data available</p>
     </StateBox>
@@ -36,8 +36,11 @@ export function ErrorState({ className, message, details, onRetry }: ErrorStateP
   return (
     <StateBox className={className}>
       <TriangleAlert size={24} className="text-red-400" aria-hidden />
-      <p className="text-xs uppercase text-zinc-300">{message || 'Failed to load data'}</p>
-      {details && <p className="max-w-[200px] text-center font-mono text-[10px] text-zinc-600">{details}</p>}
+      {/* Announced when a lens fails; the Retry button stays outside the alert. */}
+      <div role="alert" className="flex flex-col items-center gap-3">
+        <p className="text-xs uppercase text-zinc-300">{message || 'Failed to load data'}</p>
+        {details && <p className="max-w-[200px] text-center font-mono text-[10px] text-zinc-400">{details}</p>}
+      </div>
       {onRetry && (
         <button
           type="button"

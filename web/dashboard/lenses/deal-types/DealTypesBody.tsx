@@ -24,7 +24,7 @@ export function DealTypesBody({ data }: { data: DealTypesData }) {
       <div className="flex flex-col gap-2">
         <div className="flex flex-col gap-1">
           <h3 className="font-anon text-xs uppercase text-zinc-400">Total Net Revenue</h3>
-          <p className="font-mono text-[8px] uppercase text-zinc-500">Calculated as due to artist + due to booker</p>
+          <p className="font-mono text-[8px] uppercase text-zinc-400">Calculated as due to artist + due to booker</p>
         </div>
         <p className="amount-xl">{formatCurrency(grandTotal)}</p>
       </div>
