@@ -58,8 +58,9 @@ export function ErrorState({ className, message, details, onRetry }: ErrorStateP
 export function LoadingState({ className }: { className?: string }) {
   return (
     <StateBox className={className}>
-      <div role="status" className="flex animate-pulse flex-col items-center gap-3 text-blue-400">
-        <CloudDownload className="h-4 w-4" aria-hidden />
+      {/* Only the icon pulses: the text would fall below a readable contrast at the pulse's low. */}
+      <div role="status" className="flex flex-col items-center gap-3 text-blue-400">
+        <CloudDownload className="h-4 w-4 animate-pulse" aria-hidden />
         <p>Loading data</p>
       </div>
     </StateBox>

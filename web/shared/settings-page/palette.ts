@@ -40,7 +40,7 @@ const DARK: SettingsPalette = {
   errorText: 'text-red-400',
   successBox: 'border border-green-500/20 bg-green-500/10 text-green-400',
   resetButton: 'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
-  confirmButton: 'bg-red-500 text-white hover:bg-red-600',
+  confirmButton: 'bg-red-600 text-white hover:bg-red-700',
   cancelButton: 'bg-zinc-700 text-zinc-300 hover:bg-zinc-600',
 };
 

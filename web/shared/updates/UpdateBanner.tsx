@@ -32,7 +32,7 @@ export function UpdateBanner({
 
   if (!forceShow && !(isDesktop && updateInfo?.shouldUpdate)) return null;
   return (
-    <div role="status" className="relative z-50 flex w-full items-center justify-center gap-4 bg-blue-600 px-4 py-2">
+    <div role="status" className="relative z-50 flex w-full items-center justify-center gap-4 bg-blue-700 px-4 py-2">
       <span className="text-xs text-white">
         {message}
         {updateInfo?.version && <span className="ml-1 opacity-80">{`(v${updateInfo.version})`}</span>}
