@@ -2,10 +2,10 @@ import { render, screen, waitFor } from '@testing-library/react';
 import { useEffect } from 'react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { encryptLikeTheShell } from '../../test/encrypt-command';
-import { installFakeShell, type FakeShell } from '../../test/fake-shell';
+import type { FakeShell } from '../../test/fake-shell';
 import { signInWithCode, uniqueEmail } from '../../test/accountSession';
-import { startStandin, type RunningStandin } from '../../test/standin';
+import type { RunningStandin } from '../../test/standin';
+import { startStandinWithShell } from '../../test/standinWithShell';
 
 vi.mock('next/navigation', () => ({ useRouter: () => ({ push: vi.fn() }) }));
 
@@ -32,13 +32,7 @@ describe('the access gate while the integrations refresh', () => {
   }
 
   beforeAll(async () => {
-    standin = await startStandin();
-    process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;
-    process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
-    shell = installFakeShell();
-    shell.handlers.set('encrypt_api_key', ({ plain, salt, version }) =>
-      encryptLikeTheShell(String(plain), String(salt), String(version)),
-    );
+    ({ standin, shell } = await startStandinWithShell());
     modules = await load();
     await modules.authReady;
     // A platform checked by length alone, so that saving needs no validation request.
