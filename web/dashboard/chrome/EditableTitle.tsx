@@ -63,6 +63,7 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
           autoFocus
           value={draft}
           placeholder="Lens title"
+          aria-label="Lens title"
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKeyDown}
           className="min-w-0 rounded-sm border border-zinc-700 bg-zinc-900/40 px-2 py-1 text-xs font-extrabold text-zinc-100 placeholder:text-zinc-500"

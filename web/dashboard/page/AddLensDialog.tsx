@@ -64,6 +64,7 @@ export function AddLensDialog() {
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder="Search lenses..."
+            aria-label="Search lenses"
             className="form-input"
           />
         </div>

@@ -55,6 +55,7 @@ export function EmailStep({ onSubmit, loading, error, iconSrc }: EmailStepProps)
           value={email}
           onChange={(event) => setEmail(event.target.value)}
           placeholder="you@example.com"
+          aria-label="Email address"
           disabled={fieldDisabled}
           className="w-full border-b border-white/30 bg-transparent py-3 text-sm text-white outline-none placeholder:text-white/40 focus:border-white"
         />

@@ -157,6 +157,7 @@ export function IntegrationsModal({
                       value={dialog.apiKey}
                       onChange={(event) => dialog.setApiKey(event.target.value)}
                       placeholder="Enter your API key"
+                      aria-label="API key"
                       autoComplete="off"
                       className={cn(
                         'w-full rounded-lg p-4 pl-10 text-xs',

@@ -99,6 +99,7 @@ export function OwnKeyCard({
           value={editKey}
           onChange={(event) => onEditKeyChange(event.target.value)}
           placeholder="Enter new API key"
+          aria-label="New API key"
           autoComplete="off"
         />
       ) : (
