@@ -2,6 +2,7 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { accountRest } from '../support/account-rest';
+import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium, signInInBrowser } from '../support/browser';
 import { geographyFigures, type GeographyFigures } from '../support/geography-figures';
 import { addLens, globeCanvasBox, globeCardText, lensHeadline, worldArtistList } from '../support/geography-page';
@@ -76,6 +77,7 @@ describe('the geography lenses in a plain browser', () => {
 
     await shot(lens('Revenue Per Country'), 'geography-geo');
     await shot(lens('Total Agency Commission Revenue'), 'geography-commission');
+    await expectAccessible(chromiumHost(page), 'browser-geography-lenses');
   }, 150_000);
 
   it('shows the card of the marker under the pointer', async () => {
@@ -88,6 +90,7 @@ describe('the geography lenses in a plain browser', () => {
     const card = await waitFor<string>(globeCardText, 20_000);
     expect(card).toContain([marker!.venue, marker!.city, marker!.country].filter(Boolean).join(', '));
     await shot(lens('The Globe'), 'geography-globe-card');
+    await expectAccessible(chromiumHost(page), 'browser-geography-globe-card');
   }, 120_000);
 
   it('gives the world lens the whole row in the two-column grid as in the three-column one', async () => {

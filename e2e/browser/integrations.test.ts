@@ -2,6 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
 import { accountRest, type AccountRest } from '../support/account-rest';
+import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium, signInInBrowser } from '../support/browser';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
@@ -84,6 +85,7 @@ describe('sharing a KEVRA key in a plain browser', () => {
     const lines = await kevraSection(page).innerText();
     expect(lines).toMatch(new RegExp(`${emailC}\\s*Pending[\\s\\S]*${emailB}\\s*Active`));
     await shot(page, 'integrations-share-panel');
+    await expectAccessible(chromiumHost(page), 'browser-integrations-share-panel');
   });
 
   it('replacing the key fails without the desktop shell and says so', async () => {

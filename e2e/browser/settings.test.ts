@@ -1,6 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
+import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium, signInInBrowser } from '../support/browser';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
@@ -41,5 +42,6 @@ describe('the settings page in Chromium', () => {
     await page.mouse.move(700, 700);
     await page.waitForTimeout(500);
     await page.screenshot({ path: join(ARTIFACTS_DIR, 'browser-settings.png'), fullPage: true });
+    await expectAccessible(chromiumHost(page), 'browser-settings');
   });
 });

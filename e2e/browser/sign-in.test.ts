@@ -1,6 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { join } from 'node:path';
+import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium } from '../support/browser';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
@@ -59,11 +60,13 @@ describe('sign-in in a plain browser', () => {
     await page.getByRole('button', { name: 'KEVRA' }).click();
     await page.getByText('Get an invite from your API key manager').waitFor();
     await shot('integrations-dialog');
+    await expectAccessible(chromiumHost(page), 'browser-integrations-dialog-invite');
     await page.getByRole('button', { name: 'I am the API key manager' }).click();
     await page.getByPlaceholder('Enter your API key').fill('kv_test_valid_key_0001');
     await page.getByRole('button', { name: 'Add API Key' }).click();
     await expect(page.getByRole('dialog').getByRole('alert').textContent()).resolves.toBe('Failed to validate API key');
     await shot('key-refused');
+    await expectAccessible(chromiumHost(page), 'browser-integrations-dialog-key-refused');
   });
 
   it('keeps the session across a reload', async () => {

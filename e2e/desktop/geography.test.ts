@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { accountRest } from '../support/account-rest';
+import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { geographyFigures, type GeographyFigures } from '../support/geography-figures';
 import {
@@ -113,6 +114,7 @@ describe('the geography lenses in the desktop window', () => {
 
     await app.run(scrollLensIntoView('Revenue Per Country'));
     await shot('geography-geo-and-commission');
+    await expectAccessible(windowHost(app), 'desktop-geography-lenses');
   }, 90_000);
 
   it('draws one instanced layer of grid dots and one per marker kind of the month', async () => {
@@ -139,6 +141,7 @@ describe('the geography lenses in the desktop window', () => {
     expect(card).toContain([marker!.venue, marker!.city, marker!.country].filter(Boolean).join(', '));
     expect(sameVenue.some((event) => card.startsWith(event.artist) && card.includes(event.title))).toBe(true);
     await shot('geography-globe-card');
+    await expectAccessible(windowHost(app), 'desktop-geography-globe-card');
     app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
     await app.waitFor(`return !document.querySelector('[data-testid="globe-card"]')`);
   }, 60_000);

@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decryptStoredKey } from '../../web/test/encrypt-command';
 import { APP_UUID } from '../../web/shared/settings';
 import { accountRest, type AccountRest } from '../support/account-rest';
+import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
 
@@ -82,7 +83,8 @@ describe('sharing a KEVRA key in the desktop window', () => {
   }
 
   beforeAll(async () => {
-    standin = await startStandin();
+    // The update feed listens, so that the banner's checks can be counted.
+    standin = await startStandin({ updates: true });
     rest = accountRest(standin);
     idD = (await rest.seedUser(emailD)).id;
     [{ id: integrationD }] = await rest.seedRows('integrations', [
@@ -109,6 +111,7 @@ describe('sharing a KEVRA key in the desktop window', () => {
     expect(await sectionText(window)).not.toContain('Select the integration you want to use:');
     expect(await window.run(`return document.querySelector('section input[readonly]').value`)).toBe('••••••••••••••••');
     await shot(window, 'integrations-own-key');
+    await expectAccessible(windowHost(window), 'desktop-integrations-page');
 
     const { id: idA } = await rest.get(await token(window), '/auth/v1/user');
     [{ id: integrationA }] = await rest.get(await token(window), `/rest/v1/integrations?select=id&user_id=eq.${idA}`);
@@ -137,6 +140,7 @@ describe('sharing a KEVRA key in the desktop window', () => {
     expect(panel).toMatch(new RegExp(`${emailC}\\s*Pending[\\s\\S]*${emailB}\\s*Active`));
     await window.run(`document.querySelector('section h4').scrollIntoView({ block: 'center' }); return true;`);
     await shot(window, 'integrations-share-panel');
+    await expectAccessible(windowHost(window), 'desktop-integrations-share-panel');
   });
 
   it('replacing the key stores a new ciphertext that decrypts to the new key', async () => {
@@ -150,8 +154,15 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await window.waitFor(page.hasText('⚠️ Updating this API key will affect all users who have federated access to this integration'));
     await window.run(page.fill('input[placeholder="Enter new API key"]', secondKey));
     await shot(window, 'integrations-edit-key');
+    const feedChecks = async () => (await standin.requests('/api/veltrano-shell/updates')).length;
+    const checksBefore = await feedChecks();
     await window.waitFor(page.clickButton('Save'));
     await window.waitFor(`return !!document.querySelector('button[title^="Edit API key"]')`, 30_000);
+    // The refresh after the save keeps the page in place: the share panel
+    // stays open, and the frame's update banner does not ask the feed again.
+    await new Promise((r) => setTimeout(r, 2_000));
+    expect(await window.run(`return document.querySelector('section[data-platform="kevra"] button[aria-expanded]')?.getAttribute('aria-expanded')`)).toBe('true');
+    expect(await feedChecks()).toBe(checksBefore);
 
     const [after] = await rest.get(headers, `/rest/v1/integrations?select=id,api_key,salt_version&id=eq.${integrationA}`);
     expect(after.id).toBe(integrationA);
@@ -217,6 +228,7 @@ describe('sharing a KEVRA key in the desktop window', () => {
     const armedAt = Date.now();
     await window.waitFor(`return document.querySelector('button[title^="Click again to confirm"]')?.innerText === 'Sure?'`, 1_000);
     await shot(window, 'integrations-delete-armed', 1_000);
+    await expectAccessible(windowHost(window), 'desktop-integrations-delete-armed');
     await new Promise((r) => setTimeout(r, Math.max(0, armedAt + 2_000 - Date.now())));
     expect(await window.run(`return !!document.querySelector('button[title^="Click again to confirm"]')`)).toBe(true);
     await window.waitFor(`return !!document.querySelector('button[title^="Delete integration"]')`, 3_000);

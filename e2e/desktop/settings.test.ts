@@ -1,6 +1,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
 import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
@@ -40,6 +41,7 @@ describe('the settings page in the desktop window', () => {
     expect(text).toMatch(/Member Since\n[A-Z][a-z]+ \d{1,2}, \d{4}/);
     expect(text).toContain('Current Version\n0.2.12');
     expect(text).toContain('Troubleshooting');
+    await expectAccessible(windowHost(app), 'desktop-settings');
   });
 
   it('resets all local data after confirmation and restarts signed out', async () => {
@@ -49,6 +51,7 @@ describe('the settings page in the desktop window', () => {
     await app.waitFor(page.clickButton('Reset App Data'));
     await app.waitFor(page.hasText('Are you sure? This will clear all local data and restart the app. You will need to sign in again.'));
     await shot('settings-reset-confirmation', 'Troubleshooting');
+    await expectAccessible(windowHost(app), 'desktop-settings-reset-confirmation');
     await app.waitFor(page.clickButton('Yes, Reset Everything'));
     await app.waitFor(page.hasText('App data cleared. Restarting...'));
     await app.screenshot('settings-reset-done');

@@ -1,5 +1,6 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
 import { INSTALLED_VERSION, NEXT_VERSION, UpdateRelease } from '../support/update-release';
@@ -77,6 +78,7 @@ describe('updates in the desktop window', () => {
     ).toBe(true);
     expect(await standin.requests('/api/veltrano-shell/updates')).toHaveLength(1);
     await shot('update-banner');
+    await expectAccessible(windowHost(app), 'desktop-update-banner');
   });
 
   it.each([
@@ -128,6 +130,7 @@ describe('updates in the desktop window', () => {
     expect(card).toContain('Release Date\nMarch 14, 2026');
     expect(card).toContain("What's New\nFaster lenses\nA clearer update card\n\n- fixes for the globe");
     await shot('updates-card-available');
+    await expectAccessible(windowHost(app), 'desktop-updates-card-available');
 
     // Slow the download so that its progress can be seen.
     const size = readFileSync(release.feedArchive).length;

@@ -144,7 +144,10 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
         return document.activeElement === fields[0];`);
       await driver.type(typedDate(start) + typedDate(end));
       await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'End year' && document.activeElement.value === ${JSON.stringify(end.slice(0, 4))}`);
-      if (shot) await driver.screenshot(shot);
+      if (shot) {
+        await driver.screenshot(shot);
+        await driver.expectAccessible(shot);
+      }
       await driver.key('Enter');
       await driver.waitFor(`${cell(index)} return !cell.querySelector('input[aria-label="Start day"]');`);
     };
@@ -179,16 +182,22 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
 
     it('signs a user with a KEVRA integration in and shows the empty-dashboard hint', async () => {
       await driver.waitFor(`return document.querySelector('input[type=email]') && !document.querySelector('input[type=email]').disabled`);
+      await driver.expectAccessible('sign-in-email-step');
       await driver.run(`document.querySelector('input[type=email]').focus(); return true;`);
       await driver.type(email);
       await driver.waitFor(`return document.querySelector('input[type=email]').value === ${JSON.stringify(email)}`);
       await driver.waitFor(clickPageButton('Continue'));
       await driver.waitFor(`const box = document.querySelector('input[type=checkbox]'); return !!box && !box.disabled;`);
+      await driver.expectAccessible('sign-in-terms-step');
       await driver.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
       await driver.waitFor(clickPageButton('Create account'));
       await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Code character 1'`);
+      await driver.expectAccessible('sign-in-code-step');
       await driver.type(await standin.latestCode(email));
       await driver.waitFor(`return location.pathname === '/dashboard/'`);
+      // A new user has no KEVRA integration yet: the gate asks for one.
+      await driver.waitFor(`return document.body.innerText.includes('Connect Integration')`, LOAD_TIMEOUT_MS);
+      await driver.expectAccessible('integrations-dialog');
 
       // The integration row goes in through the account service's REST API
       // with the user's own session, as a second sign-in of the same address.
@@ -198,6 +207,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.waitFor(EMPTY_HINT, LOAD_TIMEOUT_MS);
       expect(await driver.run(`return !!document.querySelector('button[aria-label="Refresh"]')`)).toBe(false);
       await driver.screenshot('dashboard-empty');
+      await driver.expectAccessible('dashboard-empty');
     });
 
     it('adds each of the four revenue lenses through "/" and the add-lens dialog', async () => {
@@ -209,6 +219,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.waitFor(`${listed.replace('return ', 'const names = ')}; return names.length === 2;`);
       expect(await driver.run(listed)).toEqual(['Revenue per Artist', 'Top Artists']);
       await driver.screenshot('add-lens-dialog');
+      await driver.expectAccessible('add-lens-dialog');
       await driver.key('Escape');
       await driver.waitFor(`return !${DIALOG}`);
 
@@ -230,6 +241,20 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       expect(time.chips.map((chip) => chip.name).sort()).toEqual(expected.time.projects.map((p) => p.name).sort());
       expect(roster.rows.map((row) => row.name)).toEqual(expected.roster.items.slice(0, 5).map((item) => item.artist));
       await shootDashboard('dashboard-four-lenses');
+      await driver.expectAccessible('dashboard-four-lenses');
+    });
+
+    it('reaches a lens\'s filter panel by keyboard, with a visible focus ring, and Escape gives the focus back', async () => {
+      const focused = `const el = document.activeElement; return el ? { label: el.getAttribute('aria-label'), ring: getComputedStyle(el).outlineStyle } : null;`;
+      await driver.run(`${cell(0)} cell.querySelector('button[aria-label="Edit title"]').focus(); return true;`);
+      await driver.key('Tab');
+      await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'date range'`);
+      expect(await driver.run(focused)).toEqual({ label: 'date range', ring: 'solid' });
+      await driver.screenshot('focus-ring');
+      await driver.key('Enter');
+      await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Start day'`);
+      await driver.key('Escape');
+      await driver.waitFor(`${cell(0)} return !cell.querySelector('input[aria-label="Start day"]') && document.activeElement?.getAttribute('aria-label') === 'date range';`);
     });
 
     it('takes a date range from the date panel, a status filter from the status panel and a new title', async () => {
@@ -237,6 +262,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.waitFor(clickIn(0, 'button[aria-label="deal status"]'));
       for (const status of ['Confirmed', 'Option']) await driver.waitFor(clickButtonIn(0, status));
       await shootDashboard('status-panel', false);
+      await driver.expectAccessible('status-panel');
       await driver.waitFor(clickButtonIn(0, 'Apply'));
       // A new filter shows the loading state in place of the whole lens, header included.
       await waitForLenses();
@@ -322,6 +348,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.waitFor(clickLabelled('Refresh'));
       await waitForLenses('loading');
       await shootDashboard('state-loading', false);
+      await driver.expectAccessible('state-loading');
       await standin.clearSwitches(); // releases the held requests
       await waitForLenses();
       await expectFigures(expected);
@@ -336,6 +363,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
         expect(view.text).toContain('The server encountered an error. Please try again.');
       }
       await shootDashboard('state-error', false);
+      await driver.expectAccessible('state-error');
       await standin.clearSwitches();
       await new Promise((r) => setTimeout(r, FAILURE_THROTTLE_MS));
       for (const index of [0, 1, 2, 3]) await driver.waitFor(clickButtonIn(index, 'Retry'));
@@ -352,6 +380,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await expectFigures(figures);
       expect((await lenses())[3].rows).toEqual([]);
       await shootDashboard('state-no-data');
+      await driver.expectAccessible('state-no-data');
     });
 
     it('Clear removes every lens for good', async () => {

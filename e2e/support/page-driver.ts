@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { chromiumHost, expectAccessible, windowHost } from './accessibility';
 import { launchChromium } from './browser';
 import { DesktopApp } from './desktop-app';
 import { ARTIFACTS_DIR } from './paths';
@@ -13,9 +14,11 @@ import { serveExport } from './static-server';
 export interface PageDriver {
   run<T = unknown>(body: string): Promise<T>;
   waitFor<T = unknown>(body: string, timeoutMs?: number): Promise<T>;
-  key(key: 'Enter' | 'Escape' | '/'): Promise<void>;
+  key(key: 'Enter' | 'Escape' | '/' | 'Tab'): Promise<void>;
   type(text: string): Promise<void>;
   screenshot(name: string): Promise<string>;
+  // axe-core on the page as it stands; fails on a serious or critical finding.
+  expectAccessible(state: string): Promise<void>;
   // A new page over the same stored state: the window restarted on the same
   // home, or the browser tab reloaded.
   reload(): Promise<void>;
@@ -30,7 +33,7 @@ const SETTLE = `await Promise.all(document.getAnimations()
   .map((animation) => animation.finished.catch(() => undefined)));
   return true;`;
 
-const X_KEYS = { Enter: 'Return', Escape: 'Escape', '/': 'slash' } as const;
+const X_KEYS = { Enter: 'Return', Escape: 'Escape', '/': 'slash', Tab: 'Tab' } as const;
 
 // Input through the X test extension, to the focused window: the
 // application's only one. Keys arrive after xdotool returns, so scenarios wait
@@ -51,6 +54,9 @@ export async function desktopDriver(): Promise<PageDriver> {
     screenshot: async (name) => {
       await app.run(SETTLE);
       return app.screenshot(name);
+    },
+    expectAccessible: async (state) => {
+      await expectAccessible(windowHost(app), `desktop-${state}`);
     },
     reload: async () => {
       await app.quit();
@@ -94,6 +100,9 @@ export async function browserDriver(): Promise<PageDriver> {
       const path = join(ARTIFACTS_DIR, `browser-${name}.png`);
       await page.screenshot({ path });
       return path;
+    },
+    expectAccessible: async (state) => {
+      await expectAccessible(chromiumHost(page), `browser-${state}`);
     },
     reload: async () => {
       await page.reload();

@@ -28,9 +28,9 @@ export default function HomePage() {
     return (
       <div className="flex h-full flex-col">
         <div className="h-8 w-full shrink-0" {...{ [DRAG_REGION_ATTRIBUTE]: '' }} />
-        <div className="flex flex-1 items-center justify-center">
-          <div className="h-6 w-6 animate-spin rounded-full border-2 border-zinc-700 border-t-zinc-400" />
-        </div>
+        <main className="flex flex-1 items-center justify-center">
+          <div role="status" aria-label="Loading" className="h-6 w-6 animate-spin rounded-full border-2 border-zinc-700 border-t-zinc-400" />
+        </main>
       </div>
     );
   }
@@ -38,11 +38,11 @@ export default function HomePage() {
   return (
     <div className="flex h-full flex-col">
       <TopBar appName="Veltrano" iconSrc="/icon.png" variant="minimal" darkMode />
-      <div className="flex-1 p-8 md:p-16">
+      <main className="flex-1 p-8 md:p-16">
         <div className="flex w-full max-w-sm flex-col gap-6">
           <AuthFlow appName="Veltrano" redirectPath="/dashboard" iconSrc="/icon-app.png" />
         </div>
-      </div>
+      </main>
     </div>
   );
 }

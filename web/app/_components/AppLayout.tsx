@@ -16,7 +16,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
         <TopBar appName="Veltrano" iconSrc="/icon.png" enableFullscreen darkMode />
         <div className="flex flex-1 overflow-hidden">
           <AppSidebar />
-          <div className="flex-1 overflow-y-auto">{children}</div>
+          <main className="flex-1 overflow-y-auto">{children}</main>
         </div>
       </div>
     </ProtectedWithAuthFlow>

@@ -24,7 +24,7 @@ export function AppSidebar() {
 
   return (
     <aside className={cn('flex shrink-0 flex-col bg-transparent transition-all duration-200', isExpanded ? 'w-44' : 'w-14')}>
-      <nav className={cn('flex flex-1 flex-col py-4', isExpanded ? 'px-2' : 'items-center')}>
+      <nav aria-label="Main" className={cn('flex flex-1 flex-col py-4', isExpanded ? 'px-2' : 'items-center')}>
         {NAV_ITEMS.map(({ label, path, icon: Icon }) => {
           const active = isActivePath(pathname, path);
           return (
@@ -32,12 +32,14 @@ export function AppSidebar() {
               key={path}
               href={path}
               title={isExpanded ? undefined : label}
+              aria-label={label}
+              aria-current={active ? 'page' : undefined}
               className={cn(
                 'mb-2 flex h-10 items-center gap-3 rounded-lg transition-all duration-150',
                 isExpanded ? 'px-3' : 'w-10 justify-center',
                 active
                   ? 'bg-white/10 text-zinc-100 shadow-sm backdrop-blur-sm'
-                  : 'text-zinc-500 hover:bg-white/5 hover:text-zinc-300',
+                  : 'text-zinc-400 hover:bg-white/5 hover:text-zinc-300',
               )}
             >
               <Icon className="h-5 w-5 shrink-0" />
@@ -50,8 +52,11 @@ export function AppSidebar() {
         <button
           type="button"
           onClick={toggle}
+          // Collapsed, the button shows only a chevron.
+          aria-label={isExpanded ? undefined : 'Expand sidebar'}
+          aria-expanded={isExpanded}
           className={cn(
-            'flex h-10 items-center rounded-lg text-zinc-500 transition-all duration-150 hover:bg-white/5 hover:text-zinc-300',
+            'flex h-10 items-center rounded-lg text-zinc-400 transition-all duration-150 hover:bg-white/5 hover:text-zinc-300',
             isExpanded ? 'w-full justify-end gap-2 px-3' : 'w-10 justify-center',
           )}
         >

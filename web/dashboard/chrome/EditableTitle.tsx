@@ -1,7 +1,7 @@
 'use client';
 
 import { Check, Pencil, X } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 
 interface EditableTitleProps {
   title: string;
@@ -14,6 +14,17 @@ const TITLE_CLASSES = 'gradient-text text-xs font-extrabold';
 export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps) {
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(title);
+  // Set when an edit ends from inside the field or its buttons, so that the
+  // keyboard focus lands back on the pencil instead of the page.
+  const [refocus, setRefocus] = useState(false);
+  const pencil = useRef<HTMLButtonElement>(null);
+
+  useEffect(() => {
+    if (!editing && refocus) {
+      pencil.current?.focus();
+      setRefocus(false);
+    }
+  }, [editing, refocus]);
 
   const startEditing = () => {
     setDraft(title);
@@ -25,11 +36,13 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
     const trimmed = draft.trim();
     if (trimmed) onSubmit?.(trimmed);
     setEditing(false);
+    setRefocus(true);
   };
 
   const cancel = () => {
     setDraft(title);
     setEditing(false);
+    setRefocus(true);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -50,6 +63,7 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
           autoFocus
           value={draft}
           placeholder="Lens title"
+          aria-label="Lens title"
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKeyDown}
           className="min-w-0 rounded-sm border border-zinc-700 bg-zinc-900/40 px-2 py-1 text-xs font-extrabold text-zinc-100 placeholder:text-zinc-500"
@@ -68,7 +82,7 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
     <div className="flex min-w-0 items-center gap-1">
       <h3 className={TITLE_CLASSES}>{title}</h3>
       {editable && (
-        <button type="button" aria-label="Edit title" onClick={startEditing} className="header-icon text-zinc-500 hover:text-white">
+        <button ref={pencil} type="button" aria-label="Edit title" onClick={startEditing} className="header-icon text-zinc-500 hover:text-white">
           <Pencil className="h-3 w-3" />
         </button>
       )}

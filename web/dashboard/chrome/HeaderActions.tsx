@@ -14,13 +14,26 @@ interface HeaderActionsProps {
   statusActive: boolean;
   onTogglePanel: (panel: FilterPanel) => void;
   onRemove?: () => void;
+  // The id of the open filter panel, and where the panels' buttons are handed
+  // so that a closing panel can give the focus back.
+  panelId?: string;
+  registerToggle?: (panel: FilterPanel, button: HTMLButtonElement | null) => void;
 }
 
 const BUTTON_CLASSES = 'header-icon text-zinc-400 hover:text-white';
 const ACTIVE_CLASSES = 'bg-black/40 text-blue-400 hover:text-blue-400';
 
 // The header's right-hand buttons with a hint above them naming the one under the pointer.
-export function HeaderActions({ showFilters, openPanel, dateActive, statusActive, onTogglePanel, onRemove }: HeaderActionsProps) {
+export function HeaderActions({
+  showFilters,
+  openPanel,
+  dateActive,
+  statusActive,
+  onTogglePanel,
+  onRemove,
+  panelId,
+  registerToggle,
+}: HeaderActionsProps) {
   const [hint, setHint] = useState<HintTarget | null>(null);
   const [offset, setOffset] = useState(0);
   const clusterRef = useRef<HTMLDivElement>(null);
@@ -49,12 +62,16 @@ export function HeaderActions({ showFilters, openPanel, dateActive, statusActive
     <button
       ref={(element) => {
         buttonRefs.current[target] = element;
+        if (target !== 'remove') registerToggle?.(target, element);
       }}
       type="button"
       aria-label={label}
       aria-expanded={extra?.expanded}
+      aria-controls={extra?.expanded ? panelId : undefined}
       onClick={onClick}
       onMouseEnter={() => setHint(target)}
+      // The hint names the focused button too, for the keyboard.
+      onFocus={() => setHint(target)}
       className={cn(BUTTON_CLASSES, extra?.active && ACTIVE_CLASSES)}
     >
       {icon}
@@ -62,7 +79,14 @@ export function HeaderActions({ showFilters, openPanel, dateActive, statusActive
   );
 
   return (
-    <div ref={clusterRef} className="relative flex shrink-0 items-center gap-1" onMouseLeave={leave}>
+    <div
+      ref={clusterRef}
+      className="relative flex shrink-0 items-center gap-1"
+      onMouseLeave={leave}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) leave();
+      }}
+    >
       {hint && (
         <span
           ref={labelRef}

@@ -72,9 +72,10 @@ describe('the lens frame', () => {
 });
 
 describe('the error state', () => {
-  it('falls back to a fixed message and offers no retry without a handler', () => {
+  it('falls back to a fixed message, announced, and offers no retry without a handler', () => {
     render(<ErrorState message="" />);
     expect(screen.getByText('Failed to load data')).toBeInTheDocument();
+    expect(screen.getByRole('alert')).toHaveTextContent('Failed to load data');
     expect(screen.queryByRole('button', { name: 'Retry' })).not.toBeInTheDocument();
   });
 });

@@ -89,6 +89,58 @@ describe('the header buttons', () => {
   });
 });
 
+describe('the header by keyboard', () => {
+  it.each([
+    ['date range', 'Start day', 'Start date'],
+    ['deal status', 'Select All', 'Event Status'],
+  ])('the %s panel opens with focus inside and closes on Escape, focus back on its button', async (button, firstControl, panelText) => {
+    const { user, onFiltersOpen } = renderHeader();
+    screen.getByRole('button', { name: button }).focus();
+    await user.keyboard('{Enter}');
+    expect(screen.getByText(panelText)).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: button })).toHaveAttribute('aria-expanded', 'true');
+    expect(document.activeElement).toHaveAccessibleName(firstControl);
+    await user.tab();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByText(panelText)).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: button })).toHaveFocus();
+    expect(onFiltersOpen).toHaveBeenLastCalledWith(false);
+  });
+
+  it('gives the focus back to the status button when Apply closes the panel', async () => {
+    const onStatusChange = vi.fn();
+    const { user } = renderHeader({ onStatusChange });
+    screen.getByRole('button', { name: 'deal status' }).focus();
+    await user.keyboard('{Enter}');
+    screen.getByRole('button', { name: 'Interest' }).focus();
+    await user.keyboard('{Enter}');
+    screen.getByRole('button', { name: 'Apply' }).focus();
+    await user.keyboard('{Enter}');
+    expect(onStatusChange).toHaveBeenCalledWith(['interest']);
+    expect(screen.getByRole('button', { name: 'deal status' })).toHaveFocus();
+  });
+
+  it('names the focused button in the hint', async () => {
+    const { user } = renderHeader();
+    await user.tab();
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'date range' })).toHaveFocus();
+    expect(screen.getByRole('tooltip')).toHaveTextContent('date range');
+  });
+
+  it.each([
+    ['Enter saves', 'Spring tour{Enter}'],
+    ['Escape cancels', 'Spring tour{Escape}'],
+  ])('the title edit: %s and the focus returns to the pencil', async (_case, keys) => {
+    const { user } = renderHeader();
+    screen.getByRole('button', { name: 'Edit title' }).focus();
+    await user.keyboard('{Enter}');
+    await user.keyboard(`{Control>}a{/Control}${keys}`);
+    expect(screen.queryByPlaceholderText('Lens title')).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Edit title' })).toHaveFocus();
+  });
+});
+
 describe('the summary row', () => {
   it('shows the statuses in selection order and both dates', () => {
     const { container } = render(

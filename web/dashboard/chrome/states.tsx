@@ -18,7 +18,7 @@ function StateBox({ className, children }: { className?: string; children: React
 
 export function NoDataState({ className }: { className?: string }) {
   return (
-    <StateBox className={cn('text-zinc-500', className)}>
+    <StateBox className={cn('text-zinc-400', className)}>
       <Ghost size={24} aria-hidden />
       <p>No data available</p>
     </StateBox>
@@ -36,8 +36,11 @@ export function ErrorState({ className, message, details, onRetry }: ErrorStateP
   return (
     <StateBox className={className}>
       <TriangleAlert size={24} className="text-red-400" aria-hidden />
-      <p className="text-xs uppercase text-zinc-300">{message || 'Failed to load data'}</p>
-      {details && <p className="max-w-[200px] text-center font-mono text-[10px] text-zinc-600">{details}</p>}
+      {/* Announced when a lens fails; the Retry button stays outside the alert. */}
+      <div role="alert" className="flex flex-col items-center gap-3">
+        <p className="text-xs uppercase text-zinc-300">{message || 'Failed to load data'}</p>
+        {details && <p className="max-w-[200px] text-center font-mono text-[10px] text-zinc-400">{details}</p>}
+      </div>
       {onRetry && (
         <button
           type="button"
@@ -55,8 +58,9 @@ export function ErrorState({ className, message, details, onRetry }: ErrorStateP
 export function LoadingState({ className }: { className?: string }) {
   return (
     <StateBox className={className}>
-      <div role="status" className="flex animate-pulse flex-col items-center gap-3 text-blue-400">
-        <CloudDownload className="h-4 w-4" aria-hidden />
+      {/* Only the icon pulses: the text would fall below a readable contrast at the pulse's low. */}
+      <div role="status" className="flex flex-col items-center gap-3 text-blue-400">
+        <CloudDownload className="h-4 w-4 animate-pulse" aria-hidden />
         <p>Loading data</p>
       </div>
     </StateBox>

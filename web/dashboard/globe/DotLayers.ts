@@ -4,7 +4,6 @@ import type { GlobeMarker, MarkerKind } from './globeTypes';
 import {
   DOT_RADIUS,
   EARTH_RADIUS,
-  EASING_PER_FRAME,
   GRID_COLOR,
   LATITUDE_DIVISIONS,
   LONGITUDE_DIVISIONS,
@@ -22,10 +21,11 @@ class EasedGeometryScale {
     private readonly onScaled: () => void = () => {},
   ) {}
 
-  // Answers whether the size moved this frame.
-  easeTowards(goal: number): boolean {
+  // Answers whether the size moved this frame; `share` is the part of the
+  // remaining way taken per frame (1: straight to the goal).
+  easeTowards(goal: number, share: number): boolean {
     if (Math.abs(goal - this.current) <= SCALE_SETTLE_DELTA) return false;
-    const next = this.current + (goal - this.current) * EASING_PER_FRAME;
+    const next = this.current + (goal - this.current) * share;
     const factor = next / this.current;
     this.geometry.scale(factor, factor, factor);
     this.current = next;
@@ -68,9 +68,9 @@ export class DotLayers {
   }
 
   // Answers whether either size moved this frame.
-  easeSizes(distanceRatio: number): boolean {
-    const grid = this.gridScale?.easeTowards(distanceRatio ** 2) ?? false;
-    const markers = this.markerScale?.easeTowards(distanceRatio ** 3) ?? false;
+  easeSizes(distanceRatio: number, share: number): boolean {
+    const grid = this.gridScale?.easeTowards(distanceRatio ** 2, share) ?? false;
+    const markers = this.markerScale?.easeTowards(distanceRatio ** 3, share) ?? false;
     return grid || markers;
   }
 

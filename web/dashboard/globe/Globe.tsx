@@ -1,11 +1,12 @@
 'use client';
 
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { GlobeCard } from './GlobeCard';
 import { GlobeEngine } from './GlobeEngine';
 import { type GlobePlatform, webGlPlatform } from './globePlatform';
 import { ZOOM_PRESETS } from './globeSettings';
 import type { GlobeMarker, GlobeCardRecord } from './globeTypes';
+import { globeSummary } from './globeSummary';
 import { GlobeZoomButtons } from './GlobeZoomButtons';
 
 export interface GlobeProps<R extends GlobeCardRecord> {
@@ -30,6 +31,8 @@ export function Globe<R extends GlobeCardRecord>({
   const platformRef = useRef(platform);
   const [zoomIndex, setZoomIndex] = useState(0);
   const [hovered, setHovered] = useState<R | null>(null);
+  const summaryId = useId();
+  const summary = useMemo(() => globeSummary(eventLocations), [eventLocations]);
 
   useEffect(() => {
     const container = containerRef.current;
@@ -59,7 +62,19 @@ export function Globe<R extends GlobeCardRecord>({
   return (
     <div className="flex w-full flex-col items-center gap-4">
       <div className="relative flex w-full flex-col gap-4">
-        <div ref={containerRef} data-testid="globe-canvas" className="min-h-96 w-full overflow-hidden rounded-[10px] bg-transparent" />
+        {/* Focusable so that the arrow keys turn it; its figures are told in words below. */}
+        <div
+          ref={containerRef}
+          data-testid="globe-canvas"
+          role="img"
+          aria-label="Globe of the events; the arrow keys turn it"
+          aria-describedby={summaryId}
+          tabIndex={0}
+          className="min-h-96 w-full overflow-hidden rounded-[10px] bg-transparent"
+        />
+        <p id={summaryId} className="sr-only">
+          {summary}
+        </p>
         <GlobeZoomButtons
           canZoomIn={zoomIndex < ZOOM_PRESETS.length - 1}
           canZoomOut={zoomIndex > 0}

@@ -247,6 +247,7 @@ describe('GlobeEngine draws only when the picture changes', () => {
     ['a resize', (h: Harness) => resizeTo(h.container, 800, 600)],
     ['new markers', (h: Harness) => h.engine.setData([{ lat: 5, lng: 5, status: 'option' }], [])],
     ['a texture that finished loading', (h: Harness) => h.textureLoads[1]()],
+    ['an arrow key on the focused globe', (h: Harness) => pressKey(h.canvas, 'ArrowLeft')],
   ])('draws again after %s, then settles', (_, act) => {
     const harness = mountEngine();
     harness.engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
@@ -262,6 +263,35 @@ describe('GlobeEngine draws only when the picture changes', () => {
     drag(canvas);
     settle();
     expect(camera().position.distanceTo(before)).toBeGreaterThan(0.1);
+  });
+
+  it('turns around the globe with the arrow keys, keeping the distance, and ignores other keys', () => {
+    const { settle, camera, canvas } = mountEngine();
+    settle();
+    const start = camera().position.clone();
+    const turnedBy = (key: string) => {
+      const before = camera().position.clone();
+      pressKey(canvas, key);
+      settle();
+      return camera().position.angleTo(before);
+    };
+    expect(turnedBy('ArrowLeft')).toBeCloseTo(Math.PI / 18, 5);
+    expect(turnedBy('ArrowUp')).toBeCloseTo(Math.PI / 18, 5);
+    expect(turnedBy('a')).toBe(0);
+    turnedBy('ArrowDown');
+    turnedBy('ArrowRight');
+    expect(camera().position.distanceTo(start)).toBeLessThan(1e-9);
+    expect(camera().position.length()).toBeCloseTo(7, 9);
+  });
+
+  it('with reduced motion, goes to the zoom preset and its dot sizes in one frame', () => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === '(prefers-reduced-motion: reduce)' }));
+    const { engine, settle, camera } = mountEngine();
+    engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], []);
+    settle();
+    engine.zoomIn();
+    expect(settle()).toBe(1);
+    expect(camera().position.length()).toBeCloseTo(5.5, 9);
   });
 
   it('draws nothing for new card records alone', () => {
@@ -300,6 +330,11 @@ function drag(canvas: HTMLCanvasElement) {
   pointer('pointermove', 500);
   pointer('pointermove', 600);
   pointer('pointerup', 600);
+}
+
+// A key pressed while the globe (its canvas or container) has the focus.
+function pressKey(target: HTMLElement, key: string) {
+  target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
 }
 
 function resizeTo(container: HTMLElement, width: number, height: number) {

@@ -1,5 +1,6 @@
-import { PerspectiveCamera, Scene } from 'three';
+import { PerspectiveCamera, Scene, Spherical } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import { prefersReducedMotion } from '@/shared/ui/reducedMotion';
 import { DotLayers } from './DotLayers';
 import { EarthLayer } from './EarthLayer';
 import { FrameScheduler } from './FrameScheduler';
@@ -10,6 +11,8 @@ import {
   CAMERA_NEAR,
   CAMERA_SETTLE_DISTANCE,
   EASING_PER_FRAME,
+  KEY_TURN_RADIANS,
+  REDUCED_MOTION_EASING,
   REFERENCE_DISTANCE,
   ZOOM_PRESETS,
 } from './globeSettings';
@@ -26,6 +29,14 @@ export interface GlobeEngineCallbacks<R extends GlobeCardRecord> {
 }
 
 const MAX_ZOOM_INDEX = ZOOM_PRESETS.length - 1;
+
+// Arrow keys turn the globe as a drag in that direction would: [azimuth, polar].
+const KEY_TURNS: Record<string, [number, number]> = {
+  ArrowLeft: [KEY_TURN_RADIANS, 0],
+  ArrowRight: [-KEY_TURN_RADIANS, 0],
+  ArrowUp: [0, KEY_TURN_RADIANS],
+  ArrowDown: [0, -KEY_TURN_RADIANS],
+};
 
 // The imperative globe: one renderer, scene, camera and controls for its
 // whole life, layers that release their own GPU resources, and a take-down
@@ -53,6 +64,8 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
   private hovered: R | null = null;
   private framesDrawn = 0;
   private disposed = false;
+  // Share of the remaining way that the glide and the dot sizes take per frame.
+  private readonly easing = prefersReducedMotion() ? REDUCED_MOTION_EASING : EASING_PER_FRAME;
 
   constructor(
     private readonly container: HTMLElement,
@@ -88,6 +101,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const canvas = this.renderer.domElement;
     canvas.addEventListener('pointermove', this.handlePointerMove);
     canvas.addEventListener('pointerleave', this.handlePointerLeave);
+    container.addEventListener('keydown', this.handleKeyDown);
     this.resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(this.handleResize);
     this.resizeObserver?.observe(container);
     this.visibility = new GlobeVisibility(container, (visible) => this.frames.setVisible(visible));
@@ -125,6 +139,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const canvas = this.renderer.domElement;
     canvas.removeEventListener('pointermove', this.handlePointerMove);
     canvas.removeEventListener('pointerleave', this.handlePointerLeave);
+    this.container.removeEventListener('keydown', this.handleKeyDown);
     this.controls.removeEventListener('change', this.invalidate);
     this.controls.dispose();
     this.dots.clear();
@@ -161,10 +176,10 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     let moved = false;
     const distance = this.camera.position.length();
     if (Math.abs(distance - this.targetDistance) > CAMERA_SETTLE_DISTANCE) {
-      this.camera.position.setLength(distance + (this.targetDistance - distance) * EASING_PER_FRAME);
+      this.camera.position.setLength(distance + (this.targetDistance - distance) * this.easing);
       moved = true;
     }
-    moved = this.dots.easeSizes(this.camera.position.length() / REFERENCE_DISTANCE) || moved;
+    moved = this.dots.easeSizes(this.camera.position.length() / REFERENCE_DISTANCE, this.easing) || moved;
     moved = this.controls.update() || moved;
     if (!changed && !moved) return false;
     this.renderer.render(this.scene, this.camera);
@@ -196,5 +211,21 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
 
   private readonly handlePointerLeave = (): void => {
     this.setHovered(null);
+  };
+
+  // Moves the camera around the controls' target like a drag does; the
+  // controls then report the change, which asks for a frame.
+  private readonly handleKeyDown = (event: KeyboardEvent): void => {
+    const turn = KEY_TURNS[event.key];
+    if (!turn || this.disposed || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    const target = this.controls.target;
+    const offset = this.camera.position.clone().sub(target);
+    const spherical = new Spherical().setFromVector3(offset);
+    spherical.theta += turn[0];
+    spherical.phi += turn[1];
+    spherical.makeSafe();
+    this.camera.position.copy(target).add(offset.setFromSpherical(spherical));
+    this.controls.update();
   };
 }

@@ -27,6 +27,10 @@ export const ZOOM_PRESETS = [7, 5.5, 4] as const;
 export const REFERENCE_DISTANCE = ZOOM_PRESETS[0];
 // Share of the remaining way that the camera and the dot sizes move each frame.
 export const EASING_PER_FRAME = 0.08;
+// With reduced motion the glide and the dot sizes go to their goal in one frame.
+export const REDUCED_MOTION_EASING = 1;
+// How far one arrow key turns the globe.
+export const KEY_TURN_RADIANS = Math.PI / 18;
 export const CAMERA_SETTLE_DISTANCE = 0.01;
 export const SCALE_SETTLE_DELTA = 0.001;
 

@@ -1,6 +1,6 @@
 'use client';
 
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvider';
 import { useLensManagement } from '../framework/LensManagementProvider';
 import { visibleLensTypes } from '../framework/scopeGating';
@@ -13,8 +13,31 @@ export function AddLensDialog() {
   const { getSelectedIntegration } = useIntegrationsContext();
   const [search, setSearch] = useState('');
   const searchRef = useRef<HTMLInputElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
 
-  useEffect(() => searchRef.current?.focus(), []);
+  // The search takes the focus; on closing it goes back where it was.
+  useEffect(() => {
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    searchRef.current?.focus();
+    return () => {
+      if (before?.isConnected) before.focus();
+    };
+  }, []);
+
+  // Tab stays inside the dialog, as the page behind it is covered.
+  const keepFocusInside = (event: KeyboardEvent) => {
+    if (event.key !== 'Tab') return;
+    const focusable = [...(panelRef.current?.querySelectorAll<HTMLElement>('input, button') ?? [])];
+    const first = focusable[0];
+    const last = focusable.at(-1);
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last?.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first?.focus();
+    }
+  };
 
   const types = visibleLensTypes(getSelectedIntegration('kevra')).filter((type) => matchesLensSearch(type, search));
 
@@ -27,9 +50,11 @@ export function AddLensDialog() {
     <div className="fixed inset-0 z-50 flex items-center justify-center p-6">
       <div data-testid="add-lens-backdrop" className="absolute inset-0 bg-black" onClick={closeDialog} />
       <div
+        ref={panelRef}
         role="dialog"
         aria-modal="true"
         aria-label="Add lens"
+        onKeyDown={keepFocusInside}
         className="relative flex w-full max-w-2xl flex-col overflow-hidden rounded-xl border border-white/10 bg-zinc-900 shadow-2xl"
       >
         <div className="border-b border-white/10 p-4">
@@ -39,6 +64,7 @@ export function AddLensDialog() {
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder="Search lenses..."
+            aria-label="Search lenses"
             className="form-input"
           />
         </div>

@@ -204,6 +204,23 @@ describe('add-lens dialog', () => {
     expect(storedList()).toEqual([]);
   });
 
+  it('keeps Tab inside the dialog and gives the focus back to "Add" when Escape closes it', async () => {
+    const user = userEvent.setup();
+    await openDashboard([totals]);
+    const add = await screen.findByRole('button', { name: 'Add' });
+    add.focus();
+    await user.keyboard('{Enter}');
+    const search = screen.getByPlaceholderText('Search lenses...');
+    expect(search).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(screen.getByRole('button', { name: 'CLOSE PANEL' })).toHaveFocus();
+    await user.tab();
+    expect(search).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(dialog()).toBeNull();
+    expect(add).toHaveFocus();
+  });
+
   it.each([
     ['a share of events and deals', ['events', 'deals'], ['Total Revenue', 'Revenue Over Time']],
     ['a share without scopes', undefined, []],

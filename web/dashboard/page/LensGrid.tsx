@@ -11,26 +11,30 @@ export function LensGrid() {
   if (views.length === 0) return <EmptyDashboardHint />;
 
   return (
-    <div className="grid grid-cols-2 items-start gap-6 p-12 min-[80rem]:grid-cols-3">
-      {views.map(({ instance, meta }) => {
-        const Lens = meta.component;
-        const { instanceId } = instance;
-        return (
-          <Lens
-            key={instanceId}
-            // The theme lets a lens stretch to its row; on the dashboard each keeps its own height.
-            className="self-start"
-            instanceId={instanceId}
-            title={instance.title}
-            initialFilters={instance.filters}
-            initialState={instance.state}
-            onTitleSubmit={(title) => updateInstanceTitle(instanceId, title)}
-            onFiltersChange={(filters) => updateInstanceFilters(instanceId, filters)}
-            onStateChange={(state) => updateInstanceState(instanceId, state)}
-            onRemoveInstance={() => removeInstance(instanceId)}
-          />
-        );
-      })}
-    </div>
+    <>
+      {/* Under the page's title and over the lens titles, for the heading outline only. */}
+      <h2 className="sr-only">Lenses</h2>
+      <div className="grid grid-cols-2 items-start gap-6 p-12 min-[80rem]:grid-cols-3">
+        {views.map(({ instance, meta }) => {
+          const Lens = meta.component;
+          const { instanceId } = instance;
+          return (
+            <Lens
+              key={instanceId}
+              // The theme lets a lens stretch to its row; on the dashboard each keeps its own height.
+              className="self-start"
+              instanceId={instanceId}
+              title={instance.title}
+              initialFilters={instance.filters}
+              initialState={instance.state}
+              onTitleSubmit={(title) => updateInstanceTitle(instanceId, title)}
+              onFiltersChange={(filters) => updateInstanceFilters(instanceId, filters)}
+              onStateChange={(state) => updateInstanceState(instanceId, state)}
+              onRemoveInstance={() => removeInstance(instanceId)}
+            />
+          );
+        })}
+      </div>
+    </>
   );
 }

@@ -45,7 +45,7 @@ export function TopBar({
   const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' };
 
   return (
-    <div className={cn('flex h-14 shrink-0 items-center bg-transparent', className)}>
+    <header className={cn('flex h-14 shrink-0 items-center bg-transparent', className)}>
       {full && (
         <div className="flex items-center gap-4">
           <div className="flex h-14 w-14 items-center justify-center">
@@ -54,7 +54,7 @@ export function TopBar({
           </div>
           <div className="flex items-center gap-2">
             <span className={cn('text-xs font-extrabold', darkMode ? 'text-zinc-100' : 'text-gray-900')}>{appName}</span>
-            <span className={cn('text-xs font-light', darkMode ? 'text-zinc-500' : 'text-gray-500')}>
+            <span className={cn('text-xs font-light', darkMode ? 'text-zinc-400' : 'text-gray-500')}>
               a TIRVO micro app
             </span>
           </div>
@@ -74,6 +74,6 @@ export function TopBar({
           <XMarkIcon className="h-4 w-4" />
         </button>
       </div>
-    </div>
+    </header>
   );
 }

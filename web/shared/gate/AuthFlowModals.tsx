@@ -17,8 +17,9 @@ const doNothing = () => {};
 // else the integrations dialog alone.
 export function AuthFlowModals({ children, lightMode = false }: AuthFlowModalsProps) {
   const { user } = useAuth();
-  const { loading, hasAllRequiredIntegrations, missingIntegrations, refreshIntegrations } = useIntegrationsContext();
-  const state = loading ? 'unknown' : hasAllRequiredIntegrations ? 'connected' : 'missing';
+  const { known, hasAllRequiredIntegrations, missingIntegrations, refreshIntegrations } = useIntegrationsContext();
+  // A refresh keeps what the last read decided until the new lists are in.
+  const state = !known ? 'unknown' : hasAllRequiredIntegrations ? 'connected' : 'missing';
 
   const onIntegrationComplete = useCallback(async () => {
     await refreshIntegrations();

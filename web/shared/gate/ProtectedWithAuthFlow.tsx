@@ -22,7 +22,7 @@ export function ProtectedWithAuthFlow({ appName, redirectTo = '/', children, lig
   const router = useRouter();
   const { user, isInitializing } = useAuth();
   const { loading: configLoading } = useAppConfig();
-  const { loading: integrationsLoading } = useIntegrationsContext();
+  const { known: integrationsKnown } = useIntegrationsContext();
 
   useEffect(() => {
     if (shouldRedirectToSignIn(isInitializing, !!user)) router.push(redirectTo);
@@ -31,7 +31,9 @@ export function ProtectedWithAuthFlow({ appName, redirectTo = '/', children, lig
   const view = gateView({
     isInitializing,
     configLoading,
-    integrationsLoading,
+    // Only the first read waits: a refresh after an add, save or delete
+    // keeps the page (and the frame's update banner) mounted.
+    integrationsLoading: !integrationsKnown,
     hasUser: !!user,
     hasAllRequiredIntegrations: true, // the gate inside decides between dialog and page
   });

@@ -1,10 +1,11 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { decryptStoredKey, encryptLikeTheShell } from '../../test/encrypt-command';
-import { installFakeShell, type FakeShell } from '../../test/fake-shell';
+import { decryptStoredKey } from '../../test/encrypt-command';
+import type { FakeShell } from '../../test/fake-shell';
 import { signInWithCode, uniqueEmail } from '../../test/accountSession';
-import { startStandin, type RunningStandin } from '../../test/standin';
+import type { RunningStandin } from '../../test/standin';
+import { startStandinWithShell } from '../../test/standinWithShell';
 
 // The account layer and the integration records against the stand-in with
 // the real client library. Settings are read when the modules load, so they
@@ -28,13 +29,7 @@ describe('account and integrations against the stand-in', () => {
   }
 
   beforeAll(async () => {
-    standin = await startStandin();
-    process.env.ACCOUNT_SERVICE_URL = standin.accountUrl;
-    process.env.ACCOUNT_SERVICE_PUBLIC_KEY = standin.anonKey;
-    shell = installFakeShell();
-    shell.handlers.set('encrypt_api_key', ({ plain, salt, version }) =>
-      encryptLikeTheShell(String(plain), String(salt), String(version)),
-    );
+    ({ standin, shell } = await startStandinWithShell());
     modules = await load();
     await modules.authReady;
   });

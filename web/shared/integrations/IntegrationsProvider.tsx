@@ -30,6 +30,9 @@ export interface IntegrationsContextValue {
   hasAllRequiredIntegrations: boolean;
   confirmIntegration: (platform: string) => void;
   loading: boolean;
+  // The signed-in user's integrations have been read once; a later refresh
+  // (loading again) keeps this true, so screens built on them stay in place.
+  known: boolean;
   error: Error | null;
   refreshIntegrations: () => Promise<void>;
   clearIntegrationState: () => void;
@@ -143,6 +146,7 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
       hasAllRequiredIntegrations: missingIntegrations.length === 0,
       confirmIntegration,
       loading: lists.loading,
+      known: lists.known,
       error: lists.error,
       refreshIntegrations,
       clearIntegrationState,
@@ -159,6 +163,7 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
       missingIntegrations,
       confirmIntegration,
       lists.loading,
+      lists.known,
       lists.error,
       refreshIntegrations,
       clearIntegrationState,

@@ -91,6 +91,9 @@ export interface IntegrationsLists {
   sharedIntegrations: IntegrationRecord[];
   allIntegrations: IntegrationRecord[];
   loading: boolean;
+  // The current user's lists have been fetched once (or the fetch failed);
+  // stays true while they are fetched again.
+  known: boolean;
   error: Error | null;
   refetch: () => Promise<void>;
 }
@@ -105,7 +108,9 @@ export function useIntegrations(appId: string): IntegrationsLists {
   const [shared, setShared] = useState<IntegrationRecord[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<Error | null>(null);
+  const [knownFor, setKnownFor] = useState<string | null>(null);
   const { startFetch } = useLatestFetch();
+  const listsKey = `${userId ?? ''} ${appId}`;
 
   const refetch = useCallback(async () => {
     // Only the newest fetch of a mounted component may change the lists, so
@@ -115,6 +120,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
       setLoading(false);
       setOwned([]);
       setShared([]);
+      setKnownFor(listsKey);
       return;
     }
     setLoading(true);
@@ -130,9 +136,12 @@ export function useIntegrations(appId: string): IntegrationsLists {
       console.error('Error fetching integrations:', failure);
       if (current()) setError(failure instanceof Error ? failure : new Error('Failed to fetch integrations'));
     } finally {
-      if (current()) setLoading(false);
+      if (current()) {
+        setLoading(false);
+        setKnownFor(listsKey);
+      }
     }
-  }, [userId, email, appId]);
+  }, [userId, email, appId, listsKey]);
 
   useEffect(() => {
     void refetch();
@@ -144,6 +153,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
     sharedIntegrations: shared,
     allIntegrations,
     loading,
+    known: knownFor === listsKey,
     error,
     refetch,
   };

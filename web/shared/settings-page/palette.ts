@@ -30,8 +30,8 @@ const DARK: SettingsPalette = {
   label: 'text-zinc-400',
   value: 'text-zinc-200',
   secondary: 'text-zinc-400',
-  userId: 'text-zinc-500',
-  faint: 'text-zinc-500',
+  userId: 'text-zinc-400',
+  faint: 'text-zinc-400',
   logOutButton: 'border border-zinc-700 bg-zinc-800 text-zinc-100 hover:bg-zinc-700 focus:ring-2 focus:ring-white/10',
   updateButton: 'bg-blue-600 text-white hover:bg-blue-500 focus:ring-2 focus:ring-blue-600/20',
   emphasis: 'text-emerald-400',
@@ -40,7 +40,7 @@ const DARK: SettingsPalette = {
   errorText: 'text-red-400',
   successBox: 'border border-green-500/20 bg-green-500/10 text-green-400',
   resetButton: 'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
-  confirmButton: 'bg-red-500 text-white hover:bg-red-600',
+  confirmButton: 'bg-red-600 text-white hover:bg-red-700',
   cancelButton: 'bg-zinc-700 text-zinc-300 hover:bg-zinc-600',
 };
 

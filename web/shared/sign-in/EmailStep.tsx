@@ -39,6 +39,8 @@ export function EmailStep({ onSubmit, loading, error, iconSrc }: EmailStepProps)
 
   return (
     <div className="flex w-full flex-col gap-6">
+      {/* The step shows no title of its own; screen readers still get one. */}
+      <h1 className="sr-only">Sign in</h1>
       <StepHeader iconSrc={iconSrc} name={name} />
       <Typewriter
         text={`${appConfig?.description || 'Sign in to continue.'}\n\nWhat's your email?`}
@@ -53,6 +55,7 @@ export function EmailStep({ onSubmit, loading, error, iconSrc }: EmailStepProps)
           value={email}
           onChange={(event) => setEmail(event.target.value)}
           placeholder="you@example.com"
+          aria-label="Email address"
           disabled={fieldDisabled}
           className="w-full border-b border-white/30 bg-transparent py-3 text-sm text-white outline-none placeholder:text-white/40 focus:border-white"
         />

@@ -40,6 +40,8 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
       <StepHeader iconSrc={iconSrc} name={appName || 'App'} />
       <StepTitle title="One last thing" text="Please review and accept our terms to create your account." onRevealed={() => setRevealed(true)} />
       <form onSubmit={submit} className={`flex flex-col gap-6 ${revealClass(revealed)}`} inert={!revealed}>
+        {/* The terms' own headings are third-level: this one sits between them and the step's title. */}
+        <h2 className="sr-only">Terms and data processing agreement</h2>
         <div
           className={TERMS_BOX_CLASS}
           dangerouslySetInnerHTML={{ __html: termsMarkup }}
@@ -54,7 +56,7 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
           />
           <span
             aria-hidden="true"
-            className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border-2 transition-all duration-200 ${
+            className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border-2 transition-all duration-200 peer-focus-visible:outline-2 peer-focus-visible:outline-offset-2 peer-focus-visible:outline-blue-400 ${
               agreed ? 'border-white bg-white' : 'border-white/30 bg-transparent hover:border-white/50'
             }`}
           >

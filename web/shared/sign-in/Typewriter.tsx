@@ -1,6 +1,7 @@
 'use client';
 
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { prefersReducedMotion } from '../ui/reducedMotion';
 import { typewriterPieces } from './typewriter-pieces';
 
 export interface TypewriterProps {
@@ -16,12 +17,20 @@ export function Typewriter({ text, speed = 30, onComplete, className = '' }: Typ
   const pieces = useMemo(() => typewriterPieces(text), [text]);
   const [shown, setShown] = useState(1);
   const [finished, setFinished] = useState(false);
+  // With reduced motion the whole text shows at once, without the fade.
+  const [instant, setInstant] = useState(false);
   const latestOnComplete = useRef(onComplete);
   latestOnComplete.current = onComplete;
 
   useEffect(() => {
-    setShown(1);
     setFinished(false);
+    if (prefersReducedMotion()) {
+      setInstant(true);
+      setShown(pieces.length);
+      setFinished(true);
+      return;
+    }
+    setShown(1);
     let count = 1;
     const timer = setInterval(() => {
       if (count < pieces.length) {
@@ -45,7 +54,7 @@ export function Typewriter({ text, speed = 30, onComplete, className = '' }: Typ
         <span
           key={index}
           className="opacity-0"
-          style={index < shown ? { animation: 'typewriter-fade 0.4s ease-out forwards' } : undefined}
+          style={index < shown ? (instant ? { opacity: 1 } : { animation: 'typewriter-fade 0.4s ease-out forwards' }) : undefined}
         >
           {piece}
         </span>

@@ -32,18 +32,21 @@ export function UpdateBanner({
 
   if (!forceShow && !(isDesktop && updateInfo?.shouldUpdate)) return null;
   return (
-    <div role="status" className="relative z-50 flex w-full items-center justify-center gap-4 bg-blue-600 px-4 py-2">
-      <span className="text-xs text-white">
-        {message}
-        {updateInfo?.version && <span className="ml-1 opacity-80">{`(v${updateInfo.version})`}</span>}
-      </span>
-      <button
-        type="button"
-        onClick={() => router.push(settingsPath)}
-        className="rounded-full bg-white/20 px-4 py-1 text-xs font-medium text-white transition-colors hover:bg-white/30"
-      >
-        {actionText}
-      </button>
-    </div>
+    // A landmark of its own, so that it is not content outside every landmark.
+    <section aria-label="Update" className="relative z-50 w-full">
+      <div role="status" className="flex w-full items-center justify-center gap-4 bg-blue-700 px-4 py-2">
+        <span className="text-xs text-white">
+          {message}
+          {updateInfo?.version && <span className="ml-1 opacity-80">{`(v${updateInfo.version})`}</span>}
+        </span>
+        <button
+          type="button"
+          onClick={() => router.push(settingsPath)}
+          className="rounded-full bg-white/20 px-4 py-1 text-xs font-medium text-white transition-colors hover:bg-white/30"
+        >
+          {actionText}
+        </button>
+      </div>
+    </section>
   );
 }

@@ -9,7 +9,7 @@ export function CommissionBody({ view }: { view: FilteredCommissionData }) {
         <div className="flex items-start justify-between">
           <div className="flex flex-col gap-1">
             <h3 className="font-mono text-[10px] text-zinc-400 uppercase">Total Booking Agency Commissions</h3>
-            <p className="font-mono text-[8px] text-zinc-500 uppercase">Calculated as gross fee * commission percentage</p>
+            <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as gross fee * commission percentage</p>
           </div>
           <span className="font-anon text-[10px] text-zinc-400 uppercase">{`${view.filteredEventsCount} events`}</span>
         </div>

@@ -3,6 +3,7 @@
 import { useRef } from 'react';
 import type { CommissionMonth } from '../../analytics/AgencyCommissionService';
 import { formatCurrency } from '../../analytics/formatters';
+import { ChartTable } from '../ChartTable';
 import { ChartTooltip } from '../ChartTooltip';
 import { useHoverTooltip } from '../deal-types/useHoverTooltip';
 import { CommissionColumn } from './CommissionColumn';
@@ -22,7 +23,12 @@ export function CommissionChart({ months, maxCommission }: { months: CommissionM
         <div className="h-px flex-1 bg-white/10" />
       </div>
 
-      <div ref={chartRef} className="relative flex gap-2">
+      <ChartTable
+        caption="Agency commission per month"
+        columns={['Month', 'Commission', 'Events']}
+        rows={months.map((month) => [month.label, formatCurrency(month.commission), String(month.eventCount)])}
+      />
+      <div ref={chartRef} aria-hidden className="relative flex gap-2">
         {months.map((month) => (
           <CommissionColumn
             key={month.key}

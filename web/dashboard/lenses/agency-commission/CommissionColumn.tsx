@@ -32,7 +32,7 @@ export function CommissionColumn({ month, maxCommission, onPointerEnter, onPoint
         />
         {column.showsAmount && (
           <span
-            className="absolute inset-x-0 truncate text-center font-anon text-[9px] text-white/40"
+            className="absolute inset-x-0 truncate text-center font-anon text-[9px] text-white/50"
             style={{ bottom: `calc(${column.barPercent}% + 0.25rem)` }}
           >
             {formatCurrency(month.commission)}

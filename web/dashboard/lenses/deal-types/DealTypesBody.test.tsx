@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
 import { DealTypesBody } from './DealTypesBody';
@@ -25,14 +25,31 @@ describe('DealTypesBody', () => {
 
   it('labels only the columns below the highest, which the scale pill names', () => {
     render(<DealTypesBody data={toDealTypesData(rows)} />);
-    expect(screen.getByText('€2,750')).toBeInTheDocument();
-    expect(screen.getAllByText('€2,000')).toHaveLength(1);
-    expect(screen.getByText('€750')).toBeInTheDocument();
-    expect(screen.queryByText('€0')).toBeNull();
-    expect(screen.getAllByText('M')).toHaveLength(2);
-    expect(screen.getByText('A')).toBeInTheDocument();
-    expect(screen.getByText('Mar 2025')).toBeInTheDocument();
-    expect(screen.getByText('May 2025')).toBeInTheDocument();
+    // What the drawn chart shows; the screen readers' table repeats the figures.
+    const drawn = { ignore: 'script, style, .sr-only *' };
+    expect(screen.getByText('€2,750', drawn)).toBeInTheDocument();
+    expect(screen.getAllByText('€2,000', drawn)).toHaveLength(1);
+    expect(screen.getByText('€750', drawn)).toBeInTheDocument();
+    expect(screen.queryByText('€0', drawn)).toBeNull();
+    expect(screen.getAllByText('M', drawn)).toHaveLength(2);
+    expect(screen.getByText('A', drawn)).toBeInTheDocument();
+    expect(screen.getByText('Mar 2025', drawn)).toBeInTheDocument();
+    expect(screen.getByText('May 2025', drawn)).toBeInTheDocument();
+  });
+
+  it('tells every month\'s figures in a table for screen readers, the drawn columns hidden from them', () => {
+    render(<DealTypesBody data={toDealTypesData(rows)} />);
+    const table = screen.getByRole('table', { name: 'Net revenue per month by event status' });
+    const cells = within(table)
+      .getAllByRole('row')
+      .map((row) => [...row.querySelectorAll('th, td')].map((cell) => cell.textContent));
+    expect(cells).toEqual([
+      ['Month', 'Confirmed', 'Option', 'Interest', 'Cancelled', 'Total'],
+      ['Mar 2025', '€1,000', '€200', '€300', '€500', '€2,000'],
+      ['Apr 2025', '€0', '€0', '€0', '€0', '€0'],
+      ['May 2025', '€0', '€750', '€0', '€0', '€750'],
+    ]);
+    expect(screen.queryAllByTestId('deal-types-column').every((column) => column.closest('[aria-hidden]'))).toBe(true);
   });
 
   it('shows the tooltip after 200 ms of rest, restarts on a newer column and hides on leaving', () => {

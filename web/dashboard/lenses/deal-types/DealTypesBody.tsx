@@ -3,10 +3,11 @@
 import { useRef } from 'react';
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
 import { formatCurrency } from '../../analytics/formatters';
+import { ChartTable } from '../ChartTable';
 import { ChartTooltip } from '../ChartTooltip';
 import { DealTypesColumn } from './DealTypesColumn';
 import { DealTypesTooltipContent } from './DealTypesTooltipContent';
-import type { DealTypesData } from './dealTypesChart';
+import { amountOf, SEGMENT_STATUSES, type DealTypesData } from './dealTypesChart';
 import { useHoverTooltip } from './useHoverTooltip';
 
 export function DealTypesBody({ data }: { data: DealTypesData }) {
@@ -23,7 +24,7 @@ export function DealTypesBody({ data }: { data: DealTypesData }) {
       <div className="flex flex-col gap-2">
         <div className="flex flex-col gap-1">
           <h3 className="font-anon text-xs uppercase text-zinc-400">Total Net Revenue</h3>
-          <p className="font-mono text-[8px] uppercase text-zinc-500">Calculated as due to artist + due to booker</p>
+          <p className="font-mono text-[8px] uppercase text-zinc-400">Calculated as due to artist + due to booker</p>
         </div>
         <p className="amount-xl">{formatCurrency(grandTotal)}</p>
       </div>
@@ -37,7 +38,16 @@ export function DealTypesBody({ data }: { data: DealTypesData }) {
           <div className="h-px flex-1 bg-white/10" />
         </div>
 
-        <div ref={chartRef} className="relative flex gap-2">
+        <ChartTable
+          caption="Net revenue per month by event status"
+          columns={['Month', 'Confirmed', 'Option', 'Interest', 'Cancelled', 'Total']}
+          rows={rows.map((row) => [
+            row.label,
+            ...SEGMENT_STATUSES.map((status) => formatCurrency(amountOf(row[status]))),
+            formatCurrency(amountOf(row.total)),
+          ])}
+        />
+        <div ref={chartRef} aria-hidden className="relative flex gap-2">
           {rows.map((row) => (
             <DealTypesColumn
               key={row.key}

@@ -37,7 +37,7 @@ export function DealTypesColumn({ row, maxTotal, onPointerEnter, onPointerMove, 
         </div>
         {column.showsAmount && (
           <span
-            className="absolute inset-x-0 truncate text-center font-anon text-[9px] text-white/40"
+            className="absolute inset-x-0 truncate text-center font-anon text-[9px] text-white/50"
             style={{ bottom: `calc(${column.stackPercent}% + 0.25rem)` }}
           >
             {formatCurrency(row.total)}

@@ -12,6 +12,8 @@ export interface CountryRowProps {
   onClick: (country: string) => void;
   isPinned?: boolean;
   showPin?: boolean;
+  // A row that pressing cannot change (the dimmed "Unknown" row).
+  disabled?: boolean;
 }
 
 const BAR_GRADIENT = 'linear-gradient(to right, #2B99FF, #FA3BA0)';
@@ -19,10 +21,11 @@ const BAR_GRADIENT = 'linear-gradient(to right, #2B99FF, #FA3BA0)';
 // A negative country (refunds) or a share above the total draws an empty or full bar, never an invalid one.
 const barWidth = (pct: number) => (Number.isFinite(pct) ? Math.min(100, Math.max(0, pct)) : 0);
 
-export function CountryRow({ row, pct, onClick, isPinned = false, showPin = true }: CountryRowProps) {
+export function CountryRow({ row, pct, onClick, isPinned = false, showPin = true, disabled = false }: CountryRowProps) {
   return (
     <button
       type="button"
+      disabled={disabled}
       aria-pressed={showPin ? isPinned : undefined}
       onClick={() => onClick(row.country)}
       className="group flex w-full flex-col gap-2 py-2 text-left text-white transition-transform duration-300 hover:-translate-y-0.5"

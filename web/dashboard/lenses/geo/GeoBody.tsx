@@ -37,7 +37,7 @@ export function GeoBody({ summary, pinned, narrowing, onPressRow, onUnpin }: Geo
         <div className="flex items-start justify-between">
           <div className="flex flex-col gap-1">
             <h3 className="font-anon text-xs text-zinc-400 uppercase">Total Net Revenue</h3>
-            <p className="font-mono text-[8px] text-zinc-500 uppercase">Calculated as due to artist + due to booker</p>
+            <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
           </div>
           <span className="font-anon text-[10px] text-zinc-400 uppercase">{`${summary.eventsCount ?? 0} events`}</span>
         </div>
@@ -60,7 +60,7 @@ export function GeoBody({ summary, pinned, narrowing, onPressRow, onUnpin }: Geo
           {showsUnknownRow(unknown, pinned, narrowing) && (
             <div data-testid="unknown-country" className="flex flex-col gap-1 opacity-50">
               <hr className="border-white/10" />
-              <CountryRow row={unknown} pct={countryPct(grossOf(unknown), total)} showPin={false} onClick={ignore} />
+              <CountryRow row={unknown} pct={countryPct(grossOf(unknown), total)} showPin={false} onClick={ignore} disabled />
             </div>
           )}
         </div>

@@ -37,7 +37,7 @@ export function RosterBody({ roster, search, onSearchChange, pinned, onTogglePin
       <div className="flex flex-col gap-2">
         <div className="flex flex-col gap-1">
           <h3 className="font-anon text-xs text-zinc-400 uppercase">Total Net Revenue of Selected Roster</h3>
-          <p className="font-mono text-[8px] text-zinc-500 uppercase">Calculated as due to artist + due to booker</p>
+          <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
         </div>
         <p className="amount-xl">{formatCurrency(shownTotal)}</p>
       </div>

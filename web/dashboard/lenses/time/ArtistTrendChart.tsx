@@ -2,6 +2,7 @@
 
 import { useRef, useState, type PointerEvent } from 'react';
 import { formatCurrency } from '../../analytics/formatters';
+import { ChartTable } from '../ChartTable';
 import { ChartTooltip } from '../ChartTooltip';
 import { TimeSeriesChart, type ChartPoint, type ChartSeries } from './TimeSeriesChart';
 
@@ -25,6 +26,11 @@ export function ArtistTrendChart({ labels, series, maxValue }: { labels: string[
 
   return (
     <div ref={box} className="relative">
+      <ChartTable
+        caption="Net revenue per artist and month"
+        columns={['Artist', ...labels]}
+        rows={series.map(({ name, values }) => [name, ...values.map((value) => formatCurrency(value))])}
+      />
       <TimeSeriesChart
         labels={labels}
         series={series}

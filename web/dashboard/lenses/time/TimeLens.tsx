@@ -76,7 +76,7 @@ export function TimeLens({
               <h3 className="font-anon text-xs text-zinc-400 uppercase">
                 {`Net Revenue (Selected Artists) | ${data.series.length} ${data.series.length === 1 ? 'artist' : 'artists'}`}
               </h3>
-              <p className="font-mono text-[8px] text-zinc-500 uppercase">Calculated as due to artist + due to booker</p>
+              <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
             </div>
             <p className="amount-xl">{formatCurrency(data.selectedTotal ?? 0)}</p>
           </div>

@@ -71,7 +71,7 @@ export function TimeSeriesChart({
   const { geometry, lines } = drawing;
 
   return (
-    <svg width="100%" viewBox={`0 0 ${VIEW_WIDTH} ${height}`}>
+    <svg width="100%" viewBox={`0 0 ${VIEW_WIDTH} ${height}`} aria-hidden>
       <defs>
         <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
           <stop offset="0%" stopColor="#fff" stopOpacity={0.1} />

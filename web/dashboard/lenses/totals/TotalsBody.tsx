@@ -10,7 +10,7 @@ export function TotalsBody({ totals }: { totals: FormattedTotals }) {
         <div className="flex items-start justify-between">
           <div className="flex flex-col gap-1">
             <h3 className="font-anon text-xs uppercase text-zinc-400">Net Revenue</h3>
-            <p className="font-mono text-[8px] uppercase text-zinc-500">Calculated as due to artist + due to booker</p>
+            <p className="font-mono text-[8px] uppercase text-zinc-400">Calculated as due to artist + due to booker</p>
           </div>
           <span className="font-anon text-[10px] uppercase text-zinc-400">{totals.eventsCount} events</span>
         </div>

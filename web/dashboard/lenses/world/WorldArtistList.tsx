@@ -14,7 +14,7 @@ interface WorldArtistListProps {
 }
 
 function ArtistFigures({ artist }: { artist: WorldArtist }) {
-  return <span className="text-[10px] text-zinc-500">{`${artist.eventCount} • ${formatCurrency(artist.revenue)}`}</span>;
+  return <span className="text-[10px] text-zinc-400">{`${artist.eventCount} • ${formatCurrency(artist.revenue)}`}</span>;
 }
 
 export function WorldArtistList({ artists, search, onSearchChange, pinned, onToggle }: WorldArtistListProps) {
@@ -33,7 +33,7 @@ export function WorldArtistList({ artists, search, onSearchChange, pinned, onTog
                 className="group flex w-full flex-col items-start gap-0.5 rounded-md border border-white/20 px-3 py-2 text-left text-white"
               >
                 <span className="flex items-center gap-1.5 text-xs font-extrabold">
-                  <X aria-hidden className="hidden h-3 w-3 shrink-0 group-hover:block" />
+                  <X aria-hidden className="hidden h-3 w-3 shrink-0 group-hover:block group-focus-visible:block" />
                   {artist.name}
                 </span>
                 <ArtistFigures artist={artist} />

@@ -1,7 +1,7 @@
 'use client';
 
 import { ArrowRightStartOnRectangleIcon, CheckIcon, KeyIcon, ShieldCheckIcon } from '@heroicons/react/24/outline';
-import { useEffect } from 'react';
+import { useEffect, useId } from 'react';
 import { useAppConfig } from '../../app-config/AppConfigProvider';
 import { useAuth } from '../../auth/AuthProvider';
 import { cn } from '../../ui/cn';
@@ -32,6 +32,7 @@ export function IntegrationsModal({
   const appName = appConfig?.name || 'this app';
   const dialog = useConnectIntegration(requiredIntegrations, onIntegrationComplete);
   const { platform, mode, candidates, remaining, allDone, busy, error } = dialog;
+  const titleId = useId();
 
   useEffect(() => {
     if (!isOpen) return;
@@ -63,8 +64,9 @@ export function IntegrationsModal({
     busy || !platform || (mode === 'own' && !dialog.apiKey) || (mode === 'shared' && !dialog.chosenId);
   const showActions = !(platform && mode === 'shared' && candidates.length === 0);
 
+  // While it is open the dialog is all the window shows: it is the page's main content.
   return (
-    <div
+    <main
       className={cn('fixed inset-0 z-50 flex p-12', lightMode ? 'bg-white/50' : 'bg-zinc-900')}
       style={{
         backgroundImage: `linear-gradient(${lightMode ? 'rgb(229 231 235 / 0.6)' : 'rgb(63 63 70 / 0.2)'} 1px, transparent 1px), linear-gradient(90deg, ${lightMode ? 'rgb(229 231 235 / 0.6)' : 'rgb(63 63 70 / 0.2)'} 1px, transparent 1px)`,
@@ -74,6 +76,7 @@ export function IntegrationsModal({
       <div
         role="dialog"
         aria-modal="true"
+        aria-labelledby={titleId}
         className={cn(
           'flex flex-1 items-center justify-center overflow-y-auto rounded-[14px] border border-white/[0.03] shadow-2xl',
           lightMode ? 'bg-white' : 'bg-zinc-900',
@@ -81,9 +84,9 @@ export function IntegrationsModal({
       >
         <div className="flex w-full max-w-xl flex-col gap-6 p-12">
           <div className="flex flex-col gap-2">
-            <h2 className={cn('text-3xl leading-none font-extrabold', lightMode ? 'text-gray-900' : 'text-white')}>
+            <h1 id={titleId} className={cn('text-3xl leading-none font-extrabold', lightMode ? 'text-gray-900' : 'text-white')}>
               Connect Integration
-            </h2>
+            </h1>
             <p className={cn('text-xs', subtle)}>
               {remaining.length > 0
                 ? `Select a shared integration or add your own to connect ${remaining.join(' and ').toUpperCase()}.`
@@ -124,7 +127,7 @@ export function IntegrationsModal({
                     If you are the API key manager for your team, continue below to set it up.
                   </p>
                   <div>
-                    <button type="button" className={managerPill('text-white/30')} onClick={dialog.becomeKeyManager}>
+                    <button type="button" className={managerPill('text-white/50')} onClick={dialog.becomeKeyManager}>
                       I am the API key manager
                     </button>
                   </div>
@@ -138,7 +141,7 @@ export function IntegrationsModal({
                     {`If you hold the ${platform.toUpperCase()} ${platform === 'kevra' ? 'Agency' : ''} API key for your team, set it up below. Otherwise, request an invite from the API key manager to access ${appName}.`}
                   </span>
                   <div>
-                    <button type="button" className={managerPill('text-white/40')} onClick={dialog.becomeKeyManager}>
+                    <button type="button" className={managerPill('text-white/50')} onClick={dialog.becomeKeyManager}>
                       I am the API key manager
                     </button>
                   </div>
@@ -154,6 +157,7 @@ export function IntegrationsModal({
                       value={dialog.apiKey}
                       onChange={(event) => dialog.setApiKey(event.target.value)}
                       placeholder="Enter your API key"
+                      aria-label="API key"
                       autoComplete="off"
                       className={cn(
                         'w-full rounded-lg p-4 pl-10 text-xs',
@@ -191,7 +195,7 @@ export function IntegrationsModal({
               )}
 
               <div className="flex items-center justify-between text-xs">
-                <span className={cn('flex items-center gap-1', lightMode ? 'text-gray-500' : 'text-zinc-500')}>
+                <span className={cn('flex items-center gap-1', lightMode ? 'text-gray-500' : 'text-zinc-400')}>
                   <ShieldCheckIcon className="h-4 w-4" />
                   Encrypted storage
                 </span>
@@ -242,6 +246,6 @@ export function IntegrationsModal({
           )}
         </div>
       </div>
-    </div>
+    </main>
   );
 }

@@ -26,6 +26,7 @@ export function AddKeyForm({ value, onChange, busy, onAdd, onCancel, lightMode }
         value={value}
         onChange={(event) => onChange(event.target.value)}
         placeholder="Enter your API key"
+        aria-label="API key"
         autoComplete="off"
       />
       <div className="flex gap-2">

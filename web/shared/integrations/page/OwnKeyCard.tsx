@@ -83,7 +83,7 @@ export function OwnKeyCard({
                 className={cn(
                   actionButton(lightMode),
                   'flex w-16 items-center justify-center',
-                  armed && 'border-red-500 bg-red-500 text-white hover:bg-red-500',
+                  armed && 'border-red-600 bg-red-600 text-white hover:bg-red-600',
                 )}
               >
                 {armed ? 'Sure?' : <TrashIcon className="h-3.5 w-3.5" />}
@@ -99,6 +99,7 @@ export function OwnKeyCard({
           value={editKey}
           onChange={(event) => onEditKeyChange(event.target.value)}
           placeholder="Enter new API key"
+          aria-label="New API key"
           autoComplete="off"
         />
       ) : (

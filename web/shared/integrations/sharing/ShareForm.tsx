@@ -43,6 +43,7 @@ export function ShareForm({
         value={email}
         onChange={(event) => onEmailChange(event.target.value)}
         placeholder="colleague@example.com"
+        aria-label="Email address to share with"
         className={cn(
           'form-input',
           lightMode ? 'text-gray-700 placeholder:text-gray-400' : 'text-zinc-100 placeholder:text-zinc-500',
