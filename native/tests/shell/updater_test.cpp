@@ -15,6 +15,7 @@
 #include "context/app_context.h"
 #include "shell/services/http/body_stream.h"
 #include "shell/services/updater/minisign.h"
+#include "shell/services/updater/trusted_comment.h"
 #include "shell/services/updater/updater.h"
 #include "test_runtime.h"
 #include "test_tls.h"
@@ -52,6 +53,7 @@ class Feed {
     });
     server.Get("/release.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
       std::lock_guard lock(mutex);
+      ++archive_requests;
       if (serve_archive) return serve_archive(response);
       if (truncate) {
         // Promises the whole archive, sends half, then closes.
@@ -80,6 +82,7 @@ class Feed {
   std::thread thread;
   std::mutex mutex;
   std::vector<std::string> queries;
+  int archive_requests = 0;
   int manifest_status = 200;
   std::string manifest;
   std::string archive;
@@ -107,15 +110,18 @@ class Updates : public ::testing::Test {
     original_probe = read_text(install / "probe");
   }
 
-  // Archives release/<inside> (or its contents for ".") and signs it.
-  void make_release(const std::string& inside, const std::string& key, const std::string& sign_flags) {
+  // Archives release/<inside> (or its contents for ".") and signs it with
+  // `comment` as its trusted comment.
+  void make_release(const std::string& inside, const std::string& key, const std::string& sign_flags,
+                    const std::string& comment = "product:veltrano version:0.3.0") {
     fs::path archive = root / "release.tar.gz";
     fs::remove(archive);
     fs::remove(root / "release.tar.gz.minisig");
     std::string source = inside == "." ? quote(root / "release" / "app") + " ." : quote(root / "release") + " " + inside;
     test::run_command("tar czf " + quote(archive) + " -C " + source);
+    std::string trusted = comment.empty() ? "" : " -t '" + comment + "'";
     test::run_command("minisign -S " + sign_flags + " -s " + quote(root / (key + ".key")) + " -m " + quote(archive) +
-                      " -t 'veltrano 0.3.0'");
+                      trusted);
     feed.archive = read_text(archive);
     signature = shell::base64_encode(read_text(root / "release.tar.gz.minisig"));
     feed.manifest = json{{"version", "0.3.0"}, {"notes", "Faster lenses"}, {"pub_date", "2026-12-01T10:00:00Z"},
@@ -250,7 +256,7 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
       {"trusted comment changed",
        [](Updates& t) {
          std::string text = *shell::base64_decode(t.signature);
-         text.replace(text.find("veltrano 0.3.0"), 14, "veltrano 9.9.9");
+         text.replace(text.find("version:0.3.0"), 13, "version:0.3.1");
          t.feed.manifest = json{{"version", "0.3.0"}, {"url", t.feed.base() + "/release.tar.gz"},
                                 {"signature", shell::base64_encode(text)}}.dump();
        },
@@ -263,6 +269,59 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
     c.spoil(*this);
     std::string error = update();
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+    expect_untouched();
+  }
+}
+
+// The signature binds the release to the product and the version the feed
+// offers: an older archive, validly signed, cannot pass for a newer one.
+TEST_F(Updates, InstallOnlyWhatTheSignatureNamesAsTheOfferedVersion) {
+  const std::string refused = shell::UPDATE_REFUSED_PREFIX;
+  struct Case {
+    const char* name;
+    std::string comment;  // the trusted comment minisign signs ("" for its own)
+    std::string offered;  // the version the feed offers
+    std::string error;    // "" when it installs
+  };
+  const Case cases[] = {
+      {"signed for 0.1.0, offered as 9.9.9", "product:veltrano version:0.1.0", "9.9.9",
+       refused + "it is signed for version 0.1.0, but the feed offered 9.9.9"},
+      {"a pre-release passed off as its release", "product:veltrano version:0.3.0-rc.1", "0.3.0",
+       refused + "it is signed for version 0.3.0-rc.1, but the feed offered 0.3.0"},
+      {"another build of the version", "product:veltrano version:0.3.0+build.1", "0.3.0+build.2",
+       refused + "it is signed for version 0.3.0+build.1, but the feed offered 0.3.0+build.2"},
+      {"another product", "product:othertool version:0.3.0", "0.3.0",
+       refused + "it is signed for another product, othertool"},
+      {"no product", "version:0.3.0", "0.3.0", refused + "its signature names no product"},
+      {"the comment of the former signing script", "veltrano 0.3.0", "0.3.0",
+       refused + "its signature names no product"},
+      {"minisign's own comment", "", "0.3.0", refused + "its signature names no product"},
+      {"no version", "product:veltrano", "0.3.0", refused + "its signature names no version"},
+      {"an empty version", "product:veltrano version:", "0.3.0", refused + "its signature names no version"},
+      {"the version twice", "product:veltrano version:0.3.0 version:9.9.9", "9.9.9",
+       refused + "its signature names the version twice"},
+      {"the version glued to the product", "product:veltrano,version:0.3.0", "0.3.0",
+       refused + "it is signed for another product, veltrano,version:0.3.0"},
+      {"minisign's tokens beside ours", "timestamp:1767225600\tfile:veltrano-0.3.0.tar.gz\tproduct:veltrano version:0.3.0",
+       "0.3.0", ""},
+      {"a v before the offered version", "product:veltrano version:0.3.0", "v0.3.0", ""},
+  };
+  for (const Case& c : cases) {
+    make_release("app", "good", "", c.comment);
+    feed.manifest = json{{"version", c.offered}, {"url", archive_url()}, {"signature", signature}}.dump();
+    feed.archive_requests = 0;
+    std::string error = update();
+    EXPECT_EQ(error, c.error) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n") << c.name;
+      fs::remove_all(install);
+      fs::create_directories(install);
+      fs::copy_file(VELTRANO_UPDATE_PROBE, install / "probe");
+      write_text(install / "version.txt", "0.2.12\n");
+      continue;
+    }
+    EXPECT_EQ(feed.archive_requests, 0) << c.name << ": refused before anything is downloaded";
+    EXPECT_TRUE(!fs::exists(root / "downloads") || fs::is_empty(root / "downloads")) << c.name;
     expect_untouched();
   }
 }
@@ -337,6 +396,7 @@ TEST_F(Updates, NeverWritesOutsideTheDownloadFolder) {
     feed.manifest = json{{"version", version}, {"url", archive_url()}, {"signature", signature}}.dump();
     EXPECT_EQ(update(), "the update manifest's version is not a semantic version") << version;
   }
+  make_release("app", "good", "", "product:veltrano version:0.3.0-rc.1+b.2");
   feed.manifest = json{{"version", "0.3.0-rc.1+b.2"}, {"url", archive_url()}, {"signature", signature}}.dump();
   shell::Updater updater(settings());
   auto release = updater.check();
