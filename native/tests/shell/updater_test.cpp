@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -16,6 +21,7 @@
 #include "shell/services/http/body_stream.h"
 #include "shell/services/updater/minisign.h"
 #include "shell/services/updater/trusted_comment.h"
+#include "shell/services/updater/update_leftovers.h"
 #include "shell/services/updater/updater.h"
 #include "test_runtime.h"
 #include "test_tls.h"
@@ -131,6 +137,15 @@ class Updates : public ::testing::Test {
 
   std::string archive_url() const { return feed.base() + "/release.tar.gz"; }
 
+  // Runs the installed probe, which updates itself from the feed; its output
+  // goes to out.txt.
+  std::string probe_command() const {
+    return "env PROBE_FEED=" + quote(endpoint()) + " PROBE_PUBKEY=" +
+           shell::base64_encode(read_text(root / "good.pub")) + " PROBE_CA=" + quote(test::test_certificates().ca) +
+           " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " + quote(install / "probe") + " > " +
+           quote(root / "out.txt") + " 2>&1";
+  }
+
   // The configured endpoint template, pointed at the local feed.
   std::string endpoint() const {
     auto app = context::build_app_context(context::AssetTable(context::embedded_asset_table()));
@@ -180,17 +195,78 @@ class Updates : public ::testing::Test {
 };
 
 TEST_F(Updates, AGoodUpdateInstallsAndTheRestartedProcessReportsTheNewVersion) {
-  std::string command = "PROBE_FEED=" + quote(endpoint()) + " PROBE_PUBKEY=" +
-                        shell::base64_encode(read_text(root / "good.pub")) + " PROBE_CA=" +
-                        quote(test::test_certificates().ca) + " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " +
-                        quote(install / "probe") + " > " + quote(root / "out.txt") + " 2>&1";
-  int status = std::system(command.c_str());
+  int status = std::system(probe_command().c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(root / "out.txt");
   EXPECT_EQ(read_text(root / "out.txt"), "0.3.0\n");
   EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
   for (const auto& entry : fs::directory_iterator(root)) {
     EXPECT_EQ(entry.path().filename().string().find(".app."), std::string::npos) << "left over: " << entry.path();
   }
+}
+
+TEST_F(Updates, AnInstallationKilledHalfWayIsSweptAtTheNextStart) {
+  // Some hundreds of megabytes that take a moment to unpack.
+  constexpr int BLOBS = 300;
+  for (int i = 0; i < BLOBS; ++i) {
+    write_text(root / "release" / "app" / ("blob-" + std::to_string(i)), std::string(1 << 20, '\0'));
+  }
+  make_release("app", "good", "");
+  pid_t probe = fork();
+  if (probe == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + probe_command()).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fs::path staging = root / (".app.update-" + std::to_string(probe));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(staging) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(probe, SIGKILL);
+  int status = 0;
+  waitpid(probe, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the probe ended before it was killed: " << read_text(root / "out.txt");
+  ASSERT_TRUE(fs::exists(staging)) << "killed while unpacking";
+  EXPECT_EQ(read_text(install / "version.txt"), "0.2.12\n");
+
+  // The next start sweeps the abandoned folder, and the update then succeeds.
+  status = std::system(probe_command().c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(root / "out.txt");
+  EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
+  EXPECT_FALSE(fs::exists(staging));
+  for (const auto& entry : fs::directory_iterator(root)) {
+    EXPECT_EQ(entry.path().filename().string().find(".app."), std::string::npos) << "left over: " << entry.path();
+  }
+}
+
+TEST(UpdateLeftovers, OnlyFoldersOfEndedProcessesAreAbandoned) {
+  test::TempDir dir;
+  fs::path installed = dir.path() / "app";
+  fs::create_directories(installed);
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  std::string live = std::to_string(getppid());  // the test's parent runs
+  std::string own = std::to_string(getpid());
+  const std::pair<std::string, bool> folders[] = {
+      {".app.update-" + std::to_string(ended), true},
+      {".app.incoming-" + std::to_string(ended), true},
+      {".app.update-" + live, false},
+      {".app.incoming-" + live, false},
+      {".app.update-" + own, false},  // its own installation clears it before use
+      {".other.update-" + std::to_string(ended), false},
+      {".app.update-" + std::to_string(ended) + "x", false},
+      {".app.update-", false},
+      {"app.update-" + std::to_string(ended), false},
+  };
+  for (const auto& [name, abandoned] : folders) fs::create_directories(dir.path() / name);
+  write_text(dir.path() / (".app.update-" + std::to_string(ended) + "0"), "a file, not a folder");
+  auto found = shell::abandoned_update_folders(installed);
+  for (const auto& [name, abandoned] : folders) {
+    EXPECT_EQ(std::count(found.begin(), found.end(), dir.path() / name), abandoned ? 1 : 0) << name;
+  }
+  shell::remove_update_folders(found);
+  EXPECT_FALSE(fs::exists(dir.path() / (".app.update-" + std::to_string(ended))));
+  EXPECT_TRUE(fs::exists(dir.path() / (".app.update-" + live)));
 }
 
 TEST_F(Updates, AskTheFeedWithTheQueryInItsOrderAndReportProgressInOrder) {

@@ -341,7 +341,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
 }
 
 Status Updater::install(const std::filesystem::path& verified_archive) const {
-  auto installed = install_bundle(verified_archive, settings_.install);
+  auto installed = install_bundle(verified_archive, settings_.install, settings_.archive_limits);
   std::error_code error;
   std::filesystem::remove(verified_archive, error);
   return installed;
