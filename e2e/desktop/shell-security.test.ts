@@ -100,7 +100,7 @@ describe('the desktop window against frames and navigation away', () => {
       await post('plugin:store|set', { rid, key: 'from-top', value: true });
       return post('plugin:store|save', { rid });`);
     expect(saved).toEqual({ ok: true, value: null });
-    const data = join(app.home, '.local/share/ai.tirvo.veltrano');
+    const data = join(app.home, '.local/share/ai.tirvo.veltrano/stores');
     expect(JSON.parse(readFileSync(join(data, 'top.dat'), 'utf8'))).toEqual({ 'from-top': true });
     const files = readdirSync(data, { recursive: true }).map(String);
     expect(files.filter((name) => name.startsWith('frame-'))).toEqual([]);

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/platform.h"
+#include "shell/private_directories.h"
 #include "shell/shell_runtime.h"
 
 namespace veltrano::shell::gtk {
@@ -192,11 +194,17 @@ class GtkPlatform final : public Platform {
     if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
+    std::filesystem::path engine_data = directories.data / "webview";
+    std::filesystem::path engine_cache = directories.cache / "webview";
+    // Before any service or engine process writes a file.
+    if (auto closed = make_directories_private(directories, {engine_data, engine_cache}); !closed) {
+      std::cerr << closed.error().message << std::endl;
+    }
     GtkRuntime runtime(setup.context, directories);
     for (Service* service : setup.services) service->attach(runtime);
 
-    std::string data_dir = (directories.data / "webview").string();
-    std::string cache_dir = (directories.cache / "webview").string();
+    std::string data_dir = engine_data.string();
+    std::string cache_dir = engine_cache.string();
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -235,7 +243,7 @@ class GtkPlatform final : public Platform {
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
     // No page loads before the rules that keep the main frame on our pages.
-    std::filesystem::path rules_dir = directories.cache / "webview" / "navigation-rules";
+    std::filesystem::path rules_dir = engine_cache / "navigation-rules";
     if (auto installed = install_navigation_rules(rules_dir, content_managers); !installed) {
       g_object_unref(web_context);
       g_object_unref(data_manager);

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +23,7 @@ Error io_error(const std::string& what, const std::filesystem::path& path) {
 }
 
 constexpr const char* TEMPORARY_MARK = ".tmp-";
+constexpr const char* CORRUPT_MARK = ".corrupt-";
 
 // "<file>.tmp-<pid>-<counter>": the writer's process id, so a sweep can
 // tell a dead writer's leftovers from a live one's work in progress.
@@ -60,6 +63,30 @@ std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path)
 
 std::string store_file_text(const nlohmann::json& object) {
   return object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::filesystem::path aside = path;
+  aside += CORRUPT_MARK + std::string(stamp);
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
+    aside = path;
+    aside += CORRUPT_MARK + std::string(stamp) + "-" + std::to_string(n);
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    std::cerr << "the store file " << path.string() << " cannot be read as a JSON object and cannot be moved aside: "
+              << std::strerror(errno) << std::endl;
+    return std::nullopt;
+  }
+  std::cerr << "the store file " << path.string() << " could not be read as a JSON object; it is kept as "
+            << aside.string() << " and the store starts empty" << std::endl;
+  return aside;
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& path) {
