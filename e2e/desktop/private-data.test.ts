@@ -21,7 +21,7 @@ function modesBelow(root: string): { path: string; folder: boolean; mode: number
 // in folders of a home whose data directory an earlier version left open.
 describe('private data in the desktop window', () => {
   let standin: Standin;
-  let app: DesktopApp;
+  let app: DesktopApp | undefined;
   const home = mkdtempSync(join(tmpdir(), 'veltrano-private-'));
   const data = join(home, '.local/share/ai.tirvo.veltrano');
   const cache = join(home, '.cache/ai.tirvo.veltrano');
@@ -35,7 +35,7 @@ describe('private data in the desktop window', () => {
     standin = await startStandin();
     await seedUserWithKevra(standin, email);
     app = await DesktopApp.start({ home });
-    await signInInWindow(app, standin, email);
+    await signInInWindow(app!, standin, email);
   }, 90_000);
   afterAll(async () => {
     await app?.quit();
@@ -44,7 +44,7 @@ describe('private data in the desktop window', () => {
   });
 
   it('loads the store file the earlier version wrote, from the store folder it moved to', async () => {
-    const kept = await app.run(`
+    const kept = await app!.run(`
       const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
       const rid = (await post('plugin:store|load', { path: '.settings.dat' })).value;
       return (await post('plugin:store|get', { rid, key: 'kept-from-before' })).value;`);
@@ -54,15 +54,17 @@ describe('private data in the desktop window', () => {
   });
 
   it('keeps the session, the store and the cookies readable by the user alone', async () => {
-    expect(await app.run(`return localStorage.getItem('central_auth_session')?.includes('refresh_token')`)).toBe(true);
-    await app.quit(); // the engine writes its storage out
+    expect(await app!.run(`return localStorage.getItem('central_auth_session')?.includes('refresh_token')`)).toBe(true);
+    await app!.quit(); // the engine writes its storage out
+    app = undefined;
     const below = [...modesBelow(data), ...modesBelow(cache)];
-    const holdsToken = below.filter((e) => !e.folder && readFileSync(e.path).includes('refresh_token'));
+    // The engine keeps local storage as UTF-16 text.
+    const token = [Buffer.from('refresh_token'), Buffer.from('refresh_token', 'utf16le')];
+    const holdsToken = below.filter((e) => !e.folder && token.some((t) => readFileSync(e.path).includes(t)));
     expect(holdsToken.length).toBeGreaterThan(0);
     expect(statSync(data).mode & 0o777).toBe(0o700);
     expect(statSync(cache).mode & 0o777).toBe(0o700);
     const open = below.filter((e) => (e.mode & 0o077) !== 0);
     expect(open.map((e) => `${e.path.slice(home.length)} ${e.mode.toString(8)}`)).toEqual([]);
-    app = await DesktopApp.start({ home });
   });
 });

@@ -165,16 +165,22 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   return TRUE;
 }
 
-void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                    nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
 
-// The bridge script first, so the services' scripts post through it.
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  add_script(manager, source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+}
+
+// The guard in every frame first, then the top frame's bridge script, so the
+// services' scripts post through both.
 void add_page_scripts(WebKitUserContentManager* manager, const std::string& frame_token,
                       const std::vector<Service*>& services) {
+  add_script(manager, frame_guard_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   add_top_frame_script(manager, top_frame_bridge_script(frame_token));
   for (Service* service : services) {
     for (const std::string& body : service->page_scripts()) add_top_frame_script(manager, service_page_script(body));
@@ -236,10 +242,7 @@ class GtkPlatform final : public Platform {
                          if (gtk_main_level() > 0) gtk_main_quit();
                        }),
                        nullptr);
-      // As with a "_blank" link, a handler that cannot open the address
-      // leaves nothing to answer: the window simply stays.
-      guard_navigation(window->web_view(),
-                       [&runtime](const std::string& url) { (void)runtime.open_with_default_handler(url); });
+      guard_navigation(window->web_view());
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
     // No page loads before the rules that keep the main frame on our pages.
