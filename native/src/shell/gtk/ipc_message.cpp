@@ -124,7 +124,9 @@ Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_fram
   JSCValue* command = jsc_value_object_get_property(message, "cmd");
   if (jsc_value_is_string(command)) call.command = string_bytes(command);
   g_object_unref(command);
-  if (!check.within) return Error{"invalid_args", "invalid args for command `" + call.command + "`: " + json_too_deep_text()};
+  if (!check.within) {
+    return Error{"invalid_args", "invalid args for command `" + call.command + "`: " + json_too_deep_text()};
+  }
   // The access check refuses a frame's service command whatever it carries.
   if (!call.origin.top_frame && call.command.rfind("plugin:", 0) == 0) return call;
 

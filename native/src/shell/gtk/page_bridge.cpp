@@ -69,7 +69,8 @@ std::string message_copier_source(bool views_by_byte) {
       bytes += text;
       if (values > maxValues || bytes > maxBytes) throw TOO_LARGE;
     };
-    const put = (target, name, item) => define(target, name, { value: item, writable: true, enumerable: true, configurable: true });
+    const put = (target, name, item) =>
+      define(target, name, { value: item, writable: true, enumerable: true, configurable: true });
     // `depth`: the lists and objects around `item`, the message itself not
     // counted; an object or list is nested `depth + 1` deep, as the shell
     // counts the depth of the arguments.
@@ -80,7 +81,9 @@ std::string message_copier_source(bool views_by_byte) {
       if (type === 'number' || type === 'boolean' || item === null) return item;
       if (type !== 'object') return undefined;
       if (depth + 1 > maxDepth) throw TOO_DEEP;
-      const size = isView(item) ? lengthOf(item, typedLength) ?? lengthOf(item, viewLength) : lengthOf(item, bufferLength);
+      const size = isView(item)
+        ? lengthOf(item, typedLength) ?? lengthOf(item, viewLength)
+        : lengthOf(item, bufferLength);
       if (size !== undefined) return spend(viewsByByte ? size : 0, size), item;
       if (typeof item.toJSON === 'function') return copy(apply(item.toJSON, item, []), depth);
       if (isArray(item)) {

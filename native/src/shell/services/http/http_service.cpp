@@ -35,7 +35,8 @@ std::string upper(std::string text) {
 
 // The methods a page's fetch sends; never CONNECT, TRACE or TRACK.
 bool is_page_method(const std::string& method) {
-  static constexpr std::array<std::string_view, 7> METHODS = {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+  static constexpr std::array<std::string_view, 7> METHODS = {"GET",   "HEAD",   "POST",   "PUT",
+                                                               "PATCH", "DELETE", "OPTIONS"};
   return std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
 }
 

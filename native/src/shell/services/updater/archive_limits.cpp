@@ -24,7 +24,8 @@ Result<std::uint64_t> free_bytes_at(const std::filesystem::path& directory) {
 
 Status ArchiveBudget::admit_entry(const std::filesystem::path& inside) {
   if (++entries_ > limits_.max_entries) {
-    return Error{"archive_limit", "the update archive holds more than " + std::to_string(limits_.max_entries) + " entries"};
+    return Error{"archive_limit",
+                 "the update archive holds more than " + std::to_string(limits_.max_entries) + " entries"};
   }
   std::uint64_t depth = 0;
   for (const auto& part : inside.lexically_normal()) {
