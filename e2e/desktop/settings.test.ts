@@ -26,7 +26,7 @@ describe('the settings page in the desktop window', () => {
     standin = await startStandin();
     await seedUserWithKevra(standin, email);
     app = await DesktopApp.start();
-    storeFile = join(app.home, '.local/share/ai.tirvo.veltrano/.settings.dat');
+    storeFile = join(app.home, '.local/share/ai.tirvo.veltrano/stores/.settings.dat');
     await signInInWindow(app, standin, email);
   }, 90_000);
   afterAll(async () => {

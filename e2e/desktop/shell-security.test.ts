@@ -31,6 +31,36 @@ const FRAME_SCRIPT = `
 const framePage = (kind: string) =>
   `<html data-kind="${kind}"><body><p>${kind} frame</p><script>${FRAME_SCRIPT}</script></body></html>`;
 
+const TOO_LARGE = "the message is larger than the bridge's limit of 4194304 bytes and 65536 values";
+
+// A frame that posts messages far past the bridge's limit the moment it loads.
+const BIG_MESSAGES_PAGE = `<html><body><script>
+  const bridge = window.webkit.messageHandlers.veltrano;
+  const started = performance.now();
+  const answers = [
+    bridge.postMessage({ cmd: 'is_desktop', args: new Uint8Array(5 << 20) }),
+    bridge.postMessage({ cmd: 'encrypt_api_key', args: new Uint8Array(20 << 20) }),
+    bridge.postMessage({ cmd: 'is_desktop', args: { text: 'x'.repeat(20 << 20) } }),
+  ];
+  const postedMs = performance.now() - started;
+  Promise.all(answers).then((results) => parent.postMessage({ kind: 'big', results, postedMs }, '*'));
+</script></body></html>`;
+
+// A frame that fills its box with a link to an outside address for the top
+// frame; clicked, it also tries the other ways a frame moves the top frame.
+const NAVIGATING_PAGE = (kind: string) => `<html><body style="margin:0">
+  <a id="away" href="https://example.com/${kind}-link" target="_top"
+     style="display:block;width:100vw;height:100vh;background:#2563eb;color:white">${kind} frame: a link to the top</a>
+  <form id="form" action="https://example.com/${kind}-form" target="_top"></form>
+  <script>
+    document.getElementById('away').addEventListener('click', () => parent.postMessage({ clicked: '${kind}' }, '*'));
+    document.getElementById('away').addEventListener('click', () => setTimeout(() => {
+      try { top.location.href = 'https://example.com/${kind}-location'; } catch {}
+      try { window.open('https://example.com/${kind}-open', '_top'); } catch {}
+      try { document.getElementById('form').submit(); } catch {}
+    }, 300));
+  </script></body></html>`;
+
 describe('the desktop window against frames and navigation away', () => {
   let app: DesktopApp;
   let opened: string;
@@ -42,6 +72,8 @@ describe('the desktop window against frames and navigation away', () => {
     server = createServer((request, response) => {
       requested.push(request.url ?? '');
       response.writeHead(200, { 'Content-Type': 'text/html' });
+      if (request.url === '/big') return response.end(BIG_MESSAGES_PAGE);
+      if (request.url === '/navigating') return response.end(NAVIGATING_PAGE('http'));
       response.end(framePage('http'));
     });
     await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
@@ -100,7 +132,7 @@ describe('the desktop window against frames and navigation away', () => {
       await post('plugin:store|set', { rid, key: 'from-top', value: true });
       return post('plugin:store|save', { rid });`);
     expect(saved).toEqual({ ok: true, value: null });
-    const data = join(app.home, '.local/share/ai.tirvo.veltrano');
+    const data = join(app.home, '.local/share/ai.tirvo.veltrano/stores');
     expect(JSON.parse(readFileSync(join(data, 'top.dat'), 'utf8'))).toEqual({ 'from-top': true });
     const files = readdirSync(data, { recursive: true }).map(String);
     expect(files.filter((name) => name.startsWith('frame-'))).toEqual([]);
@@ -111,7 +143,66 @@ describe('the desktop window against frames and navigation away', () => {
     await app.screenshot('frames-refused');
   });
 
-  it('keeps the window on the application and hands outside addresses to the default handler', async () => {
+  it("refuses a frame's message past the limit at once, and the page keeps answering", async () => {
+    const outcome = await app.run<{ report: { results: unknown[]; postedMs: number }; longestGapMs: number }>(`
+      let report;
+      window.addEventListener('message', (event) => { if (event.data?.kind === 'big') report = event.data; });
+      const frame = document.createElement('iframe');
+      frame.src = '${origin}/big';
+      document.body.appendChild(frame);
+      // How long the page's own script waits for its turn meanwhile.
+      let longestGapMs = 0;
+      let last = performance.now();
+      const deadline = last + 20000;
+      while (!report && last < deadline) {
+        await new Promise((r) => setTimeout(r, 10));
+        const now = performance.now();
+        longestGapMs = Math.max(longestGapMs, now - last);
+        last = now;
+      }
+      frame.remove();
+      return { report, longestGapMs };`);
+    expect(outcome.report.results).toEqual(Array(3).fill({ ok: false, error: TOO_LARGE }));
+    expect(outcome.longestGapMs).toBeLessThan(200);
+    expect(outcome.report.postedMs).toBeLessThan(200);
+    // The window answers a page script at once, too.
+    const asked = Date.now();
+    expect(await app.run('return document.readyState')).toBe('complete');
+    expect(Date.now() - asked).toBeLessThan(200);
+    // The page's own message past the limit gets the same answer.
+    const own = await app.run(`
+      return window.webkit.messageHandlers.veltrano.postMessage(
+        { cmd: 'plugin:store|set', args: { rid: 1, key: 'k', value: 'x'.repeat(5 << 20) } });`);
+    expect(own).toEqual({ ok: false, error: TOO_LARGE });
+  });
+
+  it('never hands a navigation a frame starts to the default handler, even after a click inside it', async () => {
+    const before = (await openedAddresses(opened, 0, 0)).length;
+    await app.run(`
+      window.clickedFrames = [];
+      window.addEventListener('message', (event) => { if (event.data?.clicked) window.clickedFrames.push(event.data.clicked); });
+      for (const [kind, source] of [['http', '${origin}/navigating'], ['own', null]]) {
+        const frame = document.createElement('iframe');
+        frame.id = 'navigating-' + kind;
+        if (source) frame.src = source; else frame.srcdoc = ${JSON.stringify(NAVIGATING_PAGE('own'))};
+        frame.style.cssText = 'position:fixed;left:' + (kind === 'http' ? 0 : 420) + 'px;top:0;width:400px;height:200px;z-index:99999;border:0';
+        document.body.appendChild(frame);
+      }
+      await new Promise((r) => setTimeout(r, 1000));
+      return true;`);
+    await app.screenshot('frames-navigating');
+    const { x, y } = app.windowGeometry();
+    for (const left of [200, 620]) {
+      app.xdotool(['mousemove', String(x + left), String(y + 100), 'click', '1']);
+      await new Promise((r) => setTimeout(r, 1500));
+    }
+    expect(await app.run('return window.clickedFrames')).toEqual(['http', 'own']);
+    expect(await app.run('return location.href')).toBe('app://localhost/');
+    expect((await openedAddresses(opened, before + 1, 2_000)).slice(before)).toEqual([]);
+    await app.run(`document.querySelectorAll('iframe[id^=navigating-]').forEach((f) => f.remove()); return true;`);
+  });
+
+  it("keeps the window on the application; only the page's own links reach the default handler", async () => {
     const before = requested.length;
     const stayed = await app.run<string[]>(`
       window.stillHere = 'yes';
@@ -137,11 +228,9 @@ describe('the desktop window against frames and navigation away', () => {
       }
       return [...seen, window.stillHere];`);
     expect(stayed).toEqual([...Array(6).fill('app://localhost/'), 'yes']);
-    expect(await openedAddresses(opened, 3)).toEqual([
-      'https://example.com/terms',
-      'mailto:help@example.com',
-      `${origin}/top`,
-    ]);
+    // A script's own move of the top frame stays where it is: the engine does
+    // not say whether the page or a frame inside it asked.
+    expect(await openedAddresses(opened, 3, 2_000)).toEqual(['https://example.com/terms', 'mailto:help@example.com']);
     expect(requested.slice(before)).toEqual([]);
     await app.screenshot('navigation-refused');
   });

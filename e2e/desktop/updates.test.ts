@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
-import { INSTALLED_VERSION, NEXT_VERSION, UpdateRelease } from '../support/update-release';
+import { INSTALLED_VERSION, NEXT_VERSION, OLDER_VERSION, UpdateRelease } from '../support/update-release';
 import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
 const post = (cmd: string) => `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
@@ -85,19 +85,26 @@ describe('updates in the desktop window', () => {
     { name: 'a tampered archive', arrange: () => release.tamperArchive(), message: 'Failed to install update' },
     { name: 'a signature by a key the build does not trust', arrange: () => release.signWithOtherKey(), message: 'Failed to install update' },
     { name: 'a spoiled signature', feed: { mode: 'bad-signature' }, message: 'Failed to install update' },
+    {
+      name: 'an archive signed for an older version',
+      arrange: () => release.signForOlderVersion(),
+      message: `The update was refused: it is signed for version ${OLDER_VERSION}, but the feed offered ${NEXT_VERSION}`,
+      offered: true,
+    },
     { name: 'a truncated download', feed: { mode: 'truncated', truncate_ratio: 0.4 }, message: 'Failed to install update' },
     { name: 'a manifest without a version', feed: { mode: 'missing-version' }, message: 'Failed to check for updates' },
-  ])('refuses $name with the error box', async ({ name, arrange, feed, message }) => {
+  ])('refuses $name with the error box', async ({ name, arrange, feed, message, offered }) => {
     arrange?.();
     if (feed) await setFeed(feed);
     await freshSettingsPage();
     await app.waitFor(page.clickButton('Check for Updates'));
-    if (message === 'Failed to install update') {
+    const installs = offered || message === 'Failed to install update';
+    if (installs) {
       await app.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
       await app.waitFor(page.clickButton('Install Update & Restart'));
     }
     await app.waitFor(cardSays(`${message}\nDismiss`), 30_000);
-    expect(await app.run<string>(updatesCard)).toContain(message === 'Failed to install update' ? 'Install Update & Restart' : 'Check for Updates');
+    expect(await app.run<string>(updatesCard)).toContain(installs ? 'Install Update & Restart' : 'Check for Updates');
     await shot(`updates-card-refused-${name.replaceAll(' ', '-')}`);
     expectInstallationUntouched();
     await app.waitFor(page.clickButton('Dismiss'));

@@ -6,6 +6,7 @@ import { BUILD_DIR, REPO_ROOT, WINDOW_HARNESS } from './paths';
 
 export const INSTALLED_VERSION = '0.2.12';
 export const NEXT_VERSION = '0.2.13';
+export const OLDER_VERSION = '0.1.0';
 export const RELEASE_NOTES = 'Faster lenses\nA clearer update card\n\n- fixes for the globe';
 // The feed dates a release by its archive's modification time.
 export const RELEASE_DATE = new Date('2026-03-14T10:00:00Z');
@@ -90,6 +91,7 @@ export class UpdateRelease {
   private readonly goodArchive: Buffer;
   private readonly goodSignature: Buffer;
   private readonly otherSignature: Buffer;
+  private readonly olderSignature: Buffer;
   readonly signingKey: string;
 
   constructor() {
@@ -119,6 +121,11 @@ export class UpdateRelease {
     const elsewhere = join(this.root, 'other-feed');
     sign(elsewhere, join(this.root, 'other-keys'), archive);
     this.otherSignature = readFileSync(join(elsewhere, basename(this.feedArchive) + '.minisig'));
+    // The same archive signed by the trusted key for an older version.
+    const older = join(this.root, 'older.minisig');
+    execFileSync('minisign', ['-S', '-s', join(trusted, 'update.key'), '-m', archive, '-x', older,
+      '-t', `product:veltrano version:${OLDER_VERSION}`]);
+    this.olderSignature = readFileSync(older);
     this.goodArchive = readFileSync(this.feedArchive);
     this.goodSignature = readFileSync(`${this.feedArchive}.minisig`);
     this.restore();
@@ -139,6 +146,11 @@ export class UpdateRelease {
 
   signWithOtherKey(): void {
     this.writeArchive(this.goodArchive, this.otherSignature);
+  }
+
+  // Validly signed, but for an older version than the feed offers.
+  signForOlderVersion(): void {
+    this.writeArchive(this.goodArchive, this.olderSignature);
   }
 
   restore(): void {

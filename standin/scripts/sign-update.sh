@@ -37,7 +37,7 @@ else
 fi
 
 minisign -S -s "$keys/update.key" -m "$dir/$name" -x "$dir/$name.minisig" \
-  -t "veltrano $version" >/dev/null
+  -t "product:veltrano version:$version" >/dev/null
 [[ -f "$dir/$name.notes" ]] || printf 'Veltrano %s\n' "$version" > "$dir/$name.notes"
 
 echo "signed $dir/$name"

@@ -56,6 +56,9 @@ describe('the manifest', () => {
     const archive = await httpsRequest(manifest.url, standin.caFile);
     expect(archive.status).toBe(200);
     expect(minisignAccepts(archive.body, manifest.signature)).toBe(true);
+    // The signature binds the archive to the product and the version offered.
+    const trusted = Buffer.from(manifest.signature, 'base64').toString().split('\n')[2];
+    expect(trusted).toBe('trusted comment: product:veltrano version:0.3.0');
   });
 
   it('receives the query in the configured order', async () => {

@@ -35,10 +35,15 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
+std::string message_too_large_text() {
+  return "the message is larger than the bridge's limit of " + std::to_string(MAX_MESSAGE_BYTES) + " bytes and " +
+         std::to_string(MAX_MESSAGE_VALUES) + " values";
+}
+
+std::string json_too_deep_text() { return "JSON nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"; }
+
 Result<nlohmann::json> parse_json_within_limits(std::string_view text) {
-  if (nesting_depth(text, MAX_JSON_DEPTH) > MAX_JSON_DEPTH) {
-    return Error{JSON_TOO_DEEP, "JSON nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"};
-  }
+  if (nesting_depth(text, MAX_JSON_DEPTH) > MAX_JSON_DEPTH) return Error{JSON_TOO_DEEP, json_too_deep_text()};
   auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return Error{JSON_SYNTAX, "invalid JSON"};
   return value;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "shell/app_origin.h"
-#include "shell/services/shell_open_service.h"
 
 namespace veltrano::shell {
 namespace {
@@ -23,14 +22,11 @@ std::string scheme_of(std::string_view url) {
 }  // namespace
 
 MainFrameNavigation main_frame_navigation(std::string_view url) {
-  if (is_app_page(url)) return MainFrameNavigation::Show;
-  if (is_openable_address(std::string(url))) return MainFrameNavigation::OpenWithDefaultHandler;
-  return MainFrameNavigation::Refuse;
+  return is_app_page(url) ? MainFrameNavigation::Show : MainFrameNavigation::Refuse;
 }
 
 bool may_start_navigation(std::string_view url) {
-  static constexpr std::array<std::string_view, 7> SCHEMES = {"app:",  "http:", "https:", "data:",
-                                                               "blob:", "mailto:", "tel:"};
+  static constexpr std::array<std::string_view, 5> SCHEMES = {"app:", "http:", "https:", "data:", "blob:"};
   if (url == "about:srcdoc") return true;
   std::string scheme = scheme_of(url);
   return std::find(SCHEMES.begin(), SCHEMES.end(), scheme) != SCHEMES.end();

@@ -85,14 +85,15 @@ class BundleArchive : public ::testing::Test {
   }
 
   // The release's own files, then `extra`; installed from the archive.
-  std::string install_with(std::vector<Entry> extra, bool with_probe = true) {
+  std::string install_with(std::vector<Entry> extra, bool with_probe = true,
+                           const shell::ArchiveLimits& limits = {}) {
     std::vector<Entry> entries;
     if (with_probe) entries.push_back(file("probe", "#!/bin/sh\necho 0.3.0\n", 0755));
     entries.push_back(file("version.txt", "0.3.0\n"));
     for (Entry& entry : extra) entries.push_back(std::move(entry));
     fs::path archive = dir.path() / "update.tar.gz";
     write_archive(archive, entries);
-    auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"});
+    auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, limits);
     return installed ? "" : installed.error().message;
   }
 
@@ -161,16 +162,80 @@ TEST_F(BundleArchive, RefusesALinkThatLeavesTheApplicationFolderOnceItIsLiftedOu
   expect_untouched("lifted");
 }
 
+// Small limits stand for the real ones, and a stated free space for the
+// disk's, so each bound is met with a few bytes.
+TEST_F(BundleArchive, RefusesArchivesPastTheirLimitsBeforeFillingTheDisk) {
+  auto limits = [](std::uint64_t bytes, std::uint64_t entries, std::uint64_t depth, std::uint64_t free_bytes) {
+    shell::ArchiveLimits l;
+    l.max_unpacked_bytes = bytes;
+    l.max_entries = entries;
+    l.max_depth = depth;
+    l.free_bytes_reserve = 100;
+    l.free_bytes = [free_bytes](const std::filesystem::path&) -> shell::Result<std::uint64_t> { return free_bytes; };
+    return l;
+  };
+  auto many = [](int count) {
+    std::vector<Entry> files;
+    for (int i = 0; i < count; ++i) files.push_back(file("f" + std::to_string(i), "x"));
+    return files;
+  };
+  // A file `levels` deep, in the folders above it.
+  auto deep = [](int levels) {
+    std::vector<Entry> entries;
+    std::string path;
+    for (int i = 1; i < levels; ++i) entries.push_back(directory(path += (path.empty() ? "d" : "/d")));
+    entries.push_back(file(path + "/leaf", "x"));
+    return entries;
+  };
+  const std::string release_bytes = std::to_string(std::string("#!/bin/sh\necho 0.3.0\n0.3.0\n").size());
+  struct Case {
+    const char* name;
+    std::vector<Entry> extra;
+    shell::ArchiveLimits limits;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"one file that unpacks past the limit", {file("bomb", std::string(5000, '\0'))}, limits(4096, 100, 8, 1 << 30),
+       "the update archive unpacks to more than 4096 bytes"},
+      {"many files that together pass it", many(50), limits(60, 100, 8, 1 << 30),
+       "the update archive unpacks to more than 60 bytes"},
+      {"more entries than allowed", many(20), limits(1 << 20, 10, 8, 1 << 30),
+       "the update archive holds more than 10 entries"},
+      {"folders nested too deep", deep(9), limits(1 << 20, 100, 8, 1 << 30),
+       "the update archive nests deeper than 8 levels: d/d/d/d/d/d/d/d/leaf"},
+      {"no room on the disk", {file("big", std::string(3000, 'b'))}, limits(1 << 20, 100, 8, 3000),
+       "not enough free space for the update at " + dir.path().string() + ": it needs " +
+           std::to_string(3000 + std::stoul(release_bytes) + 100) + " bytes, 3000 are free"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(install_with(c.extra, true, c.limits), c.error) << c.name;
+    expect_untouched(c.name);
+  }
+  // Just within every limit, it installs.
+  EXPECT_EQ(install_with(deep(8), true, limits(4096, 10, 8, 1 << 30)), "");
+}
+
 TEST_F(BundleArchive, InstallsFilesDirectoriesAndLinksThatStayInside) {
   EXPECT_EQ(install_with({directory("lib"), directory("lib/v1"), file("lib/v1/data", "payload"),
                           symlink("lib/current", "v1"), directory("bin"), symlink("bin/run", "../probe"),
-                          hardlink("probe-copy", "probe"), file("readme", "r", 0444)}),
+                          hardlink("probe-copy", "probe"), file("readme", "r", 0444),
+                          file("shared.txt", "s", 0666), directory("open", 0777), file("open/run", "r", 0777)}),
             "");
   EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
   EXPECT_EQ(read_text(install / "lib/current/data"), "payload");
   EXPECT_EQ(fs::read_symlink(install / "bin/run"), "../probe");
   EXPECT_EQ(read_text(install / "probe-copy"), "#!/bin/sh\necho 0.3.0\n");
   EXPECT_EQ(fs::status(install / "probe").permissions() & fs::perms::all, fs::perms(0755));
+  // Nothing is left writable by group or others.
+  EXPECT_EQ(fs::status(install / "shared.txt").permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_EQ(fs::status(install / "open").permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(fs::status(install / "open/run").permissions() & fs::perms::all, fs::perms(0755));
+}
+
+TEST_F(BundleArchive, NeverLeavesTheInstalledFolderWritableByOthers) {
+  fs::permissions(install, fs::perms(0777));
+  EXPECT_EQ(install_with({}), "");
+  EXPECT_EQ(fs::status(install).permissions() & fs::perms::all, fs::perms(0755));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -75,6 +77,18 @@ class Servers {
         return false;
       });
     });
+    https.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+      // Not compressible, so each byte goes out as it is written.
+      response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+        // A byte now and then: never slow enough to count as stalled.
+        auto until = std::chrono::steady_clock::now() + SERVER_WAIT_LIMIT;
+        while (std::chrono::steady_clock::now() < until && sink.is_writable() && sink.write("d", 1)) {
+          std::this_thread::sleep_for(200ms);
+        }
+        drip_stopped = true;
+        return false;
+      });
+    });
     https.Get("/hang", [this](const httplib::Request&, httplib::Response& response) {
       ++hanging;
       std::unique_lock lock(mutex);
@@ -140,6 +154,7 @@ class Servers {
   std::atomic<int> requests{0};
   std::atomic<bool> endless_stopped{false};
   std::atomic<bool> large_stopped{false};
+  std::atomic<bool> drip_stopped{false};
   std::atomic<int> hanging{0};
   std::mutex mutex;
   std::condition_variable wake;
@@ -418,6 +433,106 @@ TEST_F(Http, CancellingAnUnreadBodyFreesItAndEndsItsTransfer) {
   EXPECT_TRUE(command("fetch_cancel_body", {{"rid", rid}}).ok);
   EXPECT_FALSE(service->body_hold(rid));
   EXPECT_TRUE(eventually([&] { return service->transfers_in_flight() == 0; }));
+}
+
+// Requests no page fetch makes, each refused before anything is sent.
+TEST_F(Http, RefusesHostileRequestsBeforeSendingAnything) {
+  using namespace std::string_literals;
+  const std::string hello = servers.base() + "/hello";
+  auto header = [](const std::string& name, const std::string& value) {
+    return json{{"headers", json::array({json::array({name, value})})}};
+  };
+  struct Case {
+    const char* name;
+    std::string url;
+    json extra;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a NUL that would cut the address short", hello + "\0@evil.example/"s, {},
+       "invalid URL, it holds a control byte: " + hello + "\0@evil.example/"s},
+      {"a line break in the path", hello + "\r\nX-Injected: 1", {},
+       "invalid URL, it holds a control byte: " + hello + "\r\nX-Injected: 1"},
+      {"a tab in the host", "https://local\thost/", {}, "invalid URL, it holds a control byte: https://local\thost/"},
+      {"a DEL in the query", hello + "?a=\x7f", {}, "invalid URL, it holds a control byte: " + hello + "?a=\x7f"},
+      {"a Host header of the caller's", hello, header("Host", "evil.example"), "header not allowed: Host"},
+      {"a Host header in small letters", hello, header("host", "evil.example"), "header not allowed: host"},
+      {"a Content-Length of the caller's", hello, header("Content-Length", "0"), "header not allowed: Content-Length"},
+      {"a Transfer-Encoding of the caller's", hello, header("Transfer-Encoding", "chunked"),
+       "header not allowed: Transfer-Encoding"},
+      {"a Connection header", hello, header("Connection", "Upgrade"), "header not allowed: Connection"},
+      {"CONNECT", hello, {{"method", "CONNECT"}}, "HTTP method not allowed: CONNECT"},
+      {"TRACE", hello, {{"method", "TRACE"}}, "HTTP method not allowed: TRACE"},
+      {"track in small letters", hello, {{"method", "track"}}, "HTTP method not allowed: TRACK"},
+      {"a method of WebDAV", hello, {{"method", "PROPFIND"}}, "HTTP method not allowed: PROPFIND"},
+  };
+  for (const Case& c : cases) {
+    auto answer = fetch(c.url, c.extra.is_null() ? json::object() : c.extra);
+    EXPECT_FALSE(answer.ok) << c.name;
+    EXPECT_EQ(answer.text(), c.error) << c.name;
+  }
+  EXPECT_EQ(servers.requests, 0) << "no request reached a server";
+  // What a page's fetch sends is sent, with its method in capitals.
+  auto head = send(hello, {{"method", "get"}, {"headers", json::array({json::array({"X-Client", "page"})})}});
+  EXPECT_EQ(read_all(head["rid"]), "hello world, page");
+}
+
+TEST_F(Http, EndsATransferAtItsDeadlineHoweverSteadilyItDrips) {
+  shell::HttpOptions options = trusting_options();
+  options.limits.deadline_ms = 1'000;
+  restart_service(options);
+  auto started = std::chrono::steady_clock::now();
+  auto head = send(servers.base() + "/drip");
+  std::string body;
+  test::Answer piece;
+  for (int i = 0; i < 100; ++i) {
+    piece = command("fetch_read_body", {{"rid", head["rid"]}});
+    if (!piece.ok || piece.value["done"].get<bool>()) break;
+    body += *shell::base64_decode(piece.value["data"].get<std::string>());
+  }
+  EXPECT_FALSE(piece.ok);
+  EXPECT_NE(piece.text().find("Operation timed out after"), std::string::npos) << piece.text();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, SERVER_WAIT_LIMIT) << "ended by the deadline, not the server";
+  EXPECT_FALSE(body.empty()) << "the drip had begun";
+  EXPECT_TRUE(eventually([&] { return servers.drip_stopped.load(); })) << "the server saw the connection end";
+}
+
+TEST_F(Http, LetsGoOfABodyThePageNeverReads) {
+  shell::HttpOptions options = trusting_options();
+  options.limits.unread_body_release_ms = 300;
+  restart_service(options);
+  struct Case {
+    const char* path;
+    const char* held;  // what the transfer is doing meanwhile
+  };
+  for (const Case& c : {Case{"/large", "waiting for the reader"}, Case{"/hello", "finished, its body buffered"}}) {
+    auto rid = send(servers.base() + c.path)["rid"].get<std::uint64_t>();
+    EXPECT_TRUE(service->body_hold(rid)) << c.held;
+    EXPECT_TRUE(eventually([&] { return !service->body_hold(rid); })) << c.held;
+    EXPECT_EQ(command("fetch_read_body", {{"rid", rid}}).text(), "no response body with id " + std::to_string(rid))
+        << c.held;
+  }
+  EXPECT_TRUE(eventually([&] { return service->transfers_in_flight() == 0; }));
+  // A body that is being read is kept while the page reads it.
+  auto rid = send(servers.base() + "/stream")["rid"].get<std::uint64_t>();
+  auto first = command("fetch_read_body", {{"rid", rid}});
+  ASSERT_TRUE(first.ok) << first.text();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(service->body_hold(rid)) << "read a moment ago";
+}
+
+TEST_F(Http, SweepsTheCookieJarTemporariesOfAKilledSaveAtTheNextStart) {
+  const auto jar = dir.path() / "cache" / ".cookies";
+  std::filesystem::create_directories(jar.parent_path());
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  auto leftover = jar;
+  leftover += ".tmp-" + std::to_string(ended) + "-0";
+  std::ofstream(leftover) << R"({"cookies": [)";
+  auto head = send(servers.base() + "/hello");
+  EXPECT_EQ(read_all(head["rid"]), "hello world, ");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 struct BadRequest {

@@ -7,6 +7,7 @@
 #include "shell/app_builder.h"
 #include "shell/gtk/ipc_message.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/json_limits.h"
 #include "shell/services/app_service.h"
 #include "test_runtime.h"
 
@@ -160,6 +161,123 @@ TEST_F(IpcMessage, TypedArraysAndBuffersArriveAsEveryByteTheyView) {
       auto call = read_script("({cmd: 'x', args: new " + std::string(size.type) + "(" + std::to_string(length) + ")})");
       EXPECT_EQ(call.args.bytes.size(), length * size.element_bytes) << size.type << " of " << length;
     }
+  }
+}
+
+// Before anything is converted: a message past the limits is refused,
+// whoever sent it. The engine hands a typed array over as an object of its
+// bytes; one read here directly (as only a test can make) counts its bytes.
+TEST_F(IpcMessage, MessagesPastTheLimitsAreRefusedUnread) {
+  const std::string too_large = shell::message_too_large_text();
+  const std::string values = std::to_string(shell::MAX_MESSAGE_VALUES);
+  const std::string bytes = std::to_string(shell::MAX_MESSAGE_BYTES);
+  struct Row {
+    const char* name;
+    std::string message;  // a script's value
+    bool within;
+  };
+  const Row rows[] = {
+      {"a frame's 5 MiB typed array", "({cmd: 'is_desktop', args: new Uint8Array(5 << 20)})", false},
+      {"the same as the engine hands it over",
+       "(() => { const a = {}; for (let i = 0; i < " + values + " + 1; i++) a[i] = 0; return {cmd: 'is_desktop', args: a}; })()",
+       false},
+      {"one value too many", "({cmd: 'x', args: {list: new Array(" + values + " - 3).fill(0)}})", false},
+      {"as many values as allowed", "({cmd: 'x', args: {list: new Array(" + values + " - 4).fill(0)}})", true},
+      // The names and texts "cmd", "x", "args" and "text" hold 12 bytes.
+      {"a text one byte too long", "({cmd: 'x', args: {text: 'a'.repeat(" + bytes + " - 11)}})", false},
+      {"a text as long as allowed", "({cmd: 'x', args: {text: 'a'.repeat(" + bytes + " - 12)}})", true},
+      {"a command name past the limit", "({cmd: 'x'.repeat(" + bytes + " + 1)})", false},
+      {"a frame token past the limit", "({cmd: 'x', frame: 't'.repeat(" + bytes + " + 1)})", false},
+      {"names past the limit", "(() => { const a = {}; for (let i = 0; i < 64; i++) a['k'.repeat(70000) + i] = 0;"
+                               " return {cmd: 'x', args: a}; })()", false},
+      {"a byte payload within the text limit", "({cmd: 'x', args: new Uint8Array(" + bytes + " - 8)})", true},
+  };
+  for (const Row& row : rows) {
+    JSCValue* value = jsc_context_evaluate(js, row.message.c_str(), static_cast<gssize>(row.message.size()));
+    auto call = shell::gtk::read_ipc_message(value, TOKEN);
+    g_object_unref(value);
+    EXPECT_EQ(call.ok(), row.within) << row.name << (call ? "" : ": " + call.error().message);
+    if (!call) EXPECT_EQ(call.error().message, too_large) << row.name;
+  }
+  // A frame's service command is refused by the access check; what it
+  // carries is not even read.
+  auto call = read_script("({cmd: 'plugin:store|set', args: {key: 'k', value: 'v'}, frame: 'guess'})");
+  EXPECT_FALSE(call.origin.top_frame);
+  EXPECT_EQ(call.command, "plugin:store|set");
+  EXPECT_EQ(call.args.json, json::object());
+}
+
+// The guard every frame runs first, over a stand-in of the engine's handler
+// that keeps what would be handed to the engine: each row tries to get a
+// large message past it.
+TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
+  const std::string setup =
+      // Kept as text at once, out of reach of what a row changes afterwards.
+      "globalThis.window = globalThis; var handed = ''; var answered = '';"
+      "const keep = (m) => JSON.stringify(m, (k, v) => ArrayBuffer.isView(v) || v instanceof ArrayBuffer ? 'bytes' : v);"
+      "class UserMessageHandler { postMessage(m) { handed += (handed ? ',' : '') + keep(m);"
+      " return Promise.resolve({ok: true}); } }"
+      "window.webkit = {messageHandlers: {" + std::string(shell::gtk::IPC_HANDLER_NAME) +
+      ": new UserMessageHandler()}};" + shell::gtk::frame_guard_script() +
+      "var handler = window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME + ";"
+      "var post = (m) => handler.postMessage(m).then((r) => { answered += keep(r); });"
+      "var big = () => new Uint8Array(5 << 20);";
+  struct Row {
+    const char* name;
+    const char* attack;
+    const char* handed;  // what reached the engine, as JSON
+  };
+  const Row rows[] = {
+      {"a 5 MiB typed array", "post({cmd: 'is_desktop', args: big()})", "[]"},
+      {"a typed array just past the count of values", "post({cmd: 'x', args: new Uint8Array(65536)})", "[]"},
+      {"its byte length made to read 0",
+       "Object.defineProperty(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength', {get: () => 0});"
+       "post({cmd: 'x', args: big()})", "[]"},
+      {"a buffer's byte length made to read 0",
+       "Object.defineProperty(ArrayBuffer.prototype, 'byteLength', {get: () => 0}); post({cmd: 'x', args: big().buffer})",
+       "[]"},
+      {"a list of 100000 numbers", "post({cmd: 'x', args: {l: new Array(100000).fill(1)}})", "[]"},
+      {"a list that says it is short", "const l = new Proxy([1], {get: (t, k) => k === 'length' ? 1 : big()});"
+                                       "post({cmd: 'x', args: {l}})", "[]"},
+      {"an object that shows one key and hands a large value",
+       "post({cmd: 'x', args: new Proxy({}, {ownKeys: () => ['a'], getOwnPropertyDescriptor: () => "
+       "({value: 0, enumerable: true, configurable: true}), get: () => big()})})", "[]"},
+      {"toJSON that answers a large value", "post({cmd: 'x', args: {toJSON: () => big()}})", "[]"},
+      {"a setter on the list prototype that swaps in a large value",
+       "Object.defineProperty(Array.prototype, '0', {set(v) { Object.defineProperty(this, '0', {value: big()}); },"
+       " configurable: true}); post({cmd: 'x', args: {l: [7]}})",
+       R"([{"cmd":"x","args":{"l":[7]}}])"},
+      {"a setter on the object prototype that swaps in a large value",
+       "Object.defineProperty(Object.prototype, 'k', {set(v) { Object.defineProperty(this, 'k', {value: big()}); },"
+       " configurable: true}); post({cmd: 'x', args: {k: 7}})",
+       R"([{"cmd":"x","args":{"k":7}}])"},
+      {"a getter that answers small, then large",
+       "let n = 0; post({cmd: 'x', get args() { return n++ ? big() : 'small'; }})", R"([{"cmd":"x","args":"small"}])"},
+      {"the guarded post replaced",
+       "try { Object.getPrototypeOf(handler).postMessage = (m) => { handed += keep(m); }; } catch {}"
+       "try { Object.defineProperty(Object.getPrototypeOf(handler), 'postMessage', {value: (m) => { handed += keep(m); }}); }"
+       " catch {}"
+       "post({cmd: 'x', args: big()})", "[]"},
+      {"a message within the limits", "post({cmd: 'x', args: {list: [1, 'two', null, true], n: {m: 3}}})",
+       R"([{"cmd":"x","args":{"list":[1,"two",null,true],"n":{"m":3}}}])"},
+  };
+  for (const Row& row : rows) {
+    JSCContext* context = jsc_context_new();
+    std::string source = setup + row.attack + "; '[' + handed + ']'";
+    JSCValue* handed = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+    char* text = jsc_value_to_string(handed);
+    EXPECT_EQ(std::string(text), row.handed) << row.name;
+    g_free(text);
+    g_object_unref(handed);
+    if (std::string(row.handed) == "[]") {
+      JSCValue* answered = jsc_context_evaluate(context, "answered", -1);
+      char* answer = jsc_value_to_string(answered);
+      EXPECT_EQ(json::parse(answer, nullptr, false), json({{"ok", false}, {"error", shell::message_too_large_text()}}))
+          << row.name;
+      g_free(answer);
+      g_object_unref(answered);
+    }
+    g_object_unref(context);
   }
 }
 

@@ -21,7 +21,8 @@ struct Signer {
   }
 
   // "Ed" signs the message itself; "ED" its BLAKE2b-512 hash.
-  shell::MinisignSignature sign(const Bytes& message, bool prehashed, const std::string& comment = "veltrano 0.3.0") {
+  shell::MinisignSignature sign(const Bytes& message, bool prehashed,
+                                const std::string& comment = "product:veltrano version:0.3.0") {
     shell::MinisignSignature signature;
     signature.prehashed = prehashed;
     signature.key_id = key.key_id;

@@ -8,7 +8,9 @@ namespace {
 
 using shell::MainFrameNavigation;
 
-TEST(Navigation, TheMainWindowShowsOnlyItsOwnPagesAndHandsOutsideAddressesOn) {
+// Outside addresses are not handed on from a stopped navigation: a frame may
+// have started it.
+TEST(Navigation, TheMainWindowShowsOnlyItsOwnPages) {
   struct Row {
     const char* url;
     MainFrameNavigation expected;
@@ -16,10 +18,10 @@ TEST(Navigation, TheMainWindowShowsOnlyItsOwnPagesAndHandsOutsideAddressesOn) {
   const Row rows[] = {
       {"app://localhost/", MainFrameNavigation::Show},
       {"app://localhost/settings/?tab=updates#top", MainFrameNavigation::Show},
-      {"https://veltrano.example/terms", MainFrameNavigation::OpenWithDefaultHandler},
-      {"http://127.0.0.1:8080/page", MainFrameNavigation::OpenWithDefaultHandler},
-      {"mailto:help@veltrano.example", MainFrameNavigation::OpenWithDefaultHandler},
-      {"tel:+4930123456", MainFrameNavigation::OpenWithDefaultHandler},
+      {"https://veltrano.example/terms", MainFrameNavigation::Refuse},
+      {"http://127.0.0.1:8080/page", MainFrameNavigation::Refuse},
+      {"mailto:help@veltrano.example", MainFrameNavigation::Refuse},
+      {"tel:+4930123456", MainFrameNavigation::Refuse},
       {"app://localhost.example.com/", MainFrameNavigation::Refuse},
       {"app://evil/", MainFrameNavigation::Refuse},
       {"about:blank", MainFrameNavigation::Refuse},
@@ -37,11 +39,11 @@ TEST(Navigation, TheMainWindowShowsOnlyItsOwnPagesAndHandsOutsideAddressesOn) {
 
 TEST(Navigation, FramesMayStartWebDataAndSrcdocDocumentsButNothingLocal) {
   for (const char* url : {"app://localhost/", "https://example.com/", "http://127.0.0.1:9/", "data:text/html,x",
-                          "blob:app://localhost/1", "about:srcdoc", "mailto:a@b.example", "tel:1", "HTTPS://X/"}) {
+                          "blob:app://localhost/1", "about:srcdoc", "HTTPS://X/"}) {
     EXPECT_TRUE(shell::may_start_navigation(url)) << url;
   }
   for (const char* url : {"about:blank", "about:config", "file:///etc/passwd", "ftp://x/", "javascript:void(0)",
-                          "webkit://gpu", "x-unknown:thing", "", ":", "no-scheme"}) {
+                          "webkit://gpu", "x-unknown:thing", "", ":", "no-scheme", "mailto:a@b.example", "tel:1"}) {
     EXPECT_FALSE(shell::may_start_navigation(url)) << url;
   }
 }

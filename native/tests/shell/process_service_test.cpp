@@ -19,7 +19,7 @@ using nlohmann::json;
 // waits the same way before it replaces the process.)
 TEST(ProcessService, ExitFinishesASaveThePageDidNotWaitFor) {
   test::TempDir dir;
-  std::filesystem::path file = dir.path() / "data" / "big.dat";
+  std::filesystem::path file = dir.path() / "data" / shell::STORE_FOLDER / "big.dat";
   std::string big(32 << 20, 'x');  // long enough to still be writing when the exit comes
   pid_t child = fork();
   ASSERT_NE(child, -1);

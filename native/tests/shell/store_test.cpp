@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <regex>
 #include <sstream>
 
 #include "shell/services/store/store_file.h"
@@ -47,7 +48,9 @@ class Store : public ::testing::Test {
     EXPECT_TRUE(answer.ok) << answer.text();
     return answer.value.get<std::uint64_t>();
   }
-  std::filesystem::path file(const std::string& name = ".settings.dat") { return dir.path() / "data" / name; }
+  std::filesystem::path file(const std::string& name = ".settings.dat") {
+    return dir.path() / "data" / shell::STORE_FOLDER / name;
+  }
 
   test::TempDir dir;
   test::TestRuntime runtime;
@@ -121,10 +124,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, StoreSpelling,
                                            Spellings{"sub/a.dat", "sub//a.dat"},
                                            Spellings{"sub/a.dat", "./sub/./a.dat"}));
 
-TEST_F(Store, UnreadableOrForeignFilesLoadEmptyAndTheNextSaveReplacesThem) {
+// What such a file held is kept aside under a clear name, once, and never
+// replaced by the next save.
+TEST_F(Store, UnreadableOrForeignFilesAreKeptAsideAndTheStoreStartsEmpty) {
   const std::pair<const char*, std::string> files[] = {
-      {"corrupt.dat", "{\"half\": "}, {"array.dat", "[1, 2]"}, {"text.dat", "hello"}, {"empty.dat", ""}};
+      {"corrupt.dat", "{\"half\": "}, {"array.dat", "[1, 2]"}, {"text.dat", "hello"}, {"empty.dat", ""},
+      {"deep.dat", std::string(200, '[') + std::string(200, ']')}};
   std::filesystem::create_directories(file("").parent_path());
+  auto kept_aside = [this](const std::string& name) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file("").parent_path())) {
+      if (entry.path().filename().string().rfind(name + ".corrupt-", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  };
   for (const auto& [name, text] : files) {
     std::ofstream(file(name)) << text;
     auto rid = load(name);
@@ -132,8 +145,56 @@ TEST_F(Store, UnreadableOrForeignFilesLoadEmptyAndTheNextSaveReplacesThem) {
     ASSERT_TRUE(run("set", {{"rid", rid}, {"key", "k"}, {"value", 1}}).ok);
     ASSERT_TRUE(run("save", {{"rid", rid}}).ok);
     EXPECT_EQ(read_text(file(name)), "{\n  \"k\": 1\n}") << name;
+    auto aside = kept_aside(name);
+    ASSERT_EQ(aside.size(), 1u) << name;
+    EXPECT_EQ(read_text(aside[0]), text) << name;
+    EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                                 std::regex(std::regex_replace(name, std::regex("\\."), "\\.") +
+                                            R"(\.corrupt-\d{8}T\d{6}Z)")))
+        << aside[0];
   }
+  // A reload that finds the file spoiled again keeps it aside too, and says so.
+  auto rid = load("corrupt.dat");
+  std::ofstream(file("corrupt.dat")) << "spoiled again";
+  EXPECT_EQ(run("reload", {{"rid", rid}}).text(), "store file is not a JSON object: " + file("corrupt.dat").string());
+  EXPECT_EQ(kept_aside("corrupt.dat").size(), 2u);
   EXPECT_EQ(run("length", {{"rid", load("never-written.dat")}}).value, json(0));
+  EXPECT_TRUE(kept_aside("never-written.dat").empty()) << "a missing file is no loss";
+}
+
+// Store files live in a folder of their own: no name reaches the engine's
+// storage beside it, and a file an earlier version kept in the data
+// directory itself moves in at its first load.
+TEST_F(Store, KeepsItsFilesApartFromTheEnginesAndTakesOverFormerOnes) {
+  const auto data = dir.path() / "data";
+  const auto engine_file = data / "webview" / "localstorage" / "app_localhost_0.localstorage";
+  std::filesystem::create_directories(engine_file.parent_path());
+  std::ofstream(engine_file) << "engine";
+  std::ofstream(data / ".settings.dat") << R"({"kept": true})";
+  std::ofstream(data / "other.dat") << R"({"former": true})";
+  std::filesystem::create_directories(file("").parent_path());
+  std::ofstream(file("other.dat")) << R"({"current": true})";
+
+  struct Row {
+    std::string name;
+    json keys;  // after the load
+  };
+  const Row rows[] = {
+      {".settings.dat", json::array({"kept"})},              // moved in from the data directory
+      {"other.dat", json::array({"current"})},               // the folder's own file wins
+      {"webview/localstorage/app_localhost_0.localstorage", json::array()},
+      {"./webview", json::array()},
+  };
+  for (const Row& row : rows) {
+    auto rid = load(row.name);
+    EXPECT_EQ(run("keys", {{"rid", rid}}).value, row.keys) << row.name;
+    ASSERT_TRUE(run("set", {{"rid", rid}, {"key", "written"}, {"value", row.name}}).ok) << row.name;
+    EXPECT_TRUE(run("save", {{"rid", rid}}).ok) << row.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data / ".settings.dat")) << "moved, not copied";
+  EXPECT_EQ(read_text(data / "other.dat"), R"({"former": true})") << "never over the folder's file";
+  EXPECT_EQ(read_text(engine_file), "engine");
+  EXPECT_EQ(shell::read_store_file(file(".settings.dat")), json({{"kept", true}, {"written", ".settings.dat"}}));
 }
 
 TEST_F(Store, RefusesBadArgumentsAndPathsOutsideTheDataDirectory) {
@@ -161,7 +222,7 @@ TEST_F(Store, RefusesNamesWithNulOrOtherControlBytesAndWritesNothing) {
 
 TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntactAndTheNextLoadSweepsItsTemporary) {
   test::TempDir dir;
-  auto path = dir.path() / "data" / ".settings.dat";
+  auto path = dir.path() / "data" / shell::STORE_FOLDER / ".settings.dat";
   ASSERT_TRUE(shell::write_store_file(path, {{"old", true}}));
   const std::string before = read_text(path);
 

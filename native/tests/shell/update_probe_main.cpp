@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/services/process_service.h"
+#include "shell/services/updater/update_leftovers.h"
 #include "shell/services/updater/updater.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main() {
     std::cout << version_beside(directory) << std::endl;
     return 0;
   }
+  // As the application does at start: what a killed installation left goes.
+  remove_update_folders(abandoned_update_folders(directory));
   UpdaterSettings settings;
   settings.endpoints = {env("PROBE_FEED")};
   settings.public_key = env("PROBE_PUBKEY");

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -15,6 +20,8 @@
 #include "context/app_context.h"
 #include "shell/services/http/body_stream.h"
 #include "shell/services/updater/minisign.h"
+#include "shell/services/updater/trusted_comment.h"
+#include "shell/services/updater/update_leftovers.h"
 #include "shell/services/updater/updater.h"
 #include "test_runtime.h"
 #include "test_tls.h"
@@ -52,6 +59,7 @@ class Feed {
     });
     server.Get("/release.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
       std::lock_guard lock(mutex);
+      ++archive_requests;
       if (serve_archive) return serve_archive(response);
       if (truncate) {
         // Promises the whole archive, sends half, then closes.
@@ -80,6 +88,7 @@ class Feed {
   std::thread thread;
   std::mutex mutex;
   std::vector<std::string> queries;
+  int archive_requests = 0;
   int manifest_status = 200;
   std::string manifest;
   std::string archive;
@@ -107,15 +116,18 @@ class Updates : public ::testing::Test {
     original_probe = read_text(install / "probe");
   }
 
-  // Archives release/<inside> (or its contents for ".") and signs it.
-  void make_release(const std::string& inside, const std::string& key, const std::string& sign_flags) {
+  // Archives release/<inside> (or its contents for ".") and signs it with
+  // `comment` as its trusted comment.
+  void make_release(const std::string& inside, const std::string& key, const std::string& sign_flags,
+                    const std::string& comment = "product:veltrano version:0.3.0") {
     fs::path archive = root / "release.tar.gz";
     fs::remove(archive);
     fs::remove(root / "release.tar.gz.minisig");
     std::string source = inside == "." ? quote(root / "release" / "app") + " ." : quote(root / "release") + " " + inside;
     test::run_command("tar czf " + quote(archive) + " -C " + source);
+    std::string trusted = comment.empty() ? "" : " -t '" + comment + "'";
     test::run_command("minisign -S " + sign_flags + " -s " + quote(root / (key + ".key")) + " -m " + quote(archive) +
-                      " -t 'veltrano 0.3.0'");
+                      trusted);
     feed.archive = read_text(archive);
     signature = shell::base64_encode(read_text(root / "release.tar.gz.minisig"));
     feed.manifest = json{{"version", "0.3.0"}, {"notes", "Faster lenses"}, {"pub_date", "2026-12-01T10:00:00Z"},
@@ -124,6 +136,15 @@ class Updates : public ::testing::Test {
   }
 
   std::string archive_url() const { return feed.base() + "/release.tar.gz"; }
+
+  // Runs the installed probe, which updates itself from the feed; its output
+  // goes to out.txt.
+  std::string probe_command() const {
+    return "env PROBE_FEED=" + quote(endpoint()) + " PROBE_PUBKEY=" +
+           shell::base64_encode(read_text(root / "good.pub")) + " PROBE_CA=" + quote(test::test_certificates().ca) +
+           " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " + quote(install / "probe") + " > " +
+           quote(root / "out.txt") + " 2>&1";
+  }
 
   // The configured endpoint template, pointed at the local feed.
   std::string endpoint() const {
@@ -174,17 +195,78 @@ class Updates : public ::testing::Test {
 };
 
 TEST_F(Updates, AGoodUpdateInstallsAndTheRestartedProcessReportsTheNewVersion) {
-  std::string command = "PROBE_FEED=" + quote(endpoint()) + " PROBE_PUBKEY=" +
-                        shell::base64_encode(read_text(root / "good.pub")) + " PROBE_CA=" +
-                        quote(test::test_certificates().ca) + " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " +
-                        quote(install / "probe") + " > " + quote(root / "out.txt") + " 2>&1";
-  int status = std::system(command.c_str());
+  int status = std::system(probe_command().c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(root / "out.txt");
   EXPECT_EQ(read_text(root / "out.txt"), "0.3.0\n");
   EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
   for (const auto& entry : fs::directory_iterator(root)) {
     EXPECT_EQ(entry.path().filename().string().find(".app."), std::string::npos) << "left over: " << entry.path();
   }
+}
+
+TEST_F(Updates, AnInstallationKilledHalfWayIsSweptAtTheNextStart) {
+  // Some hundreds of megabytes that take a moment to unpack.
+  constexpr int BLOBS = 300;
+  for (int i = 0; i < BLOBS; ++i) {
+    write_text(root / "release" / "app" / ("blob-" + std::to_string(i)), std::string(1 << 20, '\0'));
+  }
+  make_release("app", "good", "");
+  pid_t probe = fork();
+  if (probe == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + probe_command()).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fs::path staging = root / (".app.update-" + std::to_string(probe));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(staging) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(probe, SIGKILL);
+  int status = 0;
+  waitpid(probe, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the probe ended before it was killed: " << read_text(root / "out.txt");
+  ASSERT_TRUE(fs::exists(staging)) << "killed while unpacking";
+  EXPECT_EQ(read_text(install / "version.txt"), "0.2.12\n");
+
+  // The next start sweeps the abandoned folder, and the update then succeeds.
+  status = std::system(probe_command().c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(root / "out.txt");
+  EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
+  EXPECT_FALSE(fs::exists(staging));
+  for (const auto& entry : fs::directory_iterator(root)) {
+    EXPECT_EQ(entry.path().filename().string().find(".app."), std::string::npos) << "left over: " << entry.path();
+  }
+}
+
+TEST(UpdateLeftovers, OnlyFoldersOfEndedProcessesAreAbandoned) {
+  test::TempDir dir;
+  fs::path installed = dir.path() / "app";
+  fs::create_directories(installed);
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  std::string live = std::to_string(getppid());  // the test's parent runs
+  std::string own = std::to_string(getpid());
+  const std::pair<std::string, bool> folders[] = {
+      {".app.update-" + std::to_string(ended), true},
+      {".app.incoming-" + std::to_string(ended), true},
+      {".app.update-" + live, false},
+      {".app.incoming-" + live, false},
+      {".app.update-" + own, false},  // its own installation clears it before use
+      {".other.update-" + std::to_string(ended), false},
+      {".app.update-" + std::to_string(ended) + "x", false},
+      {".app.update-", false},
+      {"app.update-" + std::to_string(ended), false},
+  };
+  for (const auto& [name, abandoned] : folders) fs::create_directories(dir.path() / name);
+  write_text(dir.path() / (".app.update-" + std::to_string(ended) + "0"), "a file, not a folder");
+  auto found = shell::abandoned_update_folders(installed);
+  for (const auto& [name, abandoned] : folders) {
+    EXPECT_EQ(std::count(found.begin(), found.end(), dir.path() / name), abandoned ? 1 : 0) << name;
+  }
+  shell::remove_update_folders(found);
+  EXPECT_FALSE(fs::exists(dir.path() / (".app.update-" + std::to_string(ended))));
+  EXPECT_TRUE(fs::exists(dir.path() / (".app.update-" + live)));
 }
 
 TEST_F(Updates, AskTheFeedWithTheQueryInItsOrderAndReportProgressInOrder) {
@@ -250,7 +332,7 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
       {"trusted comment changed",
        [](Updates& t) {
          std::string text = *shell::base64_decode(t.signature);
-         text.replace(text.find("veltrano 0.3.0"), 14, "veltrano 9.9.9");
+         text.replace(text.find("version:0.3.0"), 13, "version:0.3.1");
          t.feed.manifest = json{{"version", "0.3.0"}, {"url", t.feed.base() + "/release.tar.gz"},
                                 {"signature", shell::base64_encode(text)}}.dump();
        },
@@ -263,6 +345,59 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
     c.spoil(*this);
     std::string error = update();
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+    expect_untouched();
+  }
+}
+
+// The signature binds the release to the product and the version the feed
+// offers: an older archive, validly signed, cannot pass for a newer one.
+TEST_F(Updates, InstallOnlyWhatTheSignatureNamesAsTheOfferedVersion) {
+  const std::string refused = shell::UPDATE_REFUSED_PREFIX;
+  struct Case {
+    const char* name;
+    std::string comment;  // the trusted comment minisign signs ("" for its own)
+    std::string offered;  // the version the feed offers
+    std::string error;    // "" when it installs
+  };
+  const Case cases[] = {
+      {"signed for 0.1.0, offered as 9.9.9", "product:veltrano version:0.1.0", "9.9.9",
+       refused + "it is signed for version 0.1.0, but the feed offered 9.9.9"},
+      {"a pre-release passed off as its release", "product:veltrano version:0.3.0-rc.1", "0.3.0",
+       refused + "it is signed for version 0.3.0-rc.1, but the feed offered 0.3.0"},
+      {"another build of the version", "product:veltrano version:0.3.0+build.1", "0.3.0+build.2",
+       refused + "it is signed for version 0.3.0+build.1, but the feed offered 0.3.0+build.2"},
+      {"another product", "product:othertool version:0.3.0", "0.3.0",
+       refused + "it is signed for another product, othertool"},
+      {"no product", "version:0.3.0", "0.3.0", refused + "its signature names no product"},
+      {"the comment of the former signing script", "veltrano 0.3.0", "0.3.0",
+       refused + "its signature names no product"},
+      {"minisign's own comment", "", "0.3.0", refused + "its signature names no product"},
+      {"no version", "product:veltrano", "0.3.0", refused + "its signature names no version"},
+      {"an empty version", "product:veltrano version:", "0.3.0", refused + "its signature names no version"},
+      {"the version twice", "product:veltrano version:0.3.0 version:9.9.9", "9.9.9",
+       refused + "its signature names the version twice"},
+      {"the version glued to the product", "product:veltrano,version:0.3.0", "0.3.0",
+       refused + "it is signed for another product, veltrano,version:0.3.0"},
+      {"minisign's tokens beside ours", "timestamp:1767225600\tfile:veltrano-0.3.0.tar.gz\tproduct:veltrano version:0.3.0",
+       "0.3.0", ""},
+      {"a v before the offered version", "product:veltrano version:0.3.0", "v0.3.0", ""},
+  };
+  for (const Case& c : cases) {
+    make_release("app", "good", "", c.comment);
+    feed.manifest = json{{"version", c.offered}, {"url", archive_url()}, {"signature", signature}}.dump();
+    feed.archive_requests = 0;
+    std::string error = update();
+    EXPECT_EQ(error, c.error) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n") << c.name;
+      fs::remove_all(install);
+      fs::create_directories(install);
+      fs::copy_file(VELTRANO_UPDATE_PROBE, install / "probe");
+      write_text(install / "version.txt", "0.2.12\n");
+      continue;
+    }
+    EXPECT_EQ(feed.archive_requests, 0) << c.name << ": refused before anything is downloaded";
+    EXPECT_TRUE(!fs::exists(root / "downloads") || fs::is_empty(root / "downloads")) << c.name;
     expect_untouched();
   }
 }
@@ -337,6 +472,7 @@ TEST_F(Updates, NeverWritesOutsideTheDownloadFolder) {
     feed.manifest = json{{"version", version}, {"url", archive_url()}, {"signature", signature}}.dump();
     EXPECT_EQ(update(), "the update manifest's version is not a semantic version") << version;
   }
+  make_release("app", "good", "", "product:veltrano version:0.3.0-rc.1+b.2");
   feed.manifest = json{{"version", "0.3.0-rc.1+b.2"}, {"url", archive_url()}, {"signature", signature}}.dump();
   shell::Updater updater(settings());
   auto release = updater.check();

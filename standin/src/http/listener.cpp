@@ -40,13 +40,12 @@ Listener::~Listener() { stop(); }
 
 Result<int> Listener::bind(int port, const std::string& tls_cert, const std::string& tls_key) {
   tls_ = !tls_cert.empty() && !tls_key.empty();
-  if (tls_) server_ = std::make_unique<httplib::SSLServer>(tls_cert.c_str(), tls_key.c_str());
-  else server_ = std::make_unique<httplib::Server>();
+  // Slow or idle clients are cut off at their deadlines, so they cannot hold the workers.
+  server_ = std::make_unique<BoundedServer>(ConnectionLimits{}, tls_cert, tls_key);
   if (!server_->is_valid())
     return make_error(2, "listen", name_ + ": cannot load TLS certificate or key");
 
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  server_->set_keep_alive_max_count(1000);
   server_->set_tcp_nodelay(true);
   // Rebinding a port that a previous run left in TIME_WAIT must work, and
   // two stand-ins must never share a port, so SO_REUSEADDR and no
@@ -72,6 +71,7 @@ Result<int> Listener::bind(int port, const std::string& tls_cert, const std::str
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : port;
   if (port != 0 && !server_->bind_to_port("127.0.0.1", port)) port_ = -1;
   if (port_ <= 0) return make_error(2, "listen", name_ + ": cannot bind 127.0.0.1:" + std::to_string(port));
+  server_->deepen_listen_backlog();
   return port_;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/app.h"
 #include "core/result.h"
+#include "http/bounded_server.h"
 
 namespace standin {
 
@@ -38,7 +39,7 @@ class Listener {
   bool cors_;
   bool tls_ = false;
   int port_ = 0;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<BoundedServer> server_;
   std::thread thread_;
 };
 

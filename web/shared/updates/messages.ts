@@ -6,8 +6,15 @@ export const DOWNLOAD_NOT_STARTED_MESSAGE = 'Download failed to start';
 export const INSTALL_FAILED_MESSAGE = 'Failed to install update';
 export const SIZE_ZERO_WARNING = 'Update size is 0, this might be an issue';
 
-// The shell rejects with a plain text, which the user is not shown; our own
-// failures are Error objects whose message is meant for the user.
+// The shell's self-update words a refusal meant for the user (a release whose
+// signature names another version, say) with this opening.
+export const SHELL_REFUSAL_PREFIX = 'The update was refused: ';
+
+// The shell rejects with a plain text, which the user is not shown unless it
+// is a refusal meant for them; our own failures are Error objects whose
+// message is meant for the user.
 export function failureMessage(failure: unknown, fallback: string): string {
-  return failure instanceof Error ? failure.message : fallback;
+  if (failure instanceof Error) return failure.message;
+  if (typeof failure === 'string' && failure.startsWith(SHELL_REFUSAL_PREFIX)) return failure;
+  return fallback;
 }

@@ -177,6 +177,12 @@ describe('useUpdater: installing', () => {
   it.each([
     { name: 'the download never started', events: [] as DownloadEvent[], reject: undefined, message: 'Download failed to start' },
     { name: 'the service refuses the signature', events: [started(10), chunk(10)], reject: 'signature mismatch', message: 'Failed to install update' },
+    {
+      name: 'the service refuses a release signed for another version',
+      events: [] as DownloadEvent[],
+      reject: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
+      message: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
+    },
   ])('$name: the error, no restart, and the update still on offer', async ({ events, reject, message }) => {
     const { result } = await install(events, reject);
     expect(result.current).toMatchObject({

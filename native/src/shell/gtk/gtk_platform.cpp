@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/platform.h"
+#include "shell/private_directories.h"
 #include "shell/shell_runtime.h"
 
 namespace veltrano::shell::gtk {
@@ -163,16 +165,22 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   return TRUE;
 }
 
-void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                    nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
 
-// The bridge script first, so the services' scripts post through it.
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  add_script(manager, source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+}
+
+// The guard in every frame first, then the top frame's bridge script, so the
+// services' scripts post through both.
 void add_page_scripts(WebKitUserContentManager* manager, const std::string& frame_token,
                       const std::vector<Service*>& services) {
+  add_script(manager, frame_guard_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   add_top_frame_script(manager, top_frame_bridge_script(frame_token));
   for (Service* service : services) {
     for (const std::string& body : service->page_scripts()) add_top_frame_script(manager, service_page_script(body));
@@ -192,11 +200,17 @@ class GtkPlatform final : public Platform {
     if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
+    std::filesystem::path engine_data = directories.data / "webview";
+    std::filesystem::path engine_cache = directories.cache / "webview";
+    // Before any service or engine process writes a file.
+    if (auto closed = make_directories_private(directories, {engine_data, engine_cache}); !closed) {
+      std::cerr << closed.error().message << std::endl;
+    }
     GtkRuntime runtime(setup.context, directories);
     for (Service* service : setup.services) service->attach(runtime);
 
-    std::string data_dir = (directories.data / "webview").string();
-    std::string cache_dir = (directories.cache / "webview").string();
+    std::string data_dir = engine_data.string();
+    std::string cache_dir = engine_cache.string();
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -228,14 +242,11 @@ class GtkPlatform final : public Platform {
                          if (gtk_main_level() > 0) gtk_main_quit();
                        }),
                        nullptr);
-      // As with a "_blank" link, a handler that cannot open the address
-      // leaves nothing to answer: the window simply stays.
-      guard_navigation(window->web_view(),
-                       [&runtime](const std::string& url) { (void)runtime.open_with_default_handler(url); });
+      guard_navigation(window->web_view());
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
     // No page loads before the rules that keep the main frame on our pages.
-    std::filesystem::path rules_dir = directories.cache / "webview" / "navigation-rules";
+    std::filesystem::path rules_dir = engine_cache / "navigation-rules";
     if (auto installed = install_navigation_rules(rules_dir, content_managers); !installed) {
       g_object_unref(web_context);
       g_object_unref(data_manager);

@@ -1,5 +1,6 @@
 #include "shell/gtk/ipc_message.h"
 
+#include "shell/gtk/page_bridge.h"
 #include "shell/json_limits.h"
 
 namespace veltrano::shell::gtk {
@@ -67,20 +68,67 @@ Status read_json_args(JSCValue* args, InvokeArgs& out) {
   return ok_status();
 }
 
+constexpr const char* MESSAGE_CHECK_KEY = "veltrano-message-check";
+
+// The check's script, made once per script context of the engine's: the
+// message's frame token compared with the top frame's, and its size counted
+// up to the limits, both without converting anything.
+JSCValue* message_check_in(JSCContext* context) {
+  if (auto* made = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), MESSAGE_CHECK_KEY))) return made;
+  std::string source =
+      "((copyWithin) => (message, token) => { const checked = copyWithin(message);"
+      " return [typeof message.frame === 'string' && message.frame === token, checked.within, !!checked.tooDeep]; })(" +
+      message_copier_source(false) + ")";
+  JSCValue* check = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+  g_object_set_data_full(G_OBJECT(context), MESSAGE_CHECK_KEY, check, g_object_unref);
+  return check;
+}
+
+struct MessageCheck {
+  bool top_frame = false;
+  bool within = false;
+  bool too_deep = false;
+};
+
+MessageCheck check_message(JSCValue* message, std::string_view top_frame_token) {
+  JSCContext* context = jsc_value_get_context(message);
+  std::string token(top_frame_token);
+  JSCValue* result = jsc_value_function_call(message_check_in(context), JSC_TYPE_VALUE, message, G_TYPE_STRING,
+                                             token.c_str(), G_TYPE_NONE);
+  MessageCheck check;
+  if (jsc_context_get_exception(context)) {
+    jsc_context_clear_exception(context);  // counts as too large: nothing of it is read
+  } else if (jsc_value_is_array(result)) {
+    auto flag = [result](guint index) {
+      JSCValue* value = jsc_value_object_get_property_at_index(result, index);
+      bool set = jsc_value_to_boolean(value);
+      g_object_unref(value);
+      return set;
+    };
+    check = MessageCheck{!token.empty() && flag(0), flag(1), flag(2)};
+  }
+  g_object_unref(result);
+  return check;
+}
+
 }  // namespace
 
 Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token) {
   Invocation call;
   if (!jsc_value_is_object(message)) return call;
+  // Who calls and how much, before anything is converted.
+  MessageCheck check = check_message(message, top_frame_token);
+  call.origin.top_frame = check.top_frame;
+  if (!check.within && !check.too_deep) return Error{"message_too_large", message_too_large_text()};
+
   JSCValue* command = jsc_value_object_get_property(message, "cmd");
   if (jsc_value_is_string(command)) call.command = string_bytes(command);
   g_object_unref(command);
-
-  JSCValue* frame = jsc_value_object_get_property(message, "frame");
-  if (!top_frame_token.empty() && jsc_value_is_string(frame)) {
-    call.origin.top_frame = string_bytes(frame) == top_frame_token;
+  if (!check.within) {
+    return Error{"invalid_args", "invalid args for command `" + call.command + "`: " + json_too_deep_text()};
   }
-  g_object_unref(frame);
+  // The access check refuses a frame's service command whatever it carries.
+  if (!call.origin.top_frame && call.command.rfind("plugin:", 0) == 0) return call;
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
   JSCValue* byte_list = jsc_value_object_get_property(message, "bytes");

@@ -15,9 +15,12 @@ namespace veltrano::shell::gtk {
 // bridge to every frame and does not say which one posted, so the top frame's
 // own script adds a token that no other frame can read; the call comes from
 // the top frame only when `frame` is exactly that token. The origin's window
-// and page are left for the caller to fill in. Arguments that cannot be read
-// as JSON, or that nest deeper than the JSON limit, give an error to answer
-// the call with.
+// and page are left for the caller to fill in. Before anything is converted
+// the token is compared and the message counted against the message limits;
+// one past them gives an error to answer the call with, as do arguments that
+// cannot be read as JSON or that nest deeper than the JSON limit. A frame's
+// service command is read without its arguments: the access check refuses
+// it whatever they are.
 Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token);
 
 // The reply the page binding unwraps: {"ok":true,"value":…} or

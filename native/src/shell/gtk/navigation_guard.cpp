@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* RULES_IDENTIFIER = "main-frame-stays-on-the-application";
 
-using OpenOutside = std::function<void(const std::string& url)>;
-
 std::string navigation_rules() {
   using nlohmann::json;
   std::string origin(APP_ORIGIN);
@@ -43,19 +41,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 // Only the main frame's loads report here, so a failed outside address is one
-// the content rules stopped.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer data) {
+// the content rules stopped: it is not shown, not even as an error page. The
+// page or a frame inside it may have asked for it; the engine does not say
+// which, so nothing is handed on from here.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer) {
   std::string url = failing_uri ? failing_uri : "";
-  switch (main_frame_navigation(url)) {
-    case MainFrameNavigation::Show:
-      return FALSE;  // our own page failed: the engine's error page
-    case MainFrameNavigation::OpenWithDefaultHandler:
-      (*static_cast<OpenOutside*>(data))(url);
-      return TRUE;
-    case MainFrameNavigation::Refuse:
-      return TRUE;
-  }
-  return TRUE;
+  // Our own page failed: the engine's error page.
+  return main_frame_navigation(url) == MainFrameNavigation::Show ? FALSE : TRUE;
 }
 
 }  // namespace
@@ -90,10 +82,9 @@ Status install_navigation_rules(const std::filesystem::path& directory,
   return ok_status();
 }
 
-void guard_navigation(WebKitWebView* web_view, std::function<void(const std::string& url)> open_outside) {
+void guard_navigation(WebKitWebView* web_view) {
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect_data(web_view, "load-failed", G_CALLBACK(on_load_failed), new OpenOutside(std::move(open_outside)),
-                        [](gpointer data, GClosure*) { delete static_cast<OpenOutside*>(data); }, GConnectFlags(0));
+  g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
 }
 
 }  // namespace veltrano::shell::gtk

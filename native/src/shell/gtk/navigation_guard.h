@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,9 @@ namespace veltrano::shell::gtk {
 Status install_navigation_rules(const std::filesystem::path& directory,
                                 const std::vector<WebKitUserContentManager*>& managers);
 
-// Keeps the web view's main frame on the application: a stopped outside web,
-// mail or telephone address goes to `open_outside`, anything else stays
-// refused; navigations that no frame may start are refused at once.
-void guard_navigation(WebKitWebView* web_view, std::function<void(const std::string& url)> open_outside);
+// Keeps the web view's main frame on the application: a document load the
+// content rules stopped stays stopped, whoever started it; navigations that
+// no frame may start are refused at once.
+void guard_navigation(WebKitWebView* web_view);
 
 }  // namespace veltrano::shell::gtk

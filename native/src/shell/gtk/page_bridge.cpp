@@ -5,16 +5,23 @@
 #include <random>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "shell/json_limits.h"
+
 namespace veltrano::shell::gtk {
 namespace {
 
 constexpr std::size_t FRAME_TOKEN_BYTES = 32;
 
-std::string with_handler_name(std::string script) {
-  static constexpr std::string_view MARKER = "@HANDLER@";
-  for (auto at = script.find(MARKER); at != std::string::npos; at = script.find(MARKER)) {
-    script.replace(at, MARKER.size(), IPC_HANDLER_NAME);
+void replace_marker(std::string& script, std::string_view marker, const std::string& value) {
+  for (auto at = script.find(marker); at != std::string::npos; at = script.find(marker, at + value.size())) {
+    script.replace(at, marker.size(), value);
   }
+}
+
+std::string with_handler_name(std::string script) {
+  replace_marker(script, "@HANDLER@", IPC_HANDLER_NAME);
   return script;
 }
 
@@ -31,6 +38,117 @@ std::string new_frame_token() {
     token += DIGITS[byte & 0x0f];
   }
   return token;
+}
+
+std::string message_copier_source(bool views_by_byte) {
+  std::string source = R"JS(((maxValues, maxBytes, maxDepth, viewsByByte) => {
+  const apply = Reflect.apply;
+  const define = Object.defineProperty;
+  const create = Object.create;
+  const keysOf = Object.keys;
+  const isArray = Array.isArray;
+  const isView = ArrayBuffer.isView;
+  const getter = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
+  const typedLength = getter(Object.getPrototypeOf(Int8Array.prototype), 'byteLength');
+  const viewLength = getter(DataView.prototype, 'byteLength');
+  const bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
+  const lengthOf = (item, read) => {
+    try {
+      return apply(read, item, []);
+    } catch {
+      return undefined;
+    }
+  };
+  const TOO_LARGE = create(null);
+  const TOO_DEEP = create(null);
+  return (value) => {
+    let values = 0;
+    let bytes = 0;
+    const spend = (more, text) => {
+      values += more;
+      bytes += text;
+      if (values > maxValues || bytes > maxBytes) throw TOO_LARGE;
+    };
+    const put = (target, name, item) =>
+      define(target, name, { value: item, writable: true, enumerable: true, configurable: true });
+    // `depth`: the lists and objects around `item`, the message itself not
+    // counted; an object or list is nested `depth + 1` deep, as the shell
+    // counts the depth of the arguments.
+    const copy = (item, depth) => {
+      spend(1, 0);
+      const type = typeof item;
+      if (type === 'string') return spend(0, item.length), item;
+      if (type === 'number' || type === 'boolean' || item === null) return item;
+      if (type !== 'object') return undefined;
+      if (depth + 1 > maxDepth) throw TOO_DEEP;
+      const size = isView(item)
+        ? lengthOf(item, typedLength) ?? lengthOf(item, viewLength)
+        : lengthOf(item, bufferLength);
+      if (size !== undefined) return spend(viewsByByte ? size : 0, size), item;
+      if (typeof item.toJSON === 'function') return copy(apply(item.toJSON, item, []), depth);
+      if (isArray(item)) {
+        const length = item.length;
+        if (values + length > maxValues) throw TOO_LARGE;
+        const out = [];
+        for (let i = 0; i < length; i++) {
+          const element = copy(item[i], depth + 1);
+          put(out, i, element === undefined ? null : element);
+        }
+        return out;
+      }
+      const names = keysOf(item);
+      if (values + names.length > maxValues) throw TOO_LARGE;
+      const out = create(null);
+      for (const name of names) {
+        spend(0, name.length);
+        const member = copy(item[name], depth + 1);
+        if (member !== undefined) put(out, name, member);
+      }
+      return out;
+    };
+    try {
+      return { within: true, copy: copy(value, -1) };
+    } catch (failure) {
+      if (failure === TOO_LARGE) return { within: false, tooDeep: false };
+      if (failure === TOO_DEEP) return { within: false, tooDeep: true };
+      throw failure;
+    }
+  };
+})(@MAX_VALUES@, @MAX_BYTES@, @MAX_DEPTH@, @VIEWS_BY_BYTE@))JS";
+  replace_marker(source, "@MAX_VALUES@", std::to_string(MAX_MESSAGE_VALUES));
+  replace_marker(source, "@MAX_BYTES@", std::to_string(MAX_MESSAGE_BYTES));
+  replace_marker(source, "@MAX_DEPTH@", std::to_string(MAX_JSON_DEPTH));
+  replace_marker(source, "@VIEWS_BY_BYTE@", views_by_byte ? "true" : "false");
+  return source;
+}
+
+std::string frame_guard_script() {
+  // The engine's own post is kept in this closure only; the page never sees it.
+  std::string script = with_handler_name(R"JS((() => {
+  const handler = window.webkit?.messageHandlers?.@HANDLER@;
+  if (!handler) return;
+  const prototype = Object.getPrototypeOf(handler);
+  const send = prototype.postMessage;
+  const apply = Reflect.apply;
+  const answer = Promise.resolve.bind(Promise);
+  const copyWithin = @COPIER@;
+  const tooLarge = @TOO_LARGE@;
+  const tooDeep = @TOO_DEEP@;
+  Object.defineProperty(prototype, 'postMessage', {
+    value: function postMessage(message) {
+      const checked = copyWithin(message);
+      if (checked.within) return apply(send, this, [checked.copy]);
+      const error = checked.tooDeep ? `invalid args for command \`${message?.cmd}\`: ${tooDeep}` : tooLarge;
+      return answer({ ok: false, error });
+    },
+    writable: false,
+    configurable: false,
+  });
+})();)JS");
+  replace_marker(script, "@COPIER@", message_copier_source(true));
+  replace_marker(script, "@TOO_LARGE@", nlohmann::json(message_too_large_text()).dump());
+  replace_marker(script, "@TOO_DEEP@", nlohmann::json(json_too_deep_text()).dump());
+  return script;
 }
 
 std::string top_frame_bridge_script(const std::string& token) {
@@ -60,7 +178,7 @@ std::string top_frame_bridge_script(const std::string& token) {
     },
   });
 })();)JS");
-  script.replace(script.find("@TOKEN@"), 7, token);
+  replace_marker(script, "@TOKEN@", token);
   return script;
 }
 

@@ -11,6 +11,23 @@ inline constexpr const char* IPC_HANDLER_NAME = "veltrano";
 // A fresh random token for one window's top frame, as hexadecimal text.
 std::string new_frame_token();
 
+// An expression whose value is a function that copies a message as the JSON
+// the shell reads (plain objects, lists, texts, numbers, booleans, null, and
+// byte views as they are), counting it against the message limits on the way:
+// it answers {within: true, copy} or, as soon as the count passes a limit,
+// {within: false, tooDeep} (whether it was the depth that passed). Nothing the page changes after the function was made
+// (built-in methods, accessors, setters on prototypes) makes it pass more
+// than it counted. `views_by_byte`: a byte view counts one value per byte, as
+// the engine converts it in the page's process.
+std::string message_copier_source(bool views_by_byte);
+
+// The first script of every frame, the top one included, before any script of
+// the frame's own: the bridge's post in this frame copies each message within
+// the message limits and answers one past them with the refusal, without
+// handing it to the engine, whose conversion of a large message would stall
+// the page and the window. Set on the handler's prototype, for good.
+std::string frame_guard_script();
+
 // The first script of the top frame: every message the page posts through the
 // bridge carries the window's token from then on. Other frames see the bridge
 // too, but cannot read the top frame's scripts or the token.

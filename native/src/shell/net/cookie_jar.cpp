@@ -65,6 +65,7 @@ void CookieJar::join(CURL* handle) {
 }
 
 void CookieJar::load() {
+  remove_leftover_temporaries(file_);  // of a save that a killed process left unfinished
   auto stored = read_store_file(file_);  // a JSON object {"cookies": [...]}
   if (!stored || !stored->contains("cookies") || !stored->at("cookies").is_array()) return;
   CurlEasy handle(curl_easy_init());

@@ -32,6 +32,9 @@ void ensure_curl_initialised() {
 }
 
 Result<CurlUrl> parse_curl_url(const std::string& url) {
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7f) return Error{"invalid_url", "invalid URL, it holds a control byte: " + url};
+  }
   CurlUrl handle(curl_url());
   if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return Error{"invalid_url", "invalid URL: " + url};
@@ -66,6 +69,7 @@ void apply_limits(CURL* handle, const TransferLimits& limits) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_limit_bytes_per_s);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.deadline_ms);
 }
 
 void TrustStore::apply(CURL* handle) const {

@@ -18,6 +18,11 @@ inline constexpr long CONNECT_TIMEOUT_MS = 10'000;
 // fails. Time a transfer spends paused for its reader does not count.
 inline constexpr long LOW_SPEED_LIMIT_BYTES_PER_S = 1;
 inline constexpr long LOW_SPEED_TIME_S = 30;
+// The longest one transfer may take, from sending to the last byte of its
+// body, however steadily a server drips it.
+inline constexpr long TRANSFER_DEADLINE_MS = 60'000;
+// A response body the page has not read for this long is let go of.
+inline constexpr long UNREAD_BODY_RELEASE_MS = 30'000;
 // The longest the transfer loop sleeps without a socket event, timer or wake.
 inline constexpr int LOOP_POLL_MS = 1'000;
 
@@ -25,6 +30,8 @@ struct TransferLimits {
   long connect_timeout_ms = CONNECT_TIMEOUT_MS;
   long low_speed_limit_bytes_per_s = LOW_SPEED_LIMIT_BYTES_PER_S;
   long low_speed_time_s = LOW_SPEED_TIME_S;
+  long deadline_ms = TRANSFER_DEADLINE_MS;
+  long unread_body_release_ms = UNREAD_BODY_RELEASE_MS;
 };
 
 struct CurlEasyDeleter {
@@ -43,12 +50,13 @@ struct CurlUrlDeleter {
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 // Parses an absolute http(s) URL exactly as libcurl will request it, so a
-// scope check on the parts judges the very address that is fetched.
+// scope check on the parts judges the very address that is fetched. A URL
+// with a NUL or another control byte is refused whole, never cut short.
 Result<CurlUrl> parse_curl_url(const std::string& url);
 context::UrlParts url_parts(CURLU* url);
 std::string url_text(CURLU* url);
 
-// The connect and stall limits, on a transfer of the HTTP service.
+// The connect, stall and deadline limits, on a transfer of the HTTP service.
 void apply_limits(CURL* handle, const TransferLimits& limits);
 
 // The trust store: the system's authorities plus, when a file is named, an

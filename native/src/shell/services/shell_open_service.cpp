@@ -36,19 +36,38 @@ void ShellOpenService::handle(const ServiceCall& call, const Responder& responde
 }
 
 std::vector<std::string> ShellOpenService::page_scripts() const {
-  // Capture phase on the window: it runs before the opener's handling (which
-  // listens later, bubbling) and cancels the click, so only one of the two
-  // acts on a "_blank" link.
-  return {R"JS(window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0) return;
-    const link = event.target instanceof Element ? event.target.closest('a') : null;
-    if (!link || link.target !== '_blank' || !link.href) return;
+  // The window never leaves the application, so both the page's "_blank"
+  // links and its own links to outside addresses open in the default browser.
+  // "_blank" in the capture phase on the window: before the opener's handling
+  // (which listens later, bubbling), and cancelled, so only one of the two
+  // acts. The page's other links last, once its own handlers have had the
+  // click, and never with a key held, which the opener's handling takes.
+  // A frame inside the page reaches neither: its clicks stay in its document.
+  return {R"JS(const outside = (link) => {
+    if (!link || !link.href) return null;
     let url;
-    try { url = new URL(link.href, document.baseURI); } catch { return; }
-    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    try { url = new URL(link.href, document.baseURI); } catch { return null; }
+    return ['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol) ? url.href : null;
+  };
+  const linkOf = (event) => (event.target instanceof Element ? event.target.closest('a') : null);
+  const open = (event, address) => {
     event.preventDefault();
-    post('plugin:shell|open', { path: url.href }).catch(() => {});
-  }, true);)JS"};
+    post('plugin:shell|open', { path: address }).catch(() => {});
+  };
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0) return;
+    const link = linkOf(event);
+    const address = link && link.target === '_blank' ? outside(link) : null;
+    if (address) open(event, address);
+  }, true);
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0) return;
+    if (event.ctrlKey || event.shiftKey || event.metaKey || event.altKey) return;
+    const link = linkOf(event);
+    const inPlace = link && ['', '_self', '_top', '_parent'].includes(link.target);
+    const address = inPlace ? outside(link) : null;
+    if (address) open(event, address);
+  });)JS"};
 }
 
 }  // namespace veltrano::shell

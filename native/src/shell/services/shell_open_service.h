@@ -11,7 +11,9 @@ namespace veltrano::shell {
 bool is_openable_address(const std::string& address);
 
 // "open": hands an address to the system's default handler. Its page script
-// sends links with target "_blank" there instead of a new web view.
+// sends the top page's links to outside addresses there: those with target
+// "_blank" instead of a new web view, the others instead of leaving the
+// application.
 class ShellOpenService final : public Service {
  public:
   std::string_view key() const override { return "shell"; }

@@ -40,6 +40,17 @@ bool BodyStream::has_room() const {
   return buffered_ < BUFFER_LIMIT_BYTES;
 }
 
+void BodyStream::touch() {
+  std::lock_guard lock(mutex_);
+  touched_ = std::chrono::steady_clock::now();
+}
+
+std::optional<std::chrono::steady_clock::time_point> BodyStream::unread_since() const {
+  std::lock_guard lock(mutex_);
+  if (waiting_) return std::nullopt;
+  return touched_;
+}
+
 std::size_t BodyStream::buffered_bytes() const {
   std::lock_guard lock(mutex_);
   return buffered_;
@@ -105,6 +116,7 @@ void BodyStream::read(const Responder& responder) {
     if (waiting_) {
       answer = std::pair{false, nlohmann::json("the body is already being read")};
     } else {
+      touched_ = std::chrono::steady_clock::now();
       std::size_t before = buffered_;
       answer = next_answer();
       took_piece = buffered_ < before;

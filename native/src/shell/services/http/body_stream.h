@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -32,6 +33,13 @@ class BodyStream {
   bool has_room() const;
   std::size_t buffered_bytes() const;
 
+  // The time from which the page counts as not reading: when the transfer
+  // handed the head over, and again at every read.
+  void touch();
+  // Since when the page has not read, or nullopt while a read is waiting for
+  // the next piece.
+  std::optional<std::chrono::steady_clock::time_point> unread_since() const;
+
   void push(std::string_view data);
   // The end of the body, with the transfer's failure when it failed.
   void finish(Status outcome = ok_status());
@@ -55,6 +63,7 @@ class BodyStream {
   bool finished_ = false;
   std::optional<Error> error_;
   std::optional<Responder> waiting_;
+  std::chrono::steady_clock::time_point touched_ = std::chrono::steady_clock::now();
   std::atomic<bool> cancelled_{false};
 };
 

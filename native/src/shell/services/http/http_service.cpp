@@ -1,5 +1,11 @@
 #include "shell/services/http/http_service.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <vector>
+
 #include "shell/service_args.h"
 #include "shell/services/http/url_scope.h"
 #include "shell/services/unsupported_service.h"
@@ -22,6 +28,26 @@ bool is_token(const std::string& text) {
 
 bool is_header_value(const std::string& text) { return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos; }
 
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The methods a page's fetch sends; never CONNECT, TRACE or TRACK.
+bool is_page_method(const std::string& method) {
+  static constexpr std::array<std::string_view, 7> METHODS = {"GET",   "HEAD",   "POST",   "PUT",
+                                                               "PATCH", "DELETE", "OPTIONS"};
+  return std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
+}
+
+// Headers that say where a request goes or how its body is framed belong to
+// the HTTP library alone.
+bool is_reserved_header(const std::string& name) {
+  static constexpr std::array<std::string_view, 8> RESERVED = {
+      "HOST", "CONTENT-LENGTH", "TRANSFER-ENCODING", "CONNECTION", "KEEP-ALIVE", "UPGRADE", "TE", "TRAILER"};
+  return std::find(RESERVED.begin(), RESERVED.end(), upper(name)) != RESERVED.end();
+}
+
 // The request as the page describes it: {"method", "url", "headers":
 // [[name, value]], "data": base64 or null}.
 Result<std::unique_ptr<HttpRequest>> read_request(const ArgReader& args) {
@@ -41,6 +67,9 @@ Result<std::unique_ptr<HttpRequest>> read_request(const ArgReader& args) {
     request->method = method->get<std::string>();
   }
   if (!is_token(request->method)) return Error{"invalid_args", "invalid HTTP method: " + request->method};
+  // A page's fetch sends the standard methods in capitals whatever their case.
+  request->method = upper(request->method);
+  if (!is_page_method(request->method)) return Error{"invalid_args", "HTTP method not allowed: " + request->method};
   const json* url = field("url");
   if (!url) return Error{"invalid_args", "invalid args `clientConfig` for command `fetch`: missing url"};
   if (!url->is_string()) return wrong("url", *url, "a string");
@@ -55,6 +84,7 @@ Result<std::unique_ptr<HttpRequest>> read_request(const ArgReader& args) {
       std::string name = header[0].get<std::string>();
       std::string value = header[1].get<std::string>();
       if (!is_token(name) || !is_header_value(value)) return Error{"invalid_args", "invalid header: " + name};
+      if (is_reserved_header(name)) return Error{"invalid_args", "header not allowed: " + name};
       request->headers.emplace_back(name, value);
     }
   }
@@ -72,8 +102,30 @@ Result<std::unique_ptr<HttpRequest>> read_request(const ArgReader& args) {
 void HttpService::on_attach(ShellRuntime& runtime) { cookie_file_ = runtime.directories().cache / COOKIE_FILE_NAME; }
 
 TransferLoop& HttpService::loop() {
-  if (!loop_) loop_ = std::make_unique<TransferLoop>(options_.extra_ca_file, cookie_file_, options_.limits);
+  if (!loop_) {
+    loop_ = std::make_unique<TransferLoop>(options_.extra_ca_file, cookie_file_, options_.limits,
+                                           [this] { release_unread_bodies(); });
+  }
   return *loop_;
+}
+
+void HttpService::release_unread_bodies() {
+  auto now = std::chrono::steady_clock::now();
+  auto limit = std::chrono::milliseconds(options_.limits.unread_body_release_ms);
+  std::vector<std::shared_ptr<HttpTransfer>> released;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = running_.begin(); it != running_.end();) {
+      auto since = it->second->head_delivered() ? it->second->body().unread_since() : std::nullopt;
+      if (since && now - *since > limit) {
+        released.push_back(std::move(it->second));
+        it = running_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const auto& transfer : released) transfer->cancel();
 }
 
 std::optional<HttpService::BodyHold> HttpService::body_hold(std::uint64_t rid) {

@@ -51,6 +51,8 @@ class HttpService final : public Service {
   void fetch(const ServiceCall& call, const Responder& responder);
   void send(std::uint64_t rid, const Responder& responder);
   std::shared_ptr<HttpTransfer> transfer(std::uint64_t rid);
+  // Cancels and forgets every body the page has held unread past the limit.
+  void release_unread_bodies();
   // The loop, started on first use; under mutex_.
   TransferLoop& loop();
 

@@ -90,6 +90,7 @@ std::optional<std::string> HttpTransfer::redirect_target(long status) const {
 
 void HttpTransfer::deliver_head() {
   if (head_delivered_) return;
+  body_.touch();
   head_delivered_ = true;
   long status = 0;
   char* effective = nullptr;
@@ -183,6 +184,10 @@ void HttpTransfer::complete(CURLcode code) {
     on_head_(outcome ? Error{"request", "no response"} : Error{"request", outcome.error().message});
   }
   body_.finish(std::move(outcome));
+  // Here, on the loop's thread, while the cookie jar the handle joined still
+  // exists: the page may hold the body (and this transfer) for longer.
+  handle_.reset();
+  header_list_.reset();
 }
 
 }  // namespace veltrano::shell

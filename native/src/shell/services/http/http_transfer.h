@@ -47,10 +47,13 @@ class HttpTransfer {
   // reader has made room.
   void resume_if_read();
   // On the loop's thread, once: the end, with libcurl's result. Calls the
-  // head callback unless the head was already handed over.
+  // head callback unless the head was already handed over, and lets go of
+  // the libcurl handle.
   void complete(CURLcode code);
 
   BodyStream& body() { return body_; }
+  // Whether the page has been handed the head (and so holds the body); any thread.
+  bool head_delivered() const { return head_delivered_; }
   bool waiting_for_reader() const { return paused_; }
   bool cancelled() const { return cancelled_; }
   // Stops the transfer at whatever stage it is in; any thread.
@@ -70,7 +73,7 @@ class HttpTransfer {
   CurlEasy handle_;
   CurlSlist header_list_;
   char error_text_[CURL_ERROR_SIZE] = {};
-  bool head_delivered_ = false;
+  std::atomic<bool> head_delivered_{false};
   std::string status_text_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::optional<Error> refusal_;  // a redirect the scope does not admit

@@ -7,10 +7,12 @@
 
 namespace veltrano::shell {
 
-TransferLoop::TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits)
+TransferLoop::TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits,
+                           std::function<void()> on_tick)
     : extra_ca_file_(std::move(extra_ca_file)),
       cookie_file_(std::move(cookie_file)),
       limits_(limits),
+      on_tick_(std::move(on_tick)),
       thread_([this] { run(); }) {}
 
 TransferLoop::~TransferLoop() {
@@ -96,6 +98,7 @@ void TransferLoop::run() {
       if (auto found = active.find(message->easy_handle); found != active.end()) remove(found, code);
     }
     curl_multi_poll(multi, nullptr, 0, LOOP_POLL_MS, nullptr);
+    if (on_tick_) on_tick_();
   }
 
   std::deque<std::shared_ptr<HttpTransfer>> late;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,10 @@ namespace veltrano::shell {
 // when it starts, not before the window exists.
 class TransferLoop {
  public:
-  TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits);
+  // `on_tick` runs on the loop's thread after every wait, at least every
+  // LOOP_POLL_MS.
+  TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits,
+               std::function<void()> on_tick = {});
   // Cancels every transfer (their callers get "the request was cancelled")
   // and waits for the thread.
   ~TransferLoop();
@@ -42,6 +46,7 @@ class TransferLoop {
   const std::string extra_ca_file_;
   const std::filesystem::path cookie_file_;
   const TransferLimits limits_;
+  const std::function<void()> on_tick_;
   std::mutex mutex_;
   CURLM* multi_ = nullptr;  // while the thread runs; wake() reaches it under the lock
   std::deque<std::shared_ptr<HttpTransfer>> arriving_;

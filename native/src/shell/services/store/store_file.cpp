@@ -1,17 +1,19 @@
 #include "shell/services/store/store_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "shell/json_limits.h"
+#include "shell/leftovers.h"
 
 namespace veltrano::shell {
 namespace {
@@ -21,6 +23,7 @@ Error io_error(const std::string& what, const std::filesystem::path& path) {
 }
 
 constexpr const char* TEMPORARY_MARK = ".tmp-";
+constexpr const char* CORRUPT_MARK = ".corrupt-";
 
 // "<file>.tmp-<pid>-<counter>": the writer's process id, so a sweep can
 // tell a dead writer's leftovers from a live one's work in progress.
@@ -30,34 +33,10 @@ std::filesystem::path temporary_for(const std::filesystem::path& path, unsigned 
   return temporary;
 }
 
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// The writer's process id when `name` is one of our temporaries of `file`.
-std::optional<pid_t> temporary_writer(const std::string& name, const std::string& file) {
-  std::string prefix = file + TEMPORARY_MARK;
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  std::string_view rest = std::string_view(name).substr(prefix.size());
-  std::size_t dash = rest.find('-');
-  if (dash == std::string_view::npos || !all_digits(rest.substr(0, dash)) || !all_digits(rest.substr(dash + 1))) {
-    return std::nullopt;
-  }
-  if (dash > 9) return std::nullopt;  // no process id is that long
-  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-}
-
 // This process writes each store file through one queue, so its own
 // temporaries seen at load are leftovers too (of an earlier image of it, or
 // of a process that had the same id).
-bool writer_alive(pid_t pid) {
-  if (pid == getpid()) return false;
-  return ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool writer_alive(pid_t pid) { return pid != getpid() && process_is_running(pid); }
 
 bool write_all(int fd, const std::string& text) {
   std::size_t written = 0;
@@ -86,13 +65,37 @@ std::string store_file_text(const nlohmann::json& object) {
   return object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::filesystem::path aside = path;
+  aside += CORRUPT_MARK + std::string(stamp);
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
+    aside = path;
+    aside += CORRUPT_MARK + std::string(stamp) + "-" + std::to_string(n);
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    std::cerr << "the store file " << path.string() << " cannot be read as a JSON object and cannot be moved aside: "
+              << std::strerror(errno) << std::endl;
+    return std::nullopt;
+  }
+  std::cerr << "the store file " << path.string() << " could not be read as a JSON object; it is kept as "
+            << aside.string() << " and the store starts empty" << std::endl;
+  return aside;
+}
+
 void remove_leftover_temporaries(const std::filesystem::path& path) {
   const std::string file = path.filename().string();
   std::vector<std::filesystem::path> leftovers;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(path.parent_path(), error), end; !error && entry != end;
        entry.increment(error)) {
-    auto writer = temporary_writer(entry->path().filename().string(), file);
+    auto writer = maker_of(entry->path().filename().string(), file + TEMPORARY_MARK);
     if (writer && !writer_alive(*writer)) leftovers.push_back(entry->path());
   }
   for (const auto& leftover : leftovers) std::filesystem::remove(leftover, error);

@@ -22,6 +22,12 @@ struct SaveSteps {
   std::function<void()> before_rename;
 };
 
+// Moves a store file that exists but cannot be read as a JSON object out of
+// the way, to "<file>.corrupt-<UTC time>" beside it, so that no save
+// replaces what it held; says so on standard error. The new path, or nullopt
+// when there was nothing to move (or it could not be moved).
+std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem::path& path);
+
 // Deletes the temporary files that saves of `path` left behind when the
 // process died before renaming them. Files of a save that another running
 // process has in flight are left alone.

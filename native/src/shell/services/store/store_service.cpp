@@ -20,6 +20,23 @@ bool has_control_byte(const std::string& name) {
   return false;
 }
 
+// Moves a store's file, named by `name`, from where earlier versions kept it
+// to `path`, once: never over a file already there.
+void take_over_former_file(const std::optional<std::filesystem::path>& former_directory, const std::string& name,
+                           const std::filesystem::path& path) {
+  // Only plain file names: a former path into a folder may be the engine's.
+  std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+  if (!former_directory || std::distance(relative.begin(), relative.end()) != 1) return;
+  std::error_code error;
+  std::filesystem::path former = *former_directory / relative;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(former, error)) ||
+      std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    return;
+  }
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::filesystem::rename(former, path, error);
+}
+
 }  // namespace
 
 Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) const {
@@ -33,8 +50,12 @@ Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) 
   return directory_ / relative.lexically_normal();
 }
 
-StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps)
-    : directory_(std::move(directory)), pool_(pool), steps_(std::move(steps)) {}
+StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps,
+                                 std::optional<std::filesystem::path> former_directory)
+    : directory_(std::move(directory)),
+      former_directory_(std::move(former_directory)),
+      pool_(pool),
+      steps_(std::move(steps)) {}
 
 void StoreCollection::load(const std::string& name, Done done) {
   auto path = path_of(name);
@@ -52,10 +73,14 @@ void StoreCollection::load(const std::string& name, Done done) {
   stores_[rid] = store;
   rids_[*path] = rid;
   lock.unlock();
-  store->queue->push([store, rid, done] {
+  store->queue->push([former = former_directory_, name, store, rid, done] {
+    take_over_former_file(former, name, store->path);
     remove_leftover_temporaries(store->path);
-    // A missing or unreadable file is an empty store; the next save replaces it.
-    store->data = read_store_file(store->path).value_or(json::object());
+    // A missing file is an empty store; so is an unreadable one, which is
+    // kept aside first rather than replaced by the next save.
+    auto data = read_store_file(store->path);
+    if (!data) keep_unreadable_aside(store->path);
+    store->data = data.value_or(json::object());
     done(json(rid));
   });
 }
@@ -102,7 +127,10 @@ void StoreCollection::reload(std::uint64_t rid, Done done) {
       return done(json(nullptr));
     }
     auto data = read_store_file(store.path);
-    if (!data) return done(Error{"parse", "store file is not a JSON object: " + store.path.string()});
+    if (!data) {
+      keep_unreadable_aside(store.path);
+      return done(Error{"parse", "store file is not a JSON object: " + store.path.string()});
+    }
     store.data = std::move(*data);
     done(json(nullptr));
   });
@@ -115,7 +143,8 @@ void StoreCollection::refuse(std::uint64_t rid, Error refusal, Done done) {
 }
 
 void StoreService::on_attach(ShellRuntime& runtime) {
-  stores_ = std::make_unique<StoreCollection>(runtime.directories().data, runtime.tasks());
+  const std::filesystem::path& data = runtime.directories().data;
+  stores_ = std::make_unique<StoreCollection>(data / STORE_FOLDER, runtime.tasks(), SaveSteps{}, data);
 }
 
 void StoreService::handle(const ServiceCall& call, const Responder& responder) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "shell/result.h"
@@ -30,8 +31,11 @@ class StoreCollection {
   using Done = std::function<void(const Result<nlohmann::json>& answer)>;
   using Work = std::function<Result<nlohmann::json>(nlohmann::json& data)>;
 
-  // `steps` reach every save of every store (a test interrupts them).
-  StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps = {});
+  // `steps` reach every save of every store (a test interrupts them). A store
+  // file named by a plain file name that is still in `former_directory`,
+  // where earlier versions kept it, moves into `directory` at its first load.
+  StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps = {},
+                  std::optional<std::filesystem::path> former_directory = std::nullopt);
 
   // Answers the store's id once its file is read; loads it the first time
   // the name is asked for.
@@ -61,6 +65,7 @@ class StoreCollection {
   void in_turn(std::uint64_t rid, const Done& done, std::function<void(Store&)> task);
 
   std::filesystem::path directory_;
+  std::optional<std::filesystem::path> former_directory_;
   TaskPool& pool_;
   SaveSteps steps_;
   std::mutex mutex_;  // guards the maps, not the stores' contents
@@ -69,7 +74,12 @@ class StoreCollection {
   std::map<std::filesystem::path, std::uint64_t> rids_;  // by the file's path_of
 };
 
-// The page's store commands over a StoreCollection in the data directory.
+// The store files' own folder in the data directory, apart from the web
+// engine's storage there, so that no store name reaches the engine's files.
+inline constexpr const char* STORE_FOLDER = "stores";
+
+// The page's store commands over a StoreCollection in the data directory's
+// store folder.
 class StoreService final : public Service {
  public:
   std::string_view key() const override { return "store"; }

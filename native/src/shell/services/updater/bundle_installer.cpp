@@ -1,4 +1,5 @@
 #include "shell/services/updater/bundle_installer.h"
+#include "shell/services/updater/update_leftovers.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -115,19 +116,31 @@ Status check_links_stay_inside(const fs::path& root, const fs::path& unpacked) {
   return ok_status();
 }
 
-// Extracts into `destination`, refusing absolute paths, "..", links that
-// lead outside it and every entry check_entry refuses.
-Status extract(const fs::path& archive_path, const fs::path& destination) {
+// Nothing unpacked may be writable by anyone but the user.
+constexpr mode_t INSTALLED_MODE_MASK = 0755;
+
+// The bytes a data block adds to its file: holes before it count, as the
+// file's size grows over them.
+std::uint64_t growth(la_int64_t offset, std::size_t size, std::uint64_t& file_end) {
+  std::uint64_t end = static_cast<std::uint64_t>(offset) + size;
+  if (end <= file_end) return 0;
+  std::uint64_t grown = end - file_end;
+  file_end = end;
+  return grown;
+}
+
+// One pass over the archive, refusing absolute paths, "..", links that lead
+// outside it, every entry check_entry refuses and whatever passes the
+// budget's limits. Without a writer it reads the headers only and counts
+// what the entries declare; with one it unpacks under `destination`,
+// counting the bytes as they are written.
+Status walk_archive(const fs::path& archive_path, ArchiveBudget& budget, archive* writer, const fs::path& destination) {
   std::unique_ptr<archive, ArchiveReadDeleter> reader(archive_read_new());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_filename(reader.get(), archive_path.c_str(), ARCHIVE_BLOCK_BYTES) != ARCHIVE_OK) {
     return archive_error(reader.get(), "cannot open the update archive");
   }
-  std::unique_ptr<archive, ArchiveWriteDeleter> writer(archive_write_disk_new());
-  archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   bool any = false;
   std::set<fs::path> regular_files;
   while (true) {
@@ -143,29 +156,63 @@ Status extract(const fs::path& archive_path, const fs::path& destination) {
       return Error{"archive", "the update archive holds a path outside its root: " + inside.string()};
     }
     if (auto allowed = check_entry(entry, inside, regular_files); !allowed) return allowed;
-    if (!link && archive_entry_filetype(entry) == AE_IFREG) regular_files.insert(inside.lexically_normal());
+    if (auto counted = budget.admit_entry(inside); !counted) return counted;
+    bool has_data = !link && archive_entry_filetype(entry) == AE_IFREG;
+    if (has_data) regular_files.insert(inside.lexically_normal());
+    any = true;
+    if (!writer) {
+      la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+      if (has_data && declared > 0) {
+        if (auto counted = budget.admit_bytes(static_cast<std::uint64_t>(declared)); !counted) return counted;
+      }
+      if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) {
+        return archive_error(reader.get(), "cannot read the update archive");
+      }
+      continue;
+    }
     // Entries land under the staging directory, never where they point.
     archive_entry_set_pathname(entry, (destination / inside).c_str());
     if (link) archive_entry_set_hardlink(entry, (destination / link).c_str());
-    if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-      return archive_error(writer.get(), "cannot unpack " + inside.string());
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & INSTALLED_MODE_MASK);
+    if (archive_write_header(writer, entry) != ARCHIVE_OK) {
+      return archive_error(writer, "cannot unpack " + inside.string());
     }
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    std::uint64_t file_end = 0;
     while ((status = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-      if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
-        return archive_error(writer.get(), "cannot write " + inside.string());
+      if (auto counted = budget.admit_bytes(growth(offset, size, file_end)); !counted) return counted;
+      if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+        return archive_error(writer, "cannot write " + inside.string());
       }
     }
     if (status != ARCHIVE_EOF) return archive_error(reader.get(), "cannot read the update archive");
-    if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-      return archive_error(writer.get(), "cannot finish " + inside.string());
+    if (archive_write_finish_entry(writer) != ARCHIVE_OK) {
+      return archive_error(writer, "cannot finish " + inside.string());
     }
-    any = true;
   }
-  if (archive_write_close(writer.get()) != ARCHIVE_OK) return archive_error(writer.get(), "cannot finish unpacking");
   if (!any) return Error{"archive", "the update archive is empty"};
+  return ok_status();
+}
+
+// Counts the archive before anything is written: its entries against the
+// limits, its size against the free space where it will be unpacked.
+Status check_archive_fits(const fs::path& archive_path, const ArchiveLimits& limits, const fs::path& where) {
+  ArchiveBudget scan(limits);
+  if (auto counted = walk_archive(archive_path, scan, nullptr, {}); !counted) return counted;
+  return check_free_space(limits, where, scan.unpacked_bytes());
+}
+
+// Unpacks into `destination`, checking the limits again while it writes.
+Status extract(const fs::path& archive_path, const fs::path& destination, const ArchiveLimits& limits) {
+  std::unique_ptr<archive, ArchiveWriteDeleter> writer(archive_write_disk_new());
+  archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+  ArchiveBudget budget(limits);
+  if (auto unpacked = walk_archive(archive_path, budget, writer.get(), destination); !unpacked) return unpacked;
+  if (archive_write_close(writer.get()) != ARCHIVE_OK) return archive_error(writer.get(), "cannot finish unpacking");
   return ok_status();
 }
 
@@ -187,19 +234,19 @@ bool exchange(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-Status install_bundle(const fs::path& archive, const InstallTarget& target) {
+Status install_bundle(const fs::path& archive, const InstallTarget& target, const ArchiveLimits& limits) {
   std::error_code error;
   fs::path directory = fs::absolute(target.directory, error);
   if (!fs::is_directory(directory)) return Error{"install", "the installed application is not at " + directory.string()};
-  std::string name = directory.filename().string();
-  fs::path staging = directory.parent_path() / ("." + name + ".update-" + std::to_string(getpid()));
+  if (auto fits = check_archive_fits(archive, limits, directory.parent_path()); !fits) return fits;
+  fs::path staging = staging_folder(directory);
   fs::remove_all(staging, error);
   if (!fs::create_directory(staging, error)) {
     return Error{"install", "cannot create " + staging.string() + ": " + error.message()};
   }
   auto cleanup = [&] { fs::remove_all(staging, error); };
 
-  if (auto unpacked = extract(archive, staging); !unpacked) {
+  if (auto unpacked = extract(archive, staging, limits); !unpacked) {
     cleanup();
     return unpacked;
   }
@@ -216,7 +263,7 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target) {
   fs::path incoming = staging;
   if (root != staging) {
     // Lift the top-level directory out so that one path holds the bundle.
-    incoming = directory.parent_path() / ("." + name + ".incoming-" + std::to_string(getpid()));
+    incoming = incoming_folder(directory);
     fs::remove_all(incoming, error);
     fs::rename(root, incoming, error);
     if (error) {
@@ -225,7 +272,7 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target) {
     }
     cleanup();
   }
-  fs::permissions(incoming, fs::status(directory).permissions(), error);
+  fs::permissions(incoming, fs::status(directory).permissions() & fs::perms(INSTALLED_MODE_MASK), error);
   if (!exchange(incoming, directory)) {
     std::string reason = std::strerror(errno);
     fs::remove_all(incoming, error);

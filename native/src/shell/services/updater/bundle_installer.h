@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/result.h"
+#include "shell/services/updater/archive_limits.h"
 
 namespace veltrano::shell {
 
@@ -20,7 +21,11 @@ struct InstallTarget {
 // executable. It may hold only regular files, directories, symbolic links
 // that end inside the application's folder and hard links to its own files,
 // none with the setuid, setgid or sticky bit; anything else refuses the whole
-// archive. Any failure leaves the installed directory as it was.
-Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target);
+// archive, as does an archive past `limits` (counted before anything is
+// written and again while writing) or larger than the free space. Modes are
+// installed without write access for group and others. Any failure leaves the
+// installed directory as it was.
+Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target,
+                      const ArchiveLimits& limits = {});
 
 }  // namespace veltrano::shell

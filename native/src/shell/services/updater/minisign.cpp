@@ -150,10 +150,15 @@ Status MinisignVerifier::finish() {
     holds = legacy_signature_holds();
   }
   if (!holds) return Error{"signature", "the update's signature does not verify"};
-  std::vector<unsigned char> global(signature_.signature.begin(), signature_.signature.end());
-  global.insert(global.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature_.global_signature.data(), global.data(), global.size(),
-                                  key_.public_key.data()) != 0) {
+  return verify_trusted_comment(signature_, key_);
+}
+
+Status verify_trusted_comment(const MinisignSignature& signature, const MinisignKey& key) {
+  ensure_sodium();
+  std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
+  global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
+                                  key.public_key.data()) != 0) {
     return Error{"signature", "the update signature's trusted comment does not verify"};
   }
   return ok_status();

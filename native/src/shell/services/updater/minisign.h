@@ -55,6 +55,10 @@ class MinisignVerifier {
   crypto_hash_sha512_state sha512_{};
 };
 
+// Verifies the global signature over the signature and its trusted comment,
+// which needs none of the signed bytes.
+Status verify_trusted_comment(const MinisignSignature& signature, const MinisignKey& key);
+
 // Verifies `file` against the signature and key, trusted comment included.
 Status verify_minisign(const std::filesystem::path& file, const MinisignSignature& signature, const MinisignKey& key);
 

@@ -12,6 +12,7 @@
 #include "shell/json_limits.h"
 #include "shell/net/curl_setup.h"
 #include "shell/services/updater/minisign.h"
+#include "shell/services/updater/trusted_comment.h"
 
 namespace veltrano::shell {
 namespace {
@@ -293,6 +294,8 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   if (!signature) return signature.error();
   auto verifier = MinisignVerifier::start(*signature, *key);
   if (!verifier) return verifier.error();
+  // An older archive, validly signed, must not pass for the version offered.
+  if (auto bound = check_signed_release(*signature, *key, release.version); !bound) return bound.error();
   if (!is_https_address(release.url)) return not_https();
   auto file = download_file(settings_.download_directory, release.version);
   if (!file) return file.error();
@@ -338,7 +341,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
 }
 
 Status Updater::install(const std::filesystem::path& verified_archive) const {
-  auto installed = install_bundle(verified_archive, settings_.install);
+  auto installed = install_bundle(verified_archive, settings_.install, settings_.archive_limits);
   std::error_code error;
   std::filesystem::remove(verified_archive, error);
   return installed;

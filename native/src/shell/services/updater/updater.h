@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/result.h"
+#include "shell/services/updater/archive_limits.h"
 #include "shell/services/updater/bundle_installer.h"
 
 namespace veltrano::shell {
@@ -40,6 +41,7 @@ struct UpdaterSettings {
   std::string extra_ca_file;
   std::filesystem::path download_directory;
   std::uint64_t max_download_bytes = MAX_UPDATE_DOWNLOAD_BYTES;
+  ArchiveLimits archive_limits;
 };
 
 // What the feed says of a release.

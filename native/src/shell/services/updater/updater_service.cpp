@@ -5,6 +5,7 @@
 #include "shell/service_args.h"
 #include "shell/services/process_service.h"
 #include "shell/services/unsupported_service.h"
+#include "shell/services/updater/update_leftovers.h"
 #include "shell/shell_runtime.h"
 
 namespace veltrano::shell {
@@ -38,6 +39,11 @@ UpdaterService::UpdaterService() {
 
 void UpdaterService::on_attach(ShellRuntime& runtime) {
   updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_target_, runtime.directories()));
+  // What an installation killed half-way left beside the application; the
+  // look is one directory listing, the removal may take long.
+  if (auto abandoned = abandoned_update_folders(install_target_.directory); !abandoned.empty()) {
+    runtime.tasks().submit([abandoned] { remove_update_folders(abandoned); });
+  }
 }
 
 void UpdaterService::handle(const ServiceCall& call, const Responder& responder) {
