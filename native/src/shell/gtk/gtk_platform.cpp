@@ -194,8 +194,9 @@ class GtkPlatform final : public Platform {
     // are one application to the desktop, whatever the executable is called.
     const std::string& window_class = setup.context.package.crate_name;
     g_set_prgname(window_class.c_str());
-    gdk_set_program_class(window_class.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
+    // GTK's start-up sets the class from the program name, capitalised.
+    gdk_set_program_class(window_class.c_str());
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     GtkRuntime runtime(setup.context, directories);
