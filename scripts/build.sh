@@ -3,6 +3,7 @@
 # the stand-ins and the tests into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/node-path.sh
 export NEXT_TELEMETRY_DISABLED=1
 
 npm run build --workspace web

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs everything the build, the application and the tests need on a
-# Debian 12 machine: Debian packages, then the npm packages of the lock file.
+# Installs everything the build, the application, the tests and the release
+# need on a Debian 12 machine: Debian packages, Node.js 20 when the machine's
+# is missing or older, then the npm packages of the lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/apt.sh
+. scripts/lib/node-bootstrap.sh
 
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates openssl curl
@@ -12,23 +15,11 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev
 )
 
-missing=()
-for package in "${APT_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-if ! command -v node >/dev/null || [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
-  echo "Node.js 20 or newer is required (found: $(node --version 2>/dev/null || echo none))" >&2
-  exit 1
-fi
+apt_install "${APT_PACKAGES[@]}"
+ensure_node
 
 # Never let a package download a browser: the tests drive Debian's chromium.
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1

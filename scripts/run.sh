@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+. scripts/lib/node-path.sh
 ./scripts/build.sh
 
 standin_pid=""

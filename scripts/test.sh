@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+. scripts/lib/node-path.sh
 ./scripts/build.sh
 
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"

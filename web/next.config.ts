@@ -11,7 +11,11 @@ const nextConfig: NextConfig = {
   ),
   output: 'export',
   trailingSlash: true,
-  distDir: '../out',
+  // A release builds its own export beside the development one.
+  distDir: process.env.VELTRANO_EXPORT_DIR ?? '../out',
+  // A fixed build identifier keeps the export's bytes the same for the same
+  // sources; without one each build draws its own.
+  generateBuildId: async () => process.env.VELTRANO_BUILD_ID ?? null,
   images: { unoptimized: true },
   reactStrictMode: true,
 };

@@ -65,8 +65,11 @@ describe('the desktop window', () => {
     const { width, height } = app.windowGeometry();
     expect(width).toBe(1700);
     expect(height).toBe(900);
-    const properties = app.x11('xprop', ['-id', app.windowIds()[0], 'WM_NAME', 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS']);
+    const properties = app.x11('xprop', ['-id', app.windowIds()[0], 'WM_NAME', 'WM_CLASS', 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS']);
     expect(properties).toContain('WM_NAME(STRING) = "Veltrano"');
+    // The class the desktop entry's StartupWMClass names, whatever the
+    // executable is called (here the test harness).
+    expect(properties).toContain('WM_CLASS(STRING) = "veltrano", "veltrano"');
     expect(properties).toMatch(/program specified minimum size: 800 by 600/);
     // Motif hints: flags, functions, decorations = 0 (no system frame).
     expect(properties).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0/);

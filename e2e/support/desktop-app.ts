@@ -80,6 +80,11 @@ export class DesktopApp {
     return reply.value as T;
   }
 
+  // The program's process, the same across restarts (they replace its image).
+  get pid(): number {
+    return this.child.pid!;
+  }
+
   // Resolves once the program has started `count` times (restarts included).
   // The restart flushes every stdio stream before it replaces the program,
   // and the harness's reader holds stdin's lock while it waits for a line:

@@ -67,6 +67,13 @@ function buildNextVersion(workDir: string): string {
   return executable;
 }
 
+// What a release bundle carries so that an update may replace its folder:
+// the application's identifier, then each file it ships.
+function markAsReleaseBundle(dir: string, executable: string): void {
+  const { identifier } = JSON.parse(readFileSync(resolve(REPO_ROOT, 'native/config/app.json'), 'utf8'));
+  writeFileSync(join(dir, '.veltrano-bundle'), `${identifier}\n${executable}\n`);
+}
+
 function sign(feedDir: string, keyDir: string, archive: string): string {
   const output = execFileSync(SIGN_SCRIPT, [feedDir, NEXT_VERSION, archive], {
     env: { ...process.env, MINISIGN_KEY_DIR: keyDir },
@@ -78,7 +85,7 @@ function sign(feedDir: string, keyDir: string, archive: string): string {
 // feed folder that offers the next version of it, signed with the key the
 // build trusts. The release is the build at the next version without its
 // debug sections, packed as the installer expects: one top-level directory
-// holding the executable.
+// holding the executable and the release bundle's marker.
 export class UpdateRelease {
   readonly root = mkdtempSync(join(tmpdir(), 'veltrano-update-'));
   readonly installDir = join(this.root, 'Veltrano');
@@ -98,6 +105,7 @@ export class UpdateRelease {
     mkdirSync(this.installDir);
     mkdirSync(this.home);
     copyFileSync(WINDOW_HARNESS, this.installedExecutable);
+    markAsReleaseBundle(this.installDir, basename(WINDOW_HARNESS));
     this.installedBytes = readFileSync(this.installedExecutable);
 
     const staging = join(this.root, 'release', 'Veltrano');
@@ -105,6 +113,7 @@ export class UpdateRelease {
     const built = buildNextVersion(join(this.root, 'build'));
     execFileSync('strip', ['--strip-debug', '-o', join(staging, basename(WINDOW_HARNESS)), built]);
     this.releaseExecutable = readFileSync(join(staging, basename(WINDOW_HARNESS)));
+    markAsReleaseBundle(staging, basename(WINDOW_HARNESS));
     const archive = join(this.root, 'release.tar.gz');
     execFileSync('tar', ['-czf', archive, '-C', join(this.root, 'release'), 'Veltrano']);
 

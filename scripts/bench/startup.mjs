@@ -1,11 +1,12 @@
 // Start-up and memory of the desktop host against a bare WebKitGTK program
 // that shows the same export, run alternately under one Xvfb:
-//   flock /tmp/veltrano-e2e.lock node scripts/bench/startup.mjs [pairs]
+//   flock /tmp/veltrano-e2e.lock node scripts/bench/startup.mjs [pairs] [--host EXE] [--export DIR]
 // Subjects (both built by ./scripts/build.sh):
 // - host: build/native/veltrano_probed_host, the host's own start-up plus the
-//   probe below;
+//   probe below; --host names another build of it (an installed release);
 // - bare: build/native/veltrano_bare_webkit, one window of the size in
-//   native/config/app.json, the scheme "app" answered from out/ on disk.
+//   native/config/app.json, the scheme "app" answered from out/ on disk, or
+//   from the export that --export names (the one the other host embeds).
 // Start: from just before exec to the moment the page framework's runtime
 // publishes `window.next`, noted on the wall clock by the same document-start
 // script in both programs (native/bench/next_probe.h) and printed by each as
@@ -17,19 +18,24 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { parseArgs } from 'node:util';
 
 const root = resolve(import.meta.dirname, '..', '..');
-const pairs = Number(process.argv[2] ?? 5);
+const { values: options, positionals } = parseArgs({
+  options: { host: { type: 'string' }, export: { type: 'string' } },
+  allowPositionals: true,
+});
+const pairs = Number(positionals[0] ?? 5);
 const SETTLE_MS = 5000;
 const START_TIMEOUT_MS = 60000;
 const PROBE_PREFIX = 'next-at ';
 
 const window = JSON.parse(readFileSync(join(root, 'native', 'config', 'app.json'), 'utf8')).app.windows[0];
 const subjects = {
-  host: { command: join(root, 'build', 'native', 'veltrano_probed_host'), args: [] },
+  host: { command: options.host ?? join(root, 'build', 'native', 'veltrano_probed_host'), args: [] },
   bare: {
     command: join(root, 'build', 'native', 'veltrano_bare_webkit'),
-    args: [join(root, 'out'), String(window.width), String(window.height)],
+    args: [resolve(options.export ?? join(root, 'out')), String(window.width), String(window.height)],
   },
 };
 
@@ -131,7 +137,7 @@ try {
   server.kill();
 }
 
-console.log(`\npairs: ${pairs}, window ${window.width} x ${window.height}`);
+console.log(`\npairs: ${pairs}, window ${window.width} x ${window.height}, host ${subjects.host.command}`);
 console.log('figure (median)               host       bare   host / bare');
 for (const [label, field, unit] of [
   ['exec to page runtime run', 'startMs', 'ms'],

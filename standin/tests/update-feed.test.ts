@@ -115,3 +115,45 @@ describe('failure modes', () => {
     expect(minisignAccepts(cut.body, manifest.signature)).toBe(false);
   });
 });
+
+describe('a release with its manifest entry, as scripts/release.sh writes it', () => {
+  const entry = {
+    version: '0.4.0',
+    notes: 'From the release command',
+    pub_date: '2026-01-02T03:04:05Z',
+    url: 'https://127.0.0.1:18332/download/veltrano-0.4.0-linux-x86_64.tar.gz',
+    signature: Buffer.from('untrusted comment: x\nRWQsig\ntrusted comment: product:veltrano version:0.4.0\nglobal\n').toString('base64'),
+  };
+  const entryText = JSON.stringify(entry, null, 2) + '\n';
+  let released: Standin;
+  beforeAll(async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'standin-release-'));
+    const archive = join(dir, 'veltrano-0.4.0-linux-x86_64.tar.gz');
+    writeFileSync(archive, 'archive bytes');
+    writeFileSync(`${archive}.minisig`, Buffer.from(entry.signature, 'base64'));
+    writeFileSync(`${archive}.json`, entryText);
+    released = await startStandin(['--updates-dir', dir]);
+  });
+  afterEach(() => released.control('DELETE', 'control'));
+  afterAll(() => released.stop());
+
+  const manifestText = async () =>
+    (await httpsRequest(`${released.updatesUrl}/api/veltrano-shell/updates?appname=veltrano&target=linux&arch=x86_64&current_version=0.2.12`, released.caFile)).body.toString();
+
+  it('serves the entry as it is, for its target and architecture only', async () => {
+    expect(await manifestText()).toBe(entryText);
+    const other = await httpsRequest(feedUrl('0.2.12', 'linux', 'aarch64').replace(standin.updatesUrl, released.updatesUrl), released.caFile);
+    expect(other.status).toBe(204);
+  });
+
+  it('still spoils it in the failure modes', async () => {
+    await released.control('POST', 'control', { update_feed: { mode: 'missing-version' } });
+    const { version, ...rest } = entry;
+    expect(version).toBe('0.4.0');
+    expect(JSON.parse(await manifestText())).toEqual(rest);
+    await released.control('POST', 'control', { update_feed: { mode: 'bad-signature' } });
+    const spoilt = JSON.parse(await manifestText());
+    expect(spoilt.signature).not.toBe(entry.signature);
+    expect({ ...spoilt, signature: entry.signature }).toEqual(entry);
+  });
+});

@@ -43,14 +43,21 @@ void manifest(App& app, const httplib::Request& req, httplib::Response& res) {
     return send_text(res, 200, "{\"version\": \"" + release->version + "\", \"notes\": ", "application/json");
   std::string base = app.config.update_download_base.empty() ? app.updates_url
                                                              : app.config.update_download_base;
-  std::string signature = mode.mode == "bad-signature" ? spoil_signature(release->signature)
-                                                       : release->signature;
+  bool spoilt = mode.mode == "bad-signature" || mode.mode == "missing-version";
+  if (!release->entry.empty() && !spoilt) return send_text(res, 200, release->entry, "application/json");
   Json body = Json::object();
-  if (mode.mode != "missing-version") body["version"] = release->version;
-  body["notes"] = release->notes;
-  body["pub_date"] = release->pub_date;
-  body["url"] = base + "/download/" + percent_encode(release->file);
-  body["signature"] = base64_encode(signature);
+  if (!release->entry.empty()) {
+    body = Json::parse(release->entry, nullptr, false);
+    if (!body.is_object()) return send_json(res, 500, Json{{"error", "the release's manifest entry is not JSON"}});
+  } else {
+    body["version"] = release->version;
+    body["notes"] = release->notes;
+    body["pub_date"] = release->pub_date;
+    body["url"] = base + "/download/" + percent_encode(release->file);
+    body["signature"] = base64_encode(release->signature);
+  }
+  if (mode.mode == "missing-version") body.erase("version");
+  if (mode.mode == "bad-signature") body["signature"] = base64_encode(spoil_signature(release->signature));
   send_json(res, 200, body);
 }
 

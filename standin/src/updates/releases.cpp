@@ -70,6 +70,7 @@ std::vector<Release> scan_releases(const std::string& dir) {
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::file_clock::to_sys(mtime).time_since_epoch());
     r.pub_date = format_rfc3339(secs.count());
+    r.entry = read_file(entry.path().string() + ".json").value_or("");
     out.push_back(std::move(r));
   }
   return out;

@@ -5,6 +5,9 @@
 //   veltrano-<version>-<target>-<arch>.tar.gz   for one target and architecture
 //   <archive>.minisig                           required; archives without one are ignored
 //   <archive>.notes                             optional release notes
+//   <archive>.json                              optional manifest entry, as scripts/release.sh
+//                                               writes it: served as it is, in place of one
+//                                               built from the files above
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@ struct Release {
   std::string signature;     // content of the .minisig file
   std::string notes;
   std::string pub_date;      // RFC 3339, from the archive's modification time
+  std::string entry;         // content of the .json manifest entry; empty when there is none
 };
 
 std::vector<Release> scan_releases(const std::string& dir);

@@ -16,6 +16,7 @@ interface UpdateHandle {
   date: string | null;
   body: string | null;
   rawJson: Record<string, unknown>;
+  installable?: boolean;
 }
 
 export class Update {
@@ -25,6 +26,9 @@ export class Update {
   readonly date?: string;
   readonly body?: string;
   readonly rawJson: Record<string, unknown>;
+  // False when this copy cannot replace its own folder (installed for all
+  // users, say): the release is shown but not downloaded for installing.
+  readonly installable: boolean;
 
   constructor(handle: UpdateHandle) {
     this.rid = handle.rid;
@@ -33,6 +37,7 @@ export class Update {
     this.date = handle.date ?? undefined;
     this.body = handle.body ?? undefined;
     this.rawJson = handle.rawJson;
+    this.installable = handle.installable !== false;
   }
 
   download(onEvent?: (event: DownloadEvent) => void): Promise<void> {

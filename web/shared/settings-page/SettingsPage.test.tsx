@@ -143,6 +143,26 @@ describe('SettingsPage', () => {
   });
 
   it.each([
+    { name: 'it can install: the install button', installable: true },
+    { name: 'its folder cannot be replaced: the package manager instead, nothing to press', installable: false },
+  ])('a newer release where $name', async ({ installable }) => {
+    const fake = desktopShell();
+    fake.handlers.set('plugin:updater|check', () => ({
+      rid: 1, currentVersion: '0.2.12', version: '0.3.0', date: null, body: null, rawJson: {}, installable,
+    }));
+    renderPage();
+    fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
+    await waitFor(() => expect(field('New Version Available')).toBe('0.3.0'));
+    const note = screen.queryByText(/can't update itself where it is installed/);
+    expect(screen.queryByRole('button', { name: 'Install Update & Restart' }) !== null).toBe(installable);
+    expect(note?.textContent ?? null).toBe(
+      installable
+        ? null
+        : "This copy of Veltrano can't update itself where it is installed. If it was installed for all users, update it with your system's package manager.",
+    );
+  });
+
+  it.each([
     { name: 'clears the store file and local storage', failing: false },
     { name: 'goes on when neither can be cleared', failing: true },
   ])('reset: $name, reports success and restarts 1.5 s later', async ({ failing }) => {

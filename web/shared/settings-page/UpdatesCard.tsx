@@ -1,6 +1,7 @@
 import type { UpdaterState } from '../updates/useUpdater';
 import { cn } from '../ui/cn';
 import { Spinner } from '../ui/Spinner';
+import { NOT_INSTALLABLE_MESSAGE } from '../updates/messages';
 import { InstallProgress } from './InstallProgress';
 import { formatLongDate } from './longDate';
 import type { SettingsPalette } from './palette';
@@ -64,7 +65,8 @@ export function UpdatesCard({ appName, version, updater, palette, lightMode }: U
           Check for Updates
         </button>
       )}
-      {updateInfo?.shouldUpdate && !isInstalling && (
+      {available?.installable === false && <p className={cn('text-xs', palette.secondary)}>{NOT_INSTALLABLE_MESSAGE}</p>}
+      {updateInfo?.shouldUpdate && updateInfo.installable !== false && !isInstalling && (
         <button type="button" onClick={() => void updater.installUpdateAndRestart()} className={button}>
           Install Update &amp; Restart
         </button>

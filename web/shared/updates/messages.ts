@@ -5,6 +5,8 @@ export const NO_UPDATE_MESSAGE = 'No update available to install';
 export const DOWNLOAD_NOT_STARTED_MESSAGE = 'Download failed to start';
 export const INSTALL_FAILED_MESSAGE = 'Failed to install update';
 export const SIZE_ZERO_WARNING = 'Update size is 0, this might be an issue';
+export const NOT_INSTALLABLE_MESSAGE =
+  "This copy of Veltrano can't update itself where it is installed. If it was installed for all users, update it with your system's package manager.";
 
 // The shell's self-update words a refusal meant for the user (a release whose
 // signature names another version, say) with this opening.

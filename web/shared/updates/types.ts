@@ -5,6 +5,8 @@ export interface UpdateInfo {
   version?: string;
   date?: string;
   body?: string;
+  // With an update: false when this copy cannot install it itself.
+  installable?: boolean;
 }
 
 // Bytes of the release archive received so far, out of its announced size.

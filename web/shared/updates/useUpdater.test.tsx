@@ -84,7 +84,14 @@ describe('useUpdater: checking', () => {
       name: 'a newer release',
       desktop: true,
       release: RELEASE,
-      info: { shouldUpdate: true, version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses' },
+      info: { shouldUpdate: true, version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses', installable: true },
+      error: null,
+    },
+    {
+      name: 'a newer release that this copy cannot install itself',
+      desktop: true,
+      release: { ...RELEASE, installable: false },
+      info: { shouldUpdate: true, version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses', installable: false },
       error: null,
     },
     {

@@ -64,7 +64,13 @@ export function useUpdater(): UpdaterState {
       }
       if (!update.version) throw new Error(MISSING_VERSION_MESSAGE);
       pendingUpdate.current = update;
-      const available: UpdateInfo = { shouldUpdate: true, version: update.version, date: update.date, body: update.body };
+      const available: UpdateInfo = {
+        shouldUpdate: true,
+        version: update.version,
+        date: update.date,
+        body: update.body,
+        installable: update.installable,
+      };
       setUpdateInfo(available);
       return available;
     } catch (failure) {

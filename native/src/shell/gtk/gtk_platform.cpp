@@ -197,7 +197,14 @@ std::string start_url(const context::WindowConfig& window) {
 class GtkPlatform final : public Platform {
  public:
   Status run(const ShellSetup& setup) override {
+    // The window's class (WM_CLASS on X11, the app id on Wayland): the desktop
+    // entry's StartupWMClass names it, so that the launcher and the window
+    // are one application to the desktop, whatever the executable is called.
+    const std::string& window_class = setup.context.package.crate_name;
+    g_set_prgname(window_class.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
+    // GTK's start-up sets the class from the program name, capitalised.
+    gdk_set_program_class(window_class.c_str());
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     std::filesystem::path engine_data = directories.data / "webview";

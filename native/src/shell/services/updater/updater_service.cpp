@@ -32,19 +32,20 @@ UpdaterSettings settings_from(const context::AppContext& context, const InstallT
 
 }  // namespace
 
-UpdaterService::UpdaterService() {
-  std::filesystem::path executable = current_process_image().executable;
-  install_target_ = InstallTarget{executable.parent_path(), executable.filename().string()};
-}
+UpdaterService::UpdaterService() : executable_(current_process_image().executable) {}
 
 void UpdaterService::on_attach(ShellRuntime& runtime) {
-  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_target_, runtime.directories()));
+  identifier_ = runtime.context().config.identifier;
+  const InstallTarget target = install_location().target;
+  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), target, runtime.directories()));
   // What an installation killed half-way left beside the application; the
   // look is one directory listing, the removal may take long.
-  if (auto abandoned = abandoned_update_folders(install_target_.directory); !abandoned.empty()) {
+  if (auto abandoned = abandoned_update_folders(target.directory); !abandoned.empty()) {
     runtime.tasks().submit([abandoned] { remove_update_folders(abandoned); });
   }
 }
+
+InstallLocation UpdaterService::install_location() const { return locate_installation(executable_, identifier_); }
 
 void UpdaterService::handle(const ServiceCall& call, const Responder& responder) {
   const std::string& command = call.command;
@@ -66,7 +67,8 @@ void UpdaterService::check(const Responder& responder) {
     const ReleaseManifest& release = **found;
     json handle{{"currentVersion", updater_->settings().current_version}, {"version", release.version},
                 {"date", release.pub_date.empty() ? json(nullptr) : json(release.pub_date)},
-                {"body", release.notes.empty() ? json(nullptr) : json(release.notes)}, {"rawJson", release.raw}};
+                {"body", release.notes.empty() ? json(nullptr) : json(release.notes)}, {"rawJson", release.raw},
+                {"installable", install_location().replaceable()}};
     {
       std::lock_guard lock(mutex_);
       handle["rid"] = next_rid_;
@@ -89,6 +91,11 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
   }
   if (!release) return responder.reject_message("no update with id " + std::to_string(rid));
   runtime_->tasks().submit([this, rid, release = *release, channel = *channel, then_install, responder] {
+    if (then_install) {
+      if (auto permitted = install_location().replace_permitted(); !permitted) {
+        return responder.reject_message(permitted.error().message);
+      }
+    }
     auto archive = updater_->download(release, [&channel](const json& event) { channel.send(event); });
     if (!archive) return responder.reject_message(archive.error().message);
     if (then_install) {
@@ -110,6 +117,9 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
   }
   if (!archive) return responder.reject_message("the update has not been downloaded");
   runtime_->tasks().submit([this, archive = *archive, responder] {
+    if (auto permitted = install_location().replace_permitted(); !permitted) {
+      return responder.reject_message(permitted.error().message);
+    }
     auto installed = updater_->install(archive);
     if (!installed) return responder.reject_message(installed.error().message);
     responder.resolve(nullptr);

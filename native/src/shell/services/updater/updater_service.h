@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/service.h"
+#include "shell/services/updater/install_location.h"
 #include "shell/services/updater/updater.h"
 
 namespace veltrano::shell {
@@ -16,7 +17,9 @@ namespace veltrano::shell {
 // release (or null), "download" fetches and verifies it with progress on
 // the page's channel, "install" replaces the installed application,
 // "download_and_install" does both. The endpoint and the key come from the
-// configuration's "updater" section.
+// configuration's "updater" section. The check's handle says whether this
+// copy can replace its own folder ("installable"); where it cannot, nothing
+// is downloaded for installing.
 class UpdaterService final : public Service {
  public:
   // The installation is where this executable was started from.
@@ -37,8 +40,11 @@ class UpdaterService final : public Service {
   void check(const Responder& responder);
   void download(std::uint64_t rid, const ServiceCall& call, bool then_install, const Responder& responder);
   void install(std::uint64_t rid, const Responder& responder);
+  // Read afresh each time: the folder may change while the program runs.
+  InstallLocation install_location() const;
 
-  InstallTarget install_target_;
+  std::filesystem::path executable_;
+  std::string identifier_;
   std::unique_ptr<Updater> updater_;
   std::mutex mutex_;
   std::uint64_t next_rid_ = 1;

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Installs this Veltrano release for the current user, from the folder this
+# script is in:
+#   ~/.local/opt/veltrano                                the application (this folder)
+#   ~/.local/share/applications/ai.tirvo.veltrano.desktop  the launcher
+#   ~/.local/share/icons/hicolor/*/apps/ai.tirvo.veltrano.*  the icons
+#   ~/.local/bin/veltrano                                a link to the program
+# Nothing changes unless the shared libraries the program needs are present.
+# ~/.local/opt/veltrano/uninstall.sh removes it again.
+set -euo pipefail
+
+readonly ID=ai.tirvo.veltrano
+here=$(cd "$(dirname "$0")" && pwd -P)
+prefix="$HOME/.local"
+app_dir="$prefix/opt/veltrano"
+launcher="$prefix/share/applications/$ID.desktop"
+link="$prefix/bin/veltrano"
+
+fail() {
+  echo "install.sh: $*" >&2
+  exit 1
+}
+
+[ -f "$here/.veltrano-bundle" ] && [ -x "$here/veltrano" ] || fail "$here is not an unpacked Veltrano release"
+
+# The Debian packages that provide each library, as the release recorded them.
+package_of() {
+  awk -v soname="$1" '$1 == soname { print $2 }' "$here/required-packages.txt"
+}
+
+check_libraries() {
+  local missing packages=() soname package
+  missing=$({ ldd "$here/veltrano" 2>/dev/null || true; } | awk '/=> not found/ { print $1 }' | sort -u)
+  [ -z "$missing" ] && return 0
+  echo "Veltrano needs shared libraries that this system does not have:" >&2
+  for soname in $missing; do
+    package=$(package_of "$soname")
+    echo "  $soname${package:+ (Debian package $package)}" >&2
+    [ -n "$package" ] && packages+=("$package")
+  done
+  if ((${#packages[@]})); then
+    echo "Install them with:  sudo apt install $(printf '%s\n' "${packages[@]}" | sort -u | tr '\n' ' ')" >&2
+  fi
+  exit 1
+}
+
+# Copies this folder into place; a Veltrano installation already there is
+# replaced, any other folder of that name is left alone.
+install_folder() {
+  [ "$here" = "$(cd "$app_dir" 2>/dev/null && pwd -P)" ] && return 0
+  if [ -e "$app_dir" ] && [ ! -f "$app_dir/.veltrano-bundle" ]; then
+    fail "$app_dir exists and is not a Veltrano installation; move it away first"
+  fi
+  mkdir -p "$prefix/opt"
+  local staging
+  staging=$(mktemp -d "$prefix/opt/.veltrano.install-XXXXXX")
+  cp -R "$here/." "$staging/"
+  chmod 755 "$staging"
+  if [ -e "$app_dir" ]; then
+    mv "$app_dir" "$staging.old"
+  fi
+  mv "$staging" "$app_dir"
+  rm -rf "$staging.old"
+}
+
+# The desktop entry runs the installed program by its full path, quoted as
+# the entry's Exec key requires, so it works whatever the session's PATH.
+install_launcher() {
+  local quoted line
+  # Inside quotes \ " ` $ take a backslash; the entry's own escaping then
+  # doubles every backslash; % is written %%.
+  quoted=$(printf '%s' "$app_dir/veltrano" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g' -e 's/%/%%/g')
+  mkdir -p "$(dirname "$launcher")"
+  while IFS= read -r line; do
+    case "$line" in
+      Exec=*) printf 'Exec="%s"\n' "$quoted" ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done < "$app_dir/$ID.desktop" > "$launcher.tmp"
+  mv "$launcher.tmp" "$launcher"
+}
+
+install_icons() {
+  local icon size
+  for icon in "$app_dir"/icons/hicolor/*/apps/"$ID".*; do
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    mkdir -p "$prefix/share/icons/hicolor/$size/apps"
+    cp "$icon" "$prefix/share/icons/hicolor/$size/apps/"
+  done
+  # Icon themes notice new icons by the theme folder's time.
+  touch "$prefix/share/icons/hicolor"
+}
+
+install_link() {
+  if [ -e "$link" ] || [ -L "$link" ]; then
+    [ -L "$link" ] && [ "$(readlink "$link")" = "$app_dir/veltrano" ] && return 0
+    echo "install.sh: $link exists and is not Veltrano's link; leaving it as it is" >&2
+    return 0
+  fi
+  mkdir -p "$(dirname "$link")"
+  ln -s "$app_dir/veltrano" "$link"
+}
+
+check_libraries
+install_folder
+install_launcher
+install_icons
+install_link
+
+version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$app_dir/$ID.metainfo.xml")
+echo "Veltrano $version is installed in $app_dir."
+echo "Start it from the application menu, or run: veltrano"
+case ":$PATH:" in
+  *":$prefix/bin:"*) ;;
+  *) echo "($prefix/bin is not on your PATH yet; it usually is after you log in again.)" ;;
+esac

@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# Builds a release of Veltrano from the settings it is given:
+#
+#   scripts/release.sh --signing-key PATH [--out DIR] [--notes FILE] [--build-dir DIR]
+#                      [--test-release [--version VERSION] [--test-driver]] [--repack]
+#
+# Settings (environment variables, all required):
+#   ACCOUNT_SERVICE_URL, ACCOUNT_SERVICE_PUBLIC_KEY, APP_UUID   the account service and this application there
+#   KEVRA_API_HOST, AI_API_HOST                                  the hosts of the two key checks
+#   UPDATE_ENDPOINT_HOST                                         the update feed's host; downloads come from
+#                                                                https://<host>/download/<archive>
+#   UPDATER_PUBKEY                                               Base64 of the minisign public key file that
+#                                                                the signing key's signatures verify with
+#   PACKAGE_MAINTAINER                                           "Name <address>" of the Debian package
+# and optionally TERMS_URL, PRIVACY_URL (the front end's defaults otherwise).
+# The version is native/config/app.json's. The signing key (minisign) is read
+# from the path given, never from the repository.
+#
+# A release refuses a loopback address and any extra certificate authority.
+# --test-release allows both (EXTRA_CA_FILE names the stand-in's test CA), and
+# a version other than the configuration's; --test-driver then ships the window
+# harness (the product's start-up with the tests' script channel) as the
+# program. --repack packs the last build in the build folder again.
+#
+# Writes into DIR (default dist/):
+#   veltrano-<version>-linux-<arch>.tar.gz          the per-user bundle, which is also the update archive
+#   veltrano-<version>-linux-<arch>.tar.gz.minisig  its signature, trusted comment "product:veltrano version:<version>"
+#   veltrano-<version>-linux-<arch>.tar.gz.json     the update feed's manifest entry for it
+#   veltrano_<version>_<debian arch>.deb            the Debian package (/opt/veltrano)
+# Same sources and settings give the same bytes: entries sorted, times fixed
+# at SOURCE_DATE_EPOCH (default: the last commit's), no user names.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+# shellcheck source=scripts/lib/node-path.sh
+. scripts/lib/node-path.sh
+
+readonly ID=ai.tirvo.veltrano
+readonly PACKAGING=native/packaging/linux
+readonly TRUSTED_COMMENT_PRODUCT=veltrano
+readonly ICON_SIZES=(16 32 48 64 128 256 512)
+readonly REQUIRED_SETTINGS=(ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST
+  UPDATE_ENDPOINT_HOST UPDATER_PUBKEY PACKAGE_MAINTAINER)
+readonly ADDRESS_SETTINGS=(ACCOUNT_SERVICE_URL KEVRA_API_HOST AI_API_HOST UPDATE_ENDPOINT_HOST TERMS_URL PRIVACY_URL)
+
+fail() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+# Prints the template `$1` with each @NAME@ given as NAME VALUE replaced.
+fill() {
+  local text
+  text=$(<"$1")
+  shift
+  while (($#)); do
+    text=${text//"@$1@"/"$2"}
+    shift 2
+  done
+  printf '%s\n' "$text"
+}
+
+# "soname package" for every library the program loads, as dpkg knows the
+# library's path (the one ldd shows, or the one it leads to); one dpkg look-up
+# for all of them.
+library_packages() {
+  local libraries
+  libraries=$(ldd "$1" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | LC_ALL=C sort -u)
+  {
+    awk '{ print $2 }' <<< "$libraries" | xargs realpath
+    awk '{ print $2 }' <<< "$libraries"
+  } | LC_ALL=C sort -u | { xargs dpkg-query -S 2>/dev/null || true; } |
+    awk -F': ' '{ sub(/:.*/, "", $1); print $2, $1 }' > "$build_dir/owners"
+  while read -r soname path; do
+    awk -v a="$path" -v b="$(realpath "$path")" '$1 == a || $1 == b { print $2; found = 1; exit }
+      END { if (!found) print "unknown" }' "$build_dir/owners" | sed "s/^/$soname /"
+  done <<< "$libraries"
+}
+
+signing_key="" out_dir=dist notes_file="" build_dir=build-release
+test_release=false test_driver=false repack=false version=""
+while (($#)); do
+  case "$1" in
+    --signing-key) signing_key=${2:?}; shift ;;
+    --out) out_dir=${2:?}; shift ;;
+    --notes) notes_file=${2:?}; shift ;;
+    --build-dir) build_dir=${2:?}; shift ;;
+    --version) version=${2:?}; shift ;;
+    --test-release) test_release=true ;;
+    --test-driver) test_driver=true ;;
+    --repack) repack=true ;;
+    *) fail "unknown argument $1" ;;
+  esac
+  shift
+done
+
+# ---- settings ---------------------------------------------------------------
+# The host of a URL or of a host[:port] setting.
+host_of() {
+  local value=${1#*://}
+  value=${value%%/*}
+  value=${value##*@}
+  if [[ $value == \[* ]]; then
+    value=${value#[}
+    value=${value%%]*}
+  elif [[ $value != *:*:* ]]; then
+    value=${value%:*}  # a port; a bare IPv6 address has several colons
+  fi
+  echo "${value,,}"
+}
+
+is_loopback() {
+  local host
+  host=$(host_of "$1")
+  [[ $host == localhost || $host == *.localhost || $host == 127.* || $host == ::1 || $host == 0.0.0.0 ||
+    $host == ::ffff:127.* || $host == 0:0:0:0:0:0:0:1 ]]
+}
+
+for name in "${REQUIRED_SETTINGS[@]}"; do
+  [ -n "${!name:-}" ] || fail "the setting $name is missing"
+done
+if ! $test_release; then
+  for name in "${ADDRESS_SETTINGS[@]}"; do
+    if [ -n "${!name:-}" ] && is_loopback "${!name}"; then
+      fail "the setting $name points at a loopback address (${!name}); only a test release (--test-release) may"
+    fi
+  done
+  [ -z "${EXTRA_CA_FILE:-}" ] ||
+    fail "the setting EXTRA_CA_FILE names a test certificate authority ($EXTRA_CA_FILE); a release trusts none"
+  [ -z "$version" ] || fail "--version is for test releases; a release takes native/config/app.json's"
+  ! $test_driver || fail "--test-driver is for test releases only"
+fi
+[ -n "$signing_key" ] || fail "no signing key: give its path with --signing-key"
+[ -f "$signing_key" ] || fail "the signing key $signing_key does not exist"
+case "$(realpath "$signing_key")/" in
+  "$repo"/*) fail "the signing key must not be kept in the repository ($signing_key)" ;;
+esac
+
+configured_version=$(node -p "require('./native/config/app.json').version")
+version=${version:-$configured_version}
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+(-[0-9A-Za-z.-]+)?$ ]] || fail "the version $version is not a semantic version"
+version_setting=""
+[ "$version" = "$configured_version" ] || version_setting=$version
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+arch=$(uname -m)
+deb_arch=$(dpkg --print-architecture)
+name="veltrano-$version-linux-$arch"
+archive="$name.tar.gz"
+mkdir -p "$build_dir" "$out_dir"
+build_dir=$(realpath "$build_dir")
+out_dir=$(realpath "$out_dir")
+export_dir="$build_dir/export"
+native_dir="$build_dir/native"
+if $test_driver; then program="$native_dir/tests/veltrano_window_harness"; else program="$native_dir/veltrano"; fi
+
+# ---- build --------------------------------------------------------------------
+build() {
+  # The front end: its own export, with a build identifier fixed by the
+  # sources, so the same sources give the same files.
+  rm -rf "$export_dir"
+  (
+    export ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST
+    [ -z "${TERMS_URL:-}" ] || export TERMS_URL
+    [ -z "${PRIVACY_URL:-}" ] || export PRIVACY_URL
+    export NEXT_TELEMETRY_DISABLED=1
+    export VELTRANO_EXPORT_DIR
+    VELTRANO_EXPORT_DIR=$(realpath --relative-to=web "$export_dir")
+    export VELTRANO_BUILD_ID="$version-$(git rev-parse --short=12 HEAD)"
+    npm run build --workspace web >&2
+  )
+  # The program: optimised, and blind to where the sources and the build lie.
+  local prefix_map="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build_dir=build"
+  cmake -S native -B "$native_dir" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
+    -DFRONTEND_DIST="$export_dir" -DAPP_VERSION="$version_setting" \
+    -DUPDATE_ENDPOINT_HOST="$UPDATE_ENDPOINT_HOST" -DUPDATER_PUBKEY="$UPDATER_PUBKEY" \
+    -DKEVRA_API_HOST="$KEVRA_API_HOST" -DAI_API_HOST="$AI_API_HOST" \
+    -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" >&2
+  cmake --build "$native_dir" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target "$(basename "$program")" >&2
+}
+
+if $repack; then
+  [ -x "$program" ] || fail "nothing to pack again: $program has not been built"
+else
+  build
+fi
+
+# ---- the bundle folder --------------------------------------------------------
+release_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
+stage="$build_dir/stage"
+bundle="$stage/$name"
+rm -rf "$stage"
+mkdir -p "$bundle"
+
+strip --strip-all --remove-section=.comment -o "$bundle/veltrano" "$program"
+cp "$PACKAGING/$ID.desktop" "$bundle/"
+fill "$PACKAGING/$ID.metainfo.xml.in" VERSION "$version" DATE "$release_date" > "$bundle/$ID.metainfo.xml"
+cp "$PACKAGING/install.sh" "$PACKAGING/uninstall.sh" "$bundle/"
+for size in "${ICON_SIZES[@]}"; do
+  mkdir -p "$bundle/icons/hicolor/${size}x$size/apps"
+  rsvg-convert -w "$size" -h "$size" native/icons/icon.svg -o "$bundle/icons/hicolor/${size}x$size/apps/$ID.png"
+done
+mkdir -p "$bundle/icons/hicolor/scalable/apps"
+cp native/icons/icon.svg "$bundle/icons/hicolor/scalable/apps/$ID.svg"
+
+# The Debian package of every library the program loads, for install.sh to
+# name what is missing on another machine.
+library_packages "$bundle/veltrano" > "$bundle/required-packages.txt"
+
+# The marker that lets an update replace the installed folder: the
+# identifier, then every file the bundle ships.
+{
+  echo "$ID"
+  (cd "$bundle" && find . -type f ! -name .veltrano-bundle -printf '%P\n' | LC_ALL=C sort)
+} > "$bundle/.veltrano-bundle"
+chmod -R u=rwX,go=rX "$bundle"
+
+# ---- the archive, its signature and the feed's entry ---------------------------
+tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+  -C "$stage" -cf - "$name" | gzip -9n > "$out_dir/$archive"
+
+rm -f "$out_dir/$archive.minisig"
+minisign -S -s "$signing_key" -t "product:$TRUSTED_COMMENT_PRODUCT version:$version" \
+  -m "$out_dir/$archive" -x "$out_dir/$archive.minisig" >&2
+trusted_key=$(mktemp)
+trap 'rm -f "$trusted_key"' EXIT
+base64 -d <<< "$UPDATER_PUBKEY" > "$trusted_key" 2>/dev/null || fail "the setting UPDATER_PUBKEY is not Base64"
+minisign -V -q -p "$trusted_key" -m "$out_dir/$archive" -x "$out_dir/$archive.minisig" >/dev/null 2>&1 ||
+  fail "the signing key does not match UPDATER_PUBKEY: the application would refuse this release"
+
+notes="Veltrano $version"
+[ -z "$notes_file" ] || notes=$(cat "$notes_file")
+ARCHIVE="$out_dir/$archive" VERSION="$version" NOTES="$notes" HOST="$UPDATE_ENDPOINT_HOST" node -e '
+  const { readFileSync, writeFileSync } = require("node:fs");
+  const { basename } = require("node:path");
+  const env = process.env;
+  const entry = {
+    version: env.VERSION,
+    notes: env.NOTES,
+    pub_date: new Date(Number(env.SOURCE_DATE_EPOCH) * 1000).toISOString().replace(".000Z", "Z"),
+    url: `https://${env.HOST}/download/${encodeURIComponent(basename(env.ARCHIVE))}`,
+    signature: readFileSync(`${env.ARCHIVE}.minisig`).toString("base64"),
+  };
+  writeFileSync(`${env.ARCHIVE}.json`, JSON.stringify(entry, null, 2) + "\n");'
+
+# ---- the Debian package --------------------------------------------------------
+deb_root="$build_dir/deb"
+rm -rf "$deb_root"
+mkdir -p "$deb_root/DEBIAN" "$deb_root/opt/veltrano" "$deb_root/usr/bin" "$deb_root/usr/share/applications" \
+  "$deb_root/usr/share/metainfo" "$deb_root/usr/share/doc/veltrano" "$deb_root/usr/share/lintian/overrides"
+cp "$bundle/veltrano" "$deb_root/opt/veltrano/"
+ln -s /opt/veltrano/veltrano "$deb_root/usr/bin/veltrano"
+cp "$bundle/$ID.desktop" "$deb_root/usr/share/applications/"
+cp "$bundle/$ID.metainfo.xml" "$deb_root/usr/share/metainfo/"
+cp -R "$bundle/icons" "$deb_root/usr/share/"
+fill "$PACKAGING/debian/copyright" YEAR "${release_date%%-*}" > "$deb_root/usr/share/doc/veltrano/copyright"
+cp "$PACKAGING/debian/lintian-overrides" "$deb_root/usr/share/lintian/overrides/veltrano"
+changelog_date=$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")
+fill "$PACKAGING/debian/changelog.in" VERSION "$version" MAINTAINER "$PACKAGE_MAINTAINER" DATE "$changelog_date" |
+  gzip -9n > "$deb_root/usr/share/doc/veltrano/changelog.gz"
+
+# Depends, from the libraries the program loads (dpkg-shlibdeps reads the
+# package's name from a control file of its own).
+shlibs_dir="$build_dir/shlibdeps"
+rm -rf "$shlibs_dir"
+mkdir -p "$shlibs_dir/debian"
+printf 'Source: veltrano\n\nPackage: veltrano\nArchitecture: any\n' > "$shlibs_dir/debian/control"
+depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O -e "$deb_root/opt/veltrano/veltrano" 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies for the program"
+
+chmod -R u=rwX,go=rX "$deb_root"
+installed_size=$(du -k -s --apparent-size --exclude=DEBIAN "$deb_root" | cut -f1)
+fill "$PACKAGING/debian/control.in" VERSION "$version" ARCH "$deb_arch" MAINTAINER "$PACKAGE_MAINTAINER" \
+  INSTALLED_SIZE "$installed_size" DEPENDS "$depends" > "$deb_root/DEBIAN/control"
+(cd "$deb_root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum) \
+  > "$deb_root/DEBIAN/md5sums"
+chmod 644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$out_dir/veltrano_${version}_$deb_arch.deb" >&2
+
+echo "$out_dir/$archive"
+echo "$out_dir/$archive.minisig"
+echo "$out_dir/$archive.json"
+echo "$out_dir/veltrano_${version}_$deb_arch.deb"

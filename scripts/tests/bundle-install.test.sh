@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The per-user bundle's install.sh and uninstall.sh on a made-up bundle whose
+# program is a small C program: the library check, what install makes, and
+# that uninstall removes exactly that, leaving the user's own files and data.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+readonly ID=ai.tirvo.veltrano
+
+# A bundle like the release's, around a program that needs libwidget.so.1.
+bundle="$work/veltrano-9.9.9-linux-x86_64"
+mkdir -p "$bundle/icons/hicolor/32x32/apps" "$bundle/icons/hicolor/scalable/apps" "$work/lib"
+echo 'int widget(void) { return 0; }' > "$work/widget.c"
+echo 'int widget(void); int main(void) { return widget(); }' > "$work/main.c"
+cc -shared -fPIC -Wl,-soname,libwidget.so.1 -o "$work/lib/libwidget.so.1" "$work/widget.c"
+cc -o "$bundle/veltrano" "$work/main.c" -L"$work/lib" -l:libwidget.so.1
+cp native/packaging/linux/{install.sh,uninstall.sh,$ID.desktop} "$bundle/"
+sed -e 's/@VERSION@/9.9.9/' -e 's/@DATE@/2026-01-01/' native/packaging/linux/$ID.metainfo.xml.in > "$bundle/$ID.metainfo.xml"
+echo png > "$bundle/icons/hicolor/32x32/apps/$ID.png"
+echo svg > "$bundle/icons/hicolor/scalable/apps/$ID.svg"
+echo "libwidget.so.1 libwidget1" > "$bundle/required-packages.txt"
+echo "libc.so.6 libc6" >> "$bundle/required-packages.txt"
+{ echo "$ID"; (cd "$bundle" && find . -type f -printf '%P\n' | sort); } > "$bundle/.veltrano-bundle"
+
+home="$work/home"
+mkdir -p "$home/.local/bin" "$home/.local/share/applications" "$home/.local/share/icons/hicolor/32x32/apps"
+# The user's own files beside where Veltrano goes.
+echo mine > "$home/.local/bin/other-tool"
+echo mine > "$home/.local/share/applications/other.desktop"
+echo mine > "$home/.local/share/icons/hicolor/32x32/apps/other.png"
+snapshot() { (cd "$home" && find . -printf '%y %P\n' | sort); }
+before=$(snapshot)
+
+# 1. A library is missing: the Debian package is named and nothing changes.
+if out=$(HOME="$home" "$bundle/install.sh" 2>&1); then fail "installed without libwidget.so.1"; fi
+grep -q "libwidget.so.1 (Debian package libwidget1)" <<< "$out" || fail "the missing library is not named: $out"
+grep -q "sudo apt install libwidget1" <<< "$out" || fail "the package to install is not named: $out"
+[ "$(snapshot)" = "$before" ] || fail "the refused install changed the home"
+
+# 2. With the library present it installs the folder, launcher, icons and link.
+export LD_LIBRARY_PATH="$work/lib"
+HOME="$home" "$bundle/install.sh" > "$work/install.log"
+grep -q "Veltrano 9.9.9 is installed in $home/.local/opt/veltrano." "$work/install.log" || fail "$(cat "$work/install.log")"
+diff <(cd "$bundle" && find . | sort) <(cd "$home/.local/opt/veltrano" && find . | sort) || fail "the installed folder differs"
+[ "$(readlink "$home/.local/bin/veltrano")" = "$home/.local/opt/veltrano/veltrano" ] || fail "no link"
+grep -qx "Exec=\"$home/.local/opt/veltrano/veltrano\"" "$home/.local/share/applications/$ID.desktop" || fail "Exec"
+[ -f "$home/.local/share/icons/hicolor/scalable/apps/$ID.svg" ] || fail "no scalable icon"
+desktop-file-validate "$home/.local/share/applications/$ID.desktop" || fail "the launcher does not validate"
+# Installing again over it (a newer bundle, say) replaces the folder.
+HOME="$home" "$bundle/install.sh" > /dev/null
+
+# 3. A folder of that name that is not Veltrano's is never replaced.
+other_home="$work/other-home"
+mkdir -p "$other_home/.local/opt/veltrano"
+echo mine > "$other_home/.local/opt/veltrano/notes"
+if HOME="$other_home" "$bundle/install.sh" > "$work/other.log" 2>&1; then fail "replaced a foreign folder"; fi
+grep -q "is not a Veltrano installation" "$work/other.log" || fail "$(cat "$work/other.log")"
+[ "$(cat "$other_home/.local/opt/veltrano/notes")" = mine ] || fail "the foreign folder changed"
+
+# 4. Uninstall removes exactly what install made; the data stays, then goes when asked.
+mkdir -p "$home/.local/share/$ID" "$home/.cache/$ID"
+echo '{}' > "$home/.local/share/$ID/.settings.dat"
+echo cache > "$home/.cache/$ID/blob"
+HOME="$home" "$home/.local/opt/veltrano/uninstall.sh" > /dev/null
+expected=$(printf '%s\n' "$before" "d .cache" "d .cache/$ID" "f .cache/$ID/blob" "d .local/share/$ID" "f .local/share/$ID/.settings.dat" | sort)
+[ "$(snapshot)" = "$expected" ] || { diff <(echo "$expected") <(snapshot); fail "uninstall left or took something"; }
+HOME="$home" "$bundle/uninstall.sh" --remove-data > /dev/null
+expected=$(printf '%s\n' "$before" "d .cache" | sort)
+[ "$(snapshot)" = "$expected" ] || { diff <(echo "$expected") <(snapshot); fail "--remove-data left the data"; }
+echo "PASS: install.sh checks libraries and installs; uninstall.sh removes exactly that, and the data when asked"
