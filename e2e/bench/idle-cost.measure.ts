@@ -14,24 +14,20 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
-import { addLens, globeCanvasBox, removeLens, scrollLensIntoView } from '../support/geography-page';
+import { globeCanvasBox, removeLens, scrollLensIntoView } from '../support/geography-page';
 import type { CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { addLensAndWait, framesDrawn, GLOBE, GLOBE_CANVAS, lensesLoaded, pause, settleGlobe, SIX_LENSES } from './dashboard-lenses';
 import { busyCores } from './process-tree-cpu';
 
 const ROUNDS = Number(process.env.IDLE_BENCH_ROUNDS ?? 3);
 const SECONDS = 10;
-const SIX_LENSES = ['Total Revenue', 'Revenue Over Time', 'Revenue per Artist', 'Top Artists', 'Revenue Per Country', 'Total Agency Commission Revenue'];
-const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-const CANVAS = `document.querySelector('[data-testid="globe-canvas"] canvas')`;
-const framesDrawn = `return Number(${CANVAS}?.dataset.framesDrawn ?? 0)`;
 const everyFrame = (on: boolean) => `
   window.__everyFrame = ${on};
   if (!${on}) return true;
-  const canvas = ${CANVAS};
+  const canvas = ${GLOBE_CANVAS};
   const poke = () => {
     if (!window.__everyFrame) return;
     const box = canvas.getBoundingClientRect();
@@ -40,9 +36,6 @@ const everyFrame = (on: boolean) => `
   };
   requestAnimationFrame(poke);
   return true;`;
-const lensesLoaded = (count: number) => `
-  const lenses = document.querySelectorAll('.lens-container');
-  return lenses.length === ${count} && ![...lenses].some((lens) => lens.querySelector('[role=status]'));`;
 
 type Figures = Record<string, number[]>;
 
@@ -51,17 +44,6 @@ let app: DesktopApp;
 const figures: Figures = {};
 const note = (name: string, value: number) => (figures[name] ??= []).push(value);
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function settle(): Promise<void> {
-  let last = await app.run<number>(framesDrawn);
-  for (let i = 0; i < 60; i++) {
-    await pause(1_000);
-    const now = await app.run<number>(framesDrawn);
-    if (now === last) return;
-    last = now;
-  }
-  throw new Error('the globe did not settle');
-}
 
 // A continuous left-button drag back and forth over the globe for `seconds`,
 // one pointer step every 16 ms, as one xdotool command.
@@ -86,19 +68,13 @@ async function globeCentre(): Promise<{ x: number; y: number }> {
   return { x: Math.round(x + box.left + box.width / 2), y: Math.round(y + box.top + box.height / 2) };
 }
 
-async function addLensAndWait(name: string, count: number): Promise<void> {
-  await app.waitFor(addLens(name));
-  await app.waitFor(`return !document.querySelector('[role="dialog"]')`);
-  await app.waitFor(lensesLoaded(count), 60_000);
-}
-
 beforeAll(async () => {
   standin = await startStandin();
   const email = `idle.${Date.now()}@example.com`;
   await seedUserWithKevra(standin, email);
   app = await DesktopApp.start();
   await signInInWindow(app, standin, email);
-  for (const [i, name] of SIX_LENSES.entries()) await addLensAndWait(name, i + 1);
+  for (const [i, name] of SIX_LENSES.entries()) await addLensAndWait(app, name, i + 1);
 }, 300_000);
 
 afterAll(async () => {
@@ -114,29 +90,29 @@ it('measures the idle dashboard and the dragged globe', async () => {
     await pause(2_000);
     note('a: six lenses, no globe, idle', await busyCores(app.pid, SECONDS));
 
-    await addLensAndWait('The Globe', 7);
-    await app.run(scrollLensIntoView('The Globe'));
-    await settle();
+    await addLensAndWait(app, GLOBE, 7);
+    await app.run(scrollLensIntoView(GLOBE));
+    await settleGlobe(app);
     note('b: seven lenses, globe in view, idle', await busyCores(app.pid, SECONDS));
 
     await app.run(scrollLensIntoView('Total Revenue'));
     await pause(1_000);
     note('c: seven lenses, globe out of view, idle', await busyCores(app.pid, SECONDS));
 
-    await app.run(scrollLensIntoView('The Globe'));
-    await settle();
+    await app.run(scrollLensIntoView(GLOBE));
+    await settleGlobe(app);
     await app.run(everyFrame(true));
     let before = await app.run<number>(framesDrawn);
     note('peer: globe in view, drawn every frame, idle', await busyCores(app.pid, SECONDS));
     note('peer: frames a second, idle', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
     await app.run(everyFrame(false));
-    await settle();
+    await settleGlobe(app);
 
     const centre = await globeCentre();
     before = await app.run<number>(framesDrawn);
     note('drag: CPU, on demand', await busyCores(app.pid, SECONDS, () => drag(centre, SECONDS)));
     note('drag: frames a second, on demand', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
-    await settle();
+    await settleGlobe(app);
 
     await app.run(everyFrame(true));
     before = await app.run<number>(framesDrawn);
@@ -145,7 +121,7 @@ it('measures the idle dashboard and the dragged globe', async () => {
     await app.run(everyFrame(false));
     away();
 
-    await app.run(removeLens('The Globe'));
+    await app.run(removeLens(GLOBE));
     await app.waitFor(lensesLoaded(6), 30_000);
   }
 

@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { chromiumHost, expectAccessible, windowHost } from './accessibility';
 import { launchChromium } from './browser';
 import { DesktopApp } from './desktop-app';
@@ -69,30 +70,37 @@ export async function desktopDriver(): Promise<PageDriver> {
   };
 }
 
+// Scripts (bodies of async functions) run in a Chromium page, and polled
+// like the window harness does: a script may fail while the page is still loading.
+export function pageScripts(page: Page): Pick<PageDriver, 'run' | 'waitFor'> {
+  const run = <T>(body: string) => page.evaluate(`(async () => { ${body} })()`) as Promise<T>;
+  const waitFor = async <T>(body: string, timeoutMs = 20_000) => {
+    const deadline = Date.now() + timeoutMs;
+    let lastError: unknown;
+    while (Date.now() < deadline) {
+      try {
+        const value = await run<T>(body);
+        if (value) return value;
+      } catch (error) {
+        lastError = error;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
+  };
+  return { run, waitFor };
+}
+
 // The export served on the port the sign-in test uses, in a 1400 x 900 tab.
 export async function browserDriver(): Promise<PageDriver> {
   const site = await serveExport(3100);
   const browser = await launchChromium();
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await page.goto(`${site.url}/`);
-  const run = <T>(body: string) => page.evaluate(`(async () => { ${body} })()`) as Promise<T>;
+  const { run, waitFor } = pageScripts(page);
   return {
     run,
-    // Polls like the window harness does: a script may fail while the page is still loading.
-    waitFor: async <T>(body: string, timeoutMs = 20_000) => {
-      const deadline = Date.now() + timeoutMs;
-      let lastError: unknown;
-      while (Date.now() < deadline) {
-        try {
-          const value = await run<T>(body);
-          if (value) return value;
-        } catch (error) {
-          lastError = error;
-        }
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
-    },
+    waitFor,
     key: (key) => page.keyboard.press(key === '/' ? 'Slash' : key),
     type: (text) => page.keyboard.type(text, { delay: 20 }),
     screenshot: async (name) => {

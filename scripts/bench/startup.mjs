@@ -1,152 +1,243 @@
-// Start-up and memory of the desktop host against a bare WebKitGTK program
-// that shows the same export, run alternately under one Xvfb:
-//   flock /tmp/veltrano-e2e.lock node scripts/bench/startup.mjs [pairs] [--host EXE] [--export DIR]
-// Subjects (both built by ./scripts/build.sh):
+// Start-up and memory of the desktop host against two peers that show the
+// same export, run in turn under one Xvfb:
+//   flock /tmp/veltrano-e2e.lock node scripts/bench/startup.mjs [pairs=40]
+//     [--host <program>] [--export <dir>] [--subjects host,bare,chromium]
+//     [--run-limit <s>=60] [--time-limit <min>=2 a pair]
+// Subjects (the first two built by ./scripts/build.sh):
 // - host: build/native/veltrano_probed_host, the host's own start-up plus the
-//   probe below; --host names another build of it (an installed release);
+//   probe below; `--host` names another program that does the same (a probed
+//   host from another build or an installed copy);
 // - bare: build/native/veltrano_bare_webkit, one window of the size in
 //   native/config/app.json, the scheme "app" answered from out/ on disk, or
-//   from the export that --export names (the one the other host embeds).
+//   from the export that `--export` names (the one another host embeds);
+// - chromium: Debian's /usr/bin/chromium, `--app=` a page of out/ served on
+//   127.0.0.1 by this script (scripts/bench/probe-server.mjs), in a window of
+//   the same size, with a fresh profile.
+// Each pair (a triple with Chromium) runs its subjects in an order that
+// cycles through every permutation, so none always follows another.
 // Start: from just before exec to the moment the page framework's runtime
 // publishes `window.next`, noted on the wall clock by the same document-start
-// script in both programs (native/bench/next_probe.h) and printed by each as
-// "next-at <ms since the epoch>".
+// script in every subject (native/bench/next_probe.h); the WebKit programs
+// print it as "next-at <ms since the epoch>", Chromium's page posts it to
+// the script's server.
 // Memory: RSS and PSS summed over the process tree (WebKit's web and network
-// processes are children) 5 s after that moment.
+// processes, Chromium's zygotes, renderer, GPU and utility processes and its
+// crash handlers) 5 s after that moment.
+// Figures: for each comparison, the median of the per-pair ratios with its
+// distribution-free 95 % interval (scripts/bench/median-interval.mjs). A run
+// that fails, ends early or gives no note within the run limit is recorded
+// with its stderr's tail and the pair counts as incomplete; the benchmark
+// goes on. Everything is written to test-artifacts/startup-bench.json.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { parseArgs } from 'node:util';
+import { CHROMIUM, chromiumAppArgs } from './chromium-app.mjs';
+import { median, medianInterval } from './median-interval.mjs';
+import { readProbe, serveProbedExport } from './probe-server.mjs';
+import { endTree, startXvfb, treeMemory } from './processes.mjs';
+import { timeLimit } from './time-limit.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const { values: options, positionals } = parseArgs({
-  options: { host: { type: 'string' }, export: { type: 'string' } },
   allowPositionals: true,
+  options: {
+    host: { type: 'string', default: join(root, 'build', 'native', 'veltrano_probed_host') },
+    export: { type: 'string', default: join(root, 'out') },
+    subjects: { type: 'string', default: 'host,bare,chromium' },
+    'run-limit': { type: 'string', default: '60' },
+    'time-limit': { type: 'string' },
+  },
 });
-const pairs = Number(positionals[0] ?? 5);
+const pairs = Number(positionals[0] ?? 40);
+const subjectNames = options.subjects.split(',');
+const RUN_LIMIT_MS = Number(options['run-limit']) * 1000;
 const SETTLE_MS = 5000;
-const START_TIMEOUT_MS = 60000;
-const PROBE_PREFIX = 'next-at ';
+const STDERR_TAIL_LINES = 25;
+const ARTIFACT = join(root, 'test-artifacts', 'startup-bench.json');
 
+const probe = readProbe(join(root, 'native', 'bench', 'next_probe.h'));
+const exportDir = resolve(options.export);
 const window = JSON.parse(readFileSync(join(root, 'native', 'config', 'app.json'), 'utf8')).app.windows[0];
-const subjects = {
-  host: { command: options.host ?? join(root, 'build', 'native', 'veltrano_probed_host'), args: [] },
+
+// How each subject is started and how its note arrives ("line": on its
+// standard output; "page": posted to the probe server).
+const SUBJECTS = {
+  host: { command: resolve(options.host), args: () => [], note: 'line' },
   bare: {
     command: join(root, 'build', 'native', 'veltrano_bare_webkit'),
-    args: [resolve(options.export ?? join(root, 'out')), String(window.width), String(window.height)],
+    args: () => [exportDir, String(window.width), String(window.height)],
+    note: 'line',
+  },
+  chromium: {
+    command: CHROMIUM,
+    args: (home, url) => chromiumAppArgs({ url, profile: join(home, 'profile'), width: window.width, height: window.height }),
+    note: 'page',
   },
 };
 
-function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  return new Promise((r) => server.stdout.once('data', (d) => r({ display: `:${d.toString().trim()}`, server })));
+for (const name of subjectNames) {
+  if (!SUBJECTS[name]) throw new Error(`unknown subject "${name}" (host, bare, chromium)`);
+  if (!existsSync(SUBJECTS[name].command)) throw new Error(`${name}: ${SUBJECTS[name].command} not found (./scripts/build.sh)`);
 }
+if (!subjectNames.includes('host') || subjectNames.length < 2) throw new Error('--subjects needs host and at least one peer');
+if (!(pairs > 0) || !(RUN_LIMIT_MS > 0)) throw new Error('pairs and --run-limit must be positive numbers');
 
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
+const runs = [];
+const started = { at: new Date().toISOString(), loadavg: loadavg() };
+timeLimit(Number(options['time-limit'] ?? 2 * pairs), 'startup.mjs', (why) => report(why));
 
-function kib(file, field) {
-  try {
-    const match = readFileSync(file, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const wallMs = () => performance.timeOrigin + performance.now();
 
-async function once(name, display) {
-  const { command, args } = subjects[name];
-  const home = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
-  const execAt = wallMs();
-  const child = spawn(command, args, {
-    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display },
-    cwd: home,
-    stdio: ['ignore', 'pipe', 'ignore'],
+// The last lines a stream wrote, kept as it writes them.
+function tail(stream) {
+  let text = '';
+  stream.on('data', (chunk) => {
+    text = (text + chunk).slice(-16384);
   });
-  const exited = new Promise((r) => child.once('exit', r));
-  const nextAt = await new Promise((r) => {
-    const timer = setTimeout(() => r(null), START_TIMEOUT_MS);
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      if (!line.startsWith(PROBE_PREFIX)) return;
-      clearTimeout(timer);
-      r(Number(line.slice(PROBE_PREFIX.length)));
-    });
-  });
-  let result = null;
-  if (nextAt !== null) {
-    await sleep(SETTLE_MS - Math.max(0, wallMs() - nextAt));
-    const tree = descendants(child.pid);
-    const rss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/status`, 'VmRSS'), 0);
-    const pss = tree.reduce((sum, pid) => sum + kib(`/proc/${pid}/smaps_rollup`, 'Pss'), 0);
-    result = { startMs: nextAt - execAt, rssMiB: rss / 1024, pssMiB: pss / 1024, processes: tree.length };
-  }
-  const tree = descendants(child.pid);
-  child.kill('SIGTERM');
-  await Promise.race([exited, sleep(5000)]);
-  for (const pid of tree) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {}
-  }
-  rmSync(home, { recursive: true, force: true });
-  if (!result) throw new Error(`${name}: no "${PROBE_PREFIX}" line within ${START_TIMEOUT_MS} ms`);
-  return result;
+  return () => text.split('\n').slice(-STDERR_TAIL_LINES).join('\n').trimEnd();
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
+let pageNote = () => {};
+const server = await serveProbedExport(exportDir, probe, (ms) => pageNote(ms));
 
-const { display, server } = await startXvfb();
-const results = { host: [], bare: [] };
+async function once(name, display) {
+  const subject = SUBJECTS[name];
+  const home = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
+  let note;
+  const noted = new Promise((r) => (note = r));
+  pageNote = subject.note === 'page' ? note : () => {};
+  const execAt = wallMs();
+  const child = spawn(subject.command, subject.args(home, server.url), {
+    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display },
+    cwd: home,
+    detached: true, // its own process group, which its whole tree keeps
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const stderrTail = tail(child.stderr);
+  const ended = new Promise((r) => child.once('exit', (code, signal) => r({ code, signal })));
+  const spawnFailed = new Promise((r) => child.once('error', (error) => r(error)));
+  if (subject.note === 'line') {
+    createInterface({ input: child.stdout }).on('line', (line) => {
+      if (line.startsWith(probe.linePrefix)) note(Number(line.slice(probe.linePrefix.length)));
+    });
+  } else {
+    child.stdout.resume();
+  }
+
+  const giveUp = new AbortController();
+  const first = await Promise.race([
+    noted.then((nextAt) => ({ nextAt })),
+    ended.then((exit) => ({ failure: `ended before the runtime ran (${exit.signal ?? `exit ${exit.code}`})` })),
+    spawnFailed.then((error) => ({ failure: `could not start: ${error.message}` })),
+    sleep(RUN_LIMIT_MS, undefined, { signal: giveUp.signal })
+      .then(() => ({ failure: `no note of the runtime within ${RUN_LIMIT_MS} ms: given up` }))
+      .catch(() => ({})),
+  ]);
+  giveUp.abort();
+  let outcome = first;
+  if (first.nextAt !== undefined) {
+    const settled = await Promise.race([sleep(SETTLE_MS - Math.max(0, wallMs() - first.nextAt)).then(() => true), ended.then(() => false)]);
+    outcome = settled
+      ? { startMs: first.nextAt - execAt, ...treeMemory(child.pid, { home }) }
+      : { failure: `ended within ${SETTLE_MS} ms of the runtime running (${JSON.stringify(await ended)})` };
+  }
+  pageNote = () => {};
+  await endTree(child.pid, { home });
+  rmSync(home, { recursive: true, force: true });
+  return outcome.failure ? { ...outcome, stderrTail: stderrTail() } : outcome;
+}
+
+// Every order of the subjects in turn, so that each follows each other
+// equally often.
+function permutations(items) {
+  if (items.length <= 1) return [items];
+  return items.flatMap((item, i) => permutations([...items.slice(0, i), ...items.slice(i + 1)]).map((rest) => [item, ...rest]));
+}
+
+const f = (value, digits = 0) => value.toFixed(digits);
+
+function comparisons() {
+  const peers = subjectNames.filter((name) => name !== 'host');
+  const list = peers.map((peer) => ['host', peer]);
+  if (peers.length === 2) list.push([peers[1], peers[0]]);
+  return list;
+}
+
+function summarise() {
+  const byPair = new Map();
+  for (const run of runs) {
+    if (!byPair.has(run.pair)) byPair.set(run.pair, {});
+    if (!run.failure) byPair.get(run.pair)[run.subject] = run;
+  }
+  const figures = [];
+  for (const [label, field] of [['exec to page runtime run', 'startMs'], ['RSS over the process tree', 'rssMiB'], ['PSS over the process tree', 'pssMiB']]) {
+    for (const [a, b] of comparisons()) {
+      const ratios = [...byPair.values()].filter((p) => p[a] && p[b]).map((p) => p[a][field] / p[b][field]);
+      const medianOf = (name) => {
+        const values = runs.filter((r) => r.subject === name && !r.failure).map((r) => r[field]);
+        return values.length ? median(values) : null;
+      };
+      figures.push({
+        figure: label, field, ratio: `${a} / ${b}`, pairs: ratios.length,
+        [`${a} median`]: medianOf(a), [`${b} median`]: medianOf(b),
+        medianRatio: ratios.length ? median(ratios) : null, interval95: medianInterval(ratios), ratios,
+      });
+    }
+  }
+  return figures;
+}
+
+function report(interruption) {
+  const figures = summarise();
+  const failures = runs.filter((r) => r.failure);
+  const pairsRun = new Set(runs.map((r) => r.pair)).size;
+  console.log(`\npairs given: ${pairs}; run: ${pairsRun}${interruption ? ` (${interruption})` : ''}; subjects: ${subjectNames.join(', ')}; window ${window.width} x ${window.height}`);
+  console.log(`load average at start ${started.loadavg.map((l) => f(l, 1)).join(' ')}, at end ${loadavg().map((l) => f(l, 1)).join(' ')}`);
+  console.log('figure                      ratio             pairs  median ratio  95 % interval (coverage)   medians');
+  for (const row of figures) {
+    const [a, b] = row.ratio.split(' / ');
+    const interval = row.interval95 ? `${f(row.interval95.low, 3)}-${f(row.interval95.high, 3)} (${f(100 * row.interval95.coverage, 1)} %)` : 'too few pairs';
+    const unit = row.field === 'startMs' ? 'ms' : 'MiB';
+    console.log(
+      `${row.figure.padEnd(27)} ${row.ratio.padEnd(17)} ${String(row.pairs).padStart(5)}  ${(row.medianRatio === null ? '-' : f(row.medianRatio, 3)).padStart(12)}  ${interval.padEnd(25)}  ` +
+        [a, b].map((name) => `${name} ${row[`${name} median`] === null ? '-' : f(row[`${name} median`])} ${unit}`).join(', '),
+    );
+  }
+  console.log(`\nfailed or hung runs: ${failures.length}`);
+  for (const run of failures) {
+    console.log(`- pair ${run.pair}, ${run.subject}: ${run.failure}\n  stderr (last lines):\n${(run.stderrTail || '(empty)').replace(/^/gm, '    ')}`);
+  }
+  mkdirSync(join(root, 'test-artifacts'), { recursive: true });
+  writeFileSync(
+    ARTIFACT,
+    JSON.stringify({ started, ended: { at: new Date().toISOString(), loadavg: loadavg() }, interruption: interruption ?? null,
+      pairsGiven: pairs, subjects: Object.fromEntries(subjectNames.map((n) => [n, SUBJECTS[n].command])), figures, runs }, null, 2),
+  );
+  console.log(`\nall runs and figures: ${ARTIFACT}`);
+}
+
+const { display, server: xvfb } = await startXvfb();
+const orders = permutations(subjectNames);
 try {
-  for (let i = 0; i < pairs; i++) {
-    // Alternate which goes first, so neither always follows the other.
-    for (const name of i % 2 ? ['bare', 'host'] : ['host', 'bare']) {
-      const result = await once(name, display);
-      results[name].push(result);
+  for (let pair = 1; pair <= pairs; pair++) {
+    const order = orders[(pair - 1) % orders.length];
+    for (const subject of order) {
+      const result = await once(subject, display);
+      runs.push({ pair, order: order.join(','), subject, ...result });
       console.log(
-        `${name} run ${i + 1}: start ${result.startMs.toFixed(0)} ms, RSS ${result.rssMiB.toFixed(0)} MiB, ` +
-          `PSS ${result.pssMiB.toFixed(0)} MiB, ${result.processes} processes`,
+        result.failure
+          ? `pair ${pair} ${subject}: FAILED: ${result.failure}`
+          : `pair ${pair} ${subject}: start ${f(result.startMs)} ms, RSS ${f(result.rssMiB)} MiB, PSS ${f(result.pssMiB)} MiB, ${result.processes} processes`,
       );
     }
   }
 } finally {
-  server.kill();
+  xvfb.kill();
+  await server.close();
 }
-
-console.log(`\npairs: ${pairs}, window ${window.width} x ${window.height}, host ${subjects.host.command}`);
-console.log('figure (median)               host       bare   host / bare');
-for (const [label, field, unit] of [
-  ['exec to page runtime run', 'startMs', 'ms'],
-  ['RSS over the process tree', 'rssMiB', 'MiB'],
-  ['PSS over the process tree', 'pssMiB', 'MiB'],
-]) {
-  const host = median(results.host.map((r) => r[field]));
-  const bare = median(results.bare.map((r) => r[field]));
-  console.log(
-    `${label.padEnd(28)} ${host.toFixed(0).padStart(6)} ${unit.padEnd(3)} ${bare.toFixed(0).padStart(6)} ${unit.padEnd(3)} ${(host / bare).toFixed(3).padStart(8)}`,
-  );
-}
+report();
+process.exit(summarise().every((row) => row.pairs > 0) ? 0 : 1);

@@ -7,7 +7,9 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { parseArgs } from 'node:util';
 import { createJiti } from 'jiti';
+import { timeLimit } from '../../../scripts/bench/time-limit.mjs';
 
 const webDir = resolve(import.meta.dirname, '../..');
 const repoRoot = resolve(webDir, '..');
@@ -29,12 +31,18 @@ globalThis.sessionStorage ??= (() => {
 const jiti = createJiti(import.meta.url, { alias: { '@': webDir } });
 export const load = (path) => jiti.import(resolve(webDir, path));
 
-// Runs a benchmark body on a session: `node <script> [events=24000] [rounds=15]`.
+const DATASET_LIMIT_MS = 120_000;
+
+// Runs a benchmark body on a session:
+//   node <script> [events=24000] [rounds=15] [--time-limit <min>=20]
+// On the time limit the stand-in is killed and the script exits with status 1.
 // The data layer logs every cache hit, so console.log stays quiet meanwhile;
 // the body prints through `print`.
 export async function runBench(body) {
-  const eventCount = Number(process.argv[2] ?? 24000);
-  const rounds = Number(process.argv[3] ?? 15);
+  const { values: options, positionals } = parseArgs({ allowPositionals: true, options: { 'time-limit': { type: 'string', default: '20' } } });
+  const eventCount = Number(positionals[0] ?? 24000);
+  const rounds = Number(positionals[1] ?? 15);
+  timeLimit(Number(options['time-limit']), 'data benchmark');
   const session = await openBenchSession(eventCount);
   const print = console.log;
   console.log = () => undefined;
@@ -49,7 +57,11 @@ export async function runBench(body) {
 async function openBenchSession(eventCount) {
   const work = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
   const dataset = join(work, 'large-dataset.json');
-  execFileSync('node', [join(repoRoot, 'standin/scripts/gen-large-dataset.mjs'), dataset, String(eventCount)], { stdio: 'inherit' });
+  // Synchronous, so out of the time limit's reach: it has a limit of its own.
+  execFileSync('node', [join(repoRoot, 'standin/scripts/gen-large-dataset.mjs'), dataset, String(eventCount)], {
+    stdio: 'inherit',
+    timeout: DATASET_LIMIT_MS,
+  });
 
   const { startStandin } = await load('test/standin.ts');
   const standin = await startStandin({ dataset });

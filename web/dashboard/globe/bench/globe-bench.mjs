@@ -5,19 +5,25 @@
 // same renderer drawing an empty scene on a canvas of the same size.
 //
 // usage (from the repository root, after ./scripts/build.sh):
-//   node web/dashboard/globe/bench/globe-bench.mjs [markers=2000] [runs=3]
+//   node web/dashboard/globe/bench/globe-bench.mjs [markers=2000] [runs=3] [--time-limit <min>=4 a run]
+// On the time limit it kills the window and Xvfb and exits with status 1.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { parseArgs } from 'node:util';
 import { build } from 'vite';
+import { startXvfb } from '../../../../scripts/bench/processes.mjs';
+import { timeLimit } from '../../../../scripts/bench/time-limit.mjs';
 
 const webDir = resolve(import.meta.dirname, '../../..');
 const repoRoot = resolve(webDir, '..');
 const harness = join(repoRoot, 'build', 'native', 'tests', 'veltrano_window_harness');
-const markerCount = Number(process.argv[2] ?? 2000);
-const runs = Number(process.argv[3] ?? 3);
+const { values: options, positionals } = parseArgs({ allowPositionals: true, options: { 'time-limit': { type: 'string' } } });
+const markerCount = Number(positionals[0] ?? 2000);
+const runs = Number(positionals[1] ?? 3);
+timeLimit(Number(options['time-limit'] ?? 4 * runs), 'globe-bench.mjs');
 // About the globe area of the world lens in the 1700 px window.
 const CANVAS_WIDTH = 1100;
 const FRAMES = 180;
@@ -34,13 +40,6 @@ async function bundle() {
     },
   });
   return result[0].output[0].code;
-}
-
-function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  return new Promise((r) => server.stdout.once('data', (d) => r({ display: `:${d.toString().trim()}`, server })));
 }
 
 async function startWindow(display) {
