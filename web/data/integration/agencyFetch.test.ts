@@ -100,7 +100,9 @@ describe('agency data service against the stand-in', () => {
     const projects = await env.service.getProjectsByIds([1, 2, 1]);
     expect(projects.map((p) => p?.id)).toEqual([1, 2, 1]);
     expect(console.warn).toHaveBeenCalledWith('Batched projects fetch failed, falling back to per-id:', expect.anything());
-    expect((await kevraCalls(env.standin)).map((c) => c.body.id ?? 'batch')).toEqual(['batch', '1', '2']);
+    // The reads by id go out side by side: the stand-in may log them in either order.
+    const [first, ...byId] = (await kevraCalls(env.standin)).map((c) => c.body.id ?? 'batch');
+    expect([first, ...byId.sort()]).toEqual(['batch', '1', '2']);
 
     await env.standin.clearRequests();
     await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500, times: 1 }]);
