@@ -121,6 +121,8 @@ struct Row {
   Hostile client;
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 class SlowClients : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SlowClients, CannotStarveOthersAndAreCutOffAtTheirDeadline) {
