@@ -176,7 +176,7 @@ build() {
     -DFRONTEND_DIST="$export_dir" -DAPP_VERSION="$version_setting" \
     -DUPDATE_ENDPOINT_HOST="$UPDATE_ENDPOINT_HOST" -DUPDATER_PUBKEY="$UPDATER_PUBKEY" \
     -DKEVRA_API_HOST="$KEVRA_API_HOST" -DAI_API_HOST="$AI_API_HOST" \
-    -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" >&2
+    -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" -DVELTRANO_TESTS="$($test_driver && echo ON || echo OFF)" >&2
   cmake --build "$native_dir" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target "$(basename "$program")" >&2
 }
 
