@@ -251,7 +251,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     const left = filesUnder(home);
     expect(left.length).toBeGreaterThan(0);
     expect(left.filter((file) => !data.some((folder) => file.startsWith(`${folder}/`)))).toEqual([desktopSettings]);
-    expect(left).toContain(`.local/share/${ID}/.settings.dat`);
+    expect(left).toContain(`.local/share/${ID}/stores/.settings.dat`);
 
     // The bundle's own copy removes the data too, when asked.
     run(join(unpack(CONFIGURED_VERSION), 'uninstall.sh'), ['--remove-data'], { HOME: home });
