@@ -55,13 +55,14 @@ describe('private data in the desktop window', () => {
 
   it('keeps the session, the store and the cookies readable by the user alone', async () => {
     expect(await app!.run(`return localStorage.getItem('central_auth_session')?.includes('refresh_token')`)).toBe(true);
-    await app!.quit(); // the engine writes its storage out
+    // The engine writes local storage out a moment later, as UTF-16 text.
+    const token = [Buffer.from('refresh_token'), Buffer.from('refresh_token', 'utf16le')];
+    const holdingToken = () =>
+      [...modesBelow(data), ...modesBelow(cache)].filter((e) => !e.folder && token.some((t) => readFileSync(e.path).includes(t)));
+    await expect.poll(() => holdingToken().length, { timeout: 20_000 }).toBeGreaterThan(0);
+    await app!.quit();
     app = undefined;
     const below = [...modesBelow(data), ...modesBelow(cache)];
-    // The engine keeps local storage as UTF-16 text.
-    const token = [Buffer.from('refresh_token'), Buffer.from('refresh_token', 'utf16le')];
-    const holdsToken = below.filter((e) => !e.folder && token.some((t) => readFileSync(e.path).includes(t)));
-    expect(holdsToken.length).toBeGreaterThan(0);
     expect(statSync(data).mode & 0o777).toBe(0o700);
     expect(statSync(cache).mode & 0o777).toBe(0o700);
     const open = below.filter((e) => (e.mode & 0o077) !== 0);

@@ -36,6 +36,7 @@ describe('the settings page in the desktop window', () => {
 
   it('shows the profile, the Updates card and the Troubleshooting card', async () => {
     await goTo(app, '/settings/', 'Manage your account');
+    await app.waitFor(page.hasText('Current Version\n0.2.12')); // asked of the shell once the page is up
     const text = await app.run<string>(`return document.body.innerText`);
     expect(text).toContain(`Email\n${email}`);
     expect(text).toMatch(/Member Since\n[A-Z][a-z]+ \d{1,2}, \d{4}/);
