@@ -7,13 +7,23 @@ import { startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
 
-// Every file and folder below `root`, with its permission bits.
+// Every file and folder below `root`, with its permission bits. The engine's
+// helper processes may still be closing their journals (a `-wal` file) as the
+// folder is walked: what is gone by the time it is read was not at rest.
 function modesBelow(root: string): { path: string; folder: boolean; mode: number }[] {
-  return readdirSync(root, { recursive: true }).map((name) => {
+  return readdirSync(root, { recursive: true }).flatMap((name) => {
     const path = join(root, String(name));
-    const stat = statSync(path);
-    return { path, folder: stat.isDirectory(), mode: stat.mode & 0o777 };
+    const stat = statSync(path, { throwIfNoEntry: false });
+    return stat ? [{ path, folder: stat.isDirectory(), mode: stat.mode & 0o777 }] : [];
   });
+}
+
+function contentOf(path: string): Buffer {
+  try {
+    return readFileSync(path);
+  } catch {
+    return Buffer.alloc(0);
+  }
 }
 
 // What the application keeps for its user at rest, after a real sign-in: the
@@ -58,7 +68,7 @@ describe('private data in the desktop window', () => {
     // The engine writes local storage out a moment later, as UTF-16 text.
     const token = [Buffer.from('refresh_token'), Buffer.from('refresh_token', 'utf16le')];
     const holdingToken = () =>
-      [...modesBelow(data), ...modesBelow(cache)].filter((e) => !e.folder && token.some((t) => readFileSync(e.path).includes(t)));
+      [...modesBelow(data), ...modesBelow(cache)].filter((e) => !e.folder && token.some((t) => contentOf(e.path).includes(t)));
     await expect.poll(() => holdingToken().length, { timeout: 20_000 }).toBeGreaterThan(0);
     await app!.quit();
     app = undefined;
