@@ -5,7 +5,7 @@ import { accountRest } from '../support/account-rest';
 import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium, signInInBrowser } from '../support/browser';
 import { geographyFigures, type GeographyFigures } from '../support/geography-figures';
-import { addLens, globeCanvasBox, globeCardText, lensHeadline, worldArtistList } from '../support/geography-page';
+import { addLens, globeCanvasBox, globeCardText, lensHeadline, settledGlobe, worldArtistList } from '../support/geography-page';
 import { hoverableMarker, type CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
@@ -82,7 +82,7 @@ describe('the geography lenses in a plain browser', () => {
 
   it('shows the card of the marker under the pointer', async () => {
     await lens('The Globe').scrollIntoViewIfNeeded();
-    await page.waitForTimeout(1_000);
+    await settledGlobe((body) => run<number>(body));
     const box = await run<CanvasBox>(globeCanvasBox);
     const marker = hoverableMarker(figures.world.markers, box);
     expect(marker).not.toBeNull();
@@ -106,9 +106,8 @@ describe('the geography lenses in a plain browser', () => {
     expect(wide.columns).toBe(3);
     expect(wide.worldWidth).toBeCloseTo(wide.inner, 0);
     await page.setViewportSize({ width: 1200, height: 900 });
-    await page.waitForTimeout(500);
+    await expect.poll(async () => (await layout()).columns).toBe(2);
     const narrow = await layout();
-    expect(narrow.columns).toBe(2);
     expect(narrow.worldWidth).toBeCloseTo(narrow.inner, 0);
     await page.screenshot({ path: join(ARTIFACTS_DIR, 'browser-geography-two-columns.png'), fullPage: true });
   });

@@ -40,7 +40,7 @@ describe('the settings page in Chromium', () => {
     expect(text).not.toContain('Troubleshooting');
     // Off the sidebar, and past its highlight's transition, for the picture.
     await page.mouse.move(700, 700);
-    await page.waitForTimeout(500);
+    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
     await page.screenshot({ path: join(ARTIFACTS_DIR, 'browser-settings.png'), fullPage: true });
     await expectAccessible(chromiumHost(page), 'browser-settings');
   });

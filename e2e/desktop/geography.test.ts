@@ -10,6 +10,8 @@ import {
   lensHeadline,
   removeLens,
   scrollLensIntoView,
+  framesDrawn,
+  settledGlobe,
   WEBGL_PROBE,
   worldArtistList,
 } from '../support/geography-page';
@@ -31,20 +33,7 @@ const readProbe = `
 
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-const framesDrawn = `return Number(document.querySelector('[data-testid="globe-canvas"] canvas')?.dataset.framesDrawn ?? 0)`;
-
-// Waits until the globe has drawn no frame for a second; answers its count.
-async function waitForSettledGlobe(app: DesktopApp): Promise<number> {
-  const deadline = Date.now() + 60_000;
-  let last = await app.run<number>(framesDrawn);
-  while (Date.now() < deadline) {
-    await pause(1_000);
-    const now = await app.run<number>(framesDrawn);
-    if (now === last) return now;
-    last = now;
-  }
-  throw new Error(`the globe was still drawing after 60 s (${last} frames)`);
-}
+const waitForSettledGlobe = (app: DesktopApp) => settledGlobe((body) => app.run<number>(body));
 
 // The three geography lenses in the desktop window against the stand-in's
 // demo data, their figures checked against the same services run in the
@@ -128,7 +117,7 @@ describe('the geography lenses in the desktop window', () => {
 
   it('shows the card of the marker under the pointer', async () => {
     await app.run(scrollLensIntoView('The Globe'));
-    await pause(1_500);
+    await waitForSettledGlobe(app);
     const box = await app.run<CanvasBox>(globeCanvasBox);
     const marker = hoverableMarker(figures.world.markers, box);
     expect(marker).not.toBeNull();
@@ -171,6 +160,7 @@ describe('the geography lenses in the desktop window', () => {
     app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
     await app.run(scrollLensIntoView('The Globe'));
     const settled = await waitForSettledGlobe(app);
+    // Settled means for good: watch for three seconds.
     await pause(3_000);
     expect(await app.run<number>(framesDrawn)).toBe(settled);
     // Nor does anything else on the dashboard keep working: no animation runs.

@@ -41,11 +41,12 @@ describe('the globe in the desktop window', () => {
   let app: DesktopApp;
   const status = () => app.run<Status>('return GlobeTest.status()');
   const point = (lat: number, lng: number) => app.run<Point>(`return GlobeTest.markerPoint(${lat}, ${lng})`);
-  const hoverAt = async ({ pageX, pageY }: Point) => {
+  // Moves the real pointer there and waits until the engine reports `card`
+  // (the title of the hovered marker's record, or null for none).
+  const expectHoverAt = async ({ pageX, pageY }: Point, card: string | null) => {
     const { x, y } = app.windowGeometry();
     app.xdotool(['mousemove', String(Math.round(x + pageX)), String(Math.round(y + pageY))]);
-    await new Promise((r) => setTimeout(r, 300));
-    return (await status()).hovered.at(-1);
+    await expect.poll(async () => (await status()).hovered.at(-1), { timeout: 5_000 }).toBe(card);
   };
 
   beforeAll(async () => {
@@ -111,10 +112,10 @@ describe('the globe in the desktop window', () => {
   });
 
   it('shows the card of the marker under the pointer, never of one the earth hides', async () => {
-    expect(await hoverAt(await point(25, -90))).toBe('Front confirmed');
+    await expectHoverAt(await point(25, -90), 'Front confirmed');
     // The far-side confirmed marker lies on this ray too, behind the earth.
-    expect(await hoverAt(await point(0, -90))).toBe('Front option');
-    expect(await hoverAt({ canvasX: 0, canvasY: 0, pageX: 45, pageY: 65 })).toBeNull();
+    await expectHoverAt(await point(0, -90), 'Front option');
+    await expectHoverAt({ canvasX: 0, canvasY: 0, pageX: 45, pageY: 65 }, null);
   });
 
   it('glides to the closest preset over many frames', async () => {
@@ -138,6 +139,7 @@ describe('the globe in the desktop window', () => {
     const after = await status();
     expect(after.contextLost).toBe(true);
     expect(after.canvases).toBe(0);
+    // Nothing may draw afterwards: watch for half a second.
     await new Promise((r) => setTimeout(r, 500));
     expect((await status()).renders).toBe(after.renders);
   });

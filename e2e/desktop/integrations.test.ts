@@ -159,7 +159,8 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await window.waitFor(page.clickButton('Save'));
     await window.waitFor(`return !!document.querySelector('button[title^="Edit API key"]')`, 30_000);
     // The refresh after the save keeps the page in place: the share panel
-    // stays open, and the frame's update banner does not ask the feed again.
+    // stays open, and the frame's update banner does not ask the feed again:
+    // watch for two seconds.
     await new Promise((r) => setTimeout(r, 2_000));
     expect(await window.run(`return document.querySelector('section[data-platform="kevra"] button[aria-expanded]')?.getAttribute('aria-expanded')`)).toBe('true');
     expect(await feedChecks()).toBe(checksBefore);

@@ -196,7 +196,6 @@ describe('a release installed for one user, updated in place and removed', () =>
     await signInInWindow(app, standin, email);
     // A new user's dashboard: no lenses yet, and the hint to add some.
     await app.waitFor(`return location.pathname === '/dashboard/' && document.body.textContent.includes('to add lenses')`, 30_000);
-    await new Promise((r) => setTimeout(r, 1_500)); // the frame's logo paints a moment later
     await app.screenshot('release-installed-dashboard');
     expect(runningProgram()).toBe(join(installed, 'veltrano'));
     expect(await reportedVersion()).toBe(CONFIGURED_VERSION);

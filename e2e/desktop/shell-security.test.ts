@@ -181,21 +181,25 @@ describe('the desktop window against frames and navigation away', () => {
     await app.run(`
       window.clickedFrames = [];
       window.addEventListener('message', (event) => { if (event.data?.clicked) window.clickedFrames.push(event.data.clicked); });
+      const loads = [];
       for (const [kind, source] of [['http', '${origin}/navigating'], ['own', null]]) {
         const frame = document.createElement('iframe');
         frame.id = 'navigating-' + kind;
+        loads.push(new Promise((r) => frame.addEventListener('load', r, { once: true })));
         if (source) frame.src = source; else frame.srcdoc = ${JSON.stringify(NAVIGATING_PAGE('own'))};
         frame.style.cssText = 'position:fixed;left:' + (kind === 'http' ? 0 : 420) + 'px;top:0;width:400px;height:200px;z-index:99999;border:0';
         document.body.appendChild(frame);
       }
-      await new Promise((r) => setTimeout(r, 1000));
+      await Promise.all(loads);
       return true;`);
     await app.screenshot('frames-navigating');
     const { x, y } = app.windowGeometry();
-    for (const left of [200, 620]) {
+    for (const [left, kind] of [[200, 'http'], [620, 'own']] as const) {
       app.xdotool(['mousemove', String(x + left), String(y + 100), 'click', '1']);
-      await new Promise((r) => setTimeout(r, 1500));
+      await app.waitFor(`return window.clickedFrames.includes('${kind}')`, 10_000);
     }
+    // Each frame tries to take the window 300 ms after its click: watch.
+    await new Promise((r) => setTimeout(r, 1_500));
     expect(await app.run('return window.clickedFrames')).toEqual(['http', 'own']);
     expect(await app.run('return location.href')).toBe('app://localhost/');
     expect((await openedAddresses(opened, before + 1, 2_000)).slice(before)).toEqual([]);

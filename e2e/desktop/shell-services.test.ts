@@ -2,6 +2,7 @@ import { rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
+import { differingPixels } from '../support/screen-pixels';
 import { homeWithRecordingHandler, openedAddresses } from './default-handler';
 
 const post = (cmd: string, args: unknown = {}) =>
@@ -30,12 +31,15 @@ describe('the shell services in the desktop window', () => {
   });
 
   it("keeps the web view's own confirm, which answers what the user chose", async () => {
+    const window = app.windowGeometry();
     for (const [key, answer] of [['Return', true], ['Escape', false]] as const) {
+      const before = app.screenshotRegion(`confirm-${key}-before`, window);
       const asked = app.run<boolean>(`return window.confirm('Sure?')`);
-      // The page waits on the dialog, so the shot is taken without asking it.
-      await new Promise((r) => setTimeout(r, 1_000));
-      const { x, y, width, height } = app.windowGeometry();
-      app.screenshotRegion(`confirm-${key}`, { x, y, width, height });
+      // The page waits on the dialog and cannot say when it shows: the
+      // screen can.
+      await expect
+        .poll(() => differingPixels(before, app.screenshotRegion(`confirm-${key}`, window)), { timeout: 10_000, interval: 100 })
+        .toBeGreaterThan(1_000);
       app.xdotool(['key', key]);
       expect(await asked).toBe(answer);
     }
@@ -52,6 +56,7 @@ describe('the shell services in the desktop window', () => {
       for (const payload of [1, 2, 3]) await post('plugin:event|emit', { event: 'ping', payload });
       await post('plugin:event|unlisten', { event: 'ping', eventId: listening.value });
       await post('plugin:event|emit', { event: 'ping', payload: 4 });
+      // The fourth must never arrive: watch for a moment.
       await new Promise((r) => setTimeout(r, 200));
       return messages;`);
     expect(received).toEqual([
@@ -75,6 +80,7 @@ describe('the shell services in the desktop window', () => {
       const plain = make('https://example.com/ctrl', '');
       const click = new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true, button: 0 });
       plain.dispatchEvent(click);
+      // The window must not navigate: watch for half a second.
       await new Promise((r) => setTimeout(r, 500));
       return { prevented: click.defaultPrevented, href: location.href };`);
     expect(stayed).toEqual({ prevented: true, href: 'app://localhost/' });
@@ -118,14 +124,15 @@ describe('the shell services in the desktop window', () => {
     const xdotool = (...args: string[]) => execFileSync('xdotool', args, { env: { DISPLAY: app.display } });
     xdotool('mousemove', String(x + 200), String(y + 20));
     xdotool('mousedown', '1');
+    // Paced as a hand moves: the press reaches the page, which asks the
+    // window manager to start the move, before the pointer goes on.
     await new Promise((r) => setTimeout(r, 300));
     for (let step = 1; step <= 5; step++) {
       xdotool('mousemove', String(x + 200 + step * 20), String(y + 20 + step * 10));
       await new Promise((r) => setTimeout(r, 50));
     }
     xdotool('mouseup', '1');
-    await new Promise((r) => setTimeout(r, 300));
-    expect(where()).toEqual([x + 100, y + 50]);
+    await expect.poll(where, { timeout: 5_000 }).toEqual([x + 100, y + 50]);
   });
 });
 

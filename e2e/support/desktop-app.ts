@@ -80,7 +80,8 @@ export class DesktopApp {
     return reply.value as T;
   }
 
-  // The program's process, the same across restarts (they replace its image).
+  // The program's process, the same across restarts (they replace its image);
+  // its web and network processes are its children.
   get pid(): number {
     return this.child.pid!;
   }
@@ -119,10 +120,20 @@ export class DesktopApp {
     throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
   }
 
-  // Waits for the page to paint what the last step changed, then grabs the
+  // Waits for the page's fonts and images (an icon in the frame arrives after
+  // the text) and for it to paint what the last step changed, then grabs the
   // screen.
   async screenshot(name: string): Promise<string> {
-    await this.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); await new Promise((r) => setTimeout(r, 150));');
+    await this.run(`
+      await document.fonts.ready;
+      const loading = [...document.images].filter((image) => !image.complete && image.loading !== 'lazy');
+      await Promise.race([
+        Promise.all(loading.map((image) => new Promise((r) => { image.addEventListener('load', r); image.addEventListener('error', r); }))),
+        new Promise((r) => setTimeout(r, 5_000)),
+      ]);
+      await Promise.all([...document.images].filter((image) => image.complete && image.naturalWidth > 0).map((image) => image.decode().catch(() => {})));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      await new Promise((r) => setTimeout(r, 150));`);
     const file = join(ARTIFACTS_DIR, `desktop-${name}.png`);
     execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', file]);
     return file;
@@ -158,11 +169,6 @@ export class DesktopApp {
     const info = this.x11('xwininfo', ['-id', this.windowIds()[0]]);
     const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
     return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
-  }
-
-  // The program's process id: its web and network processes are its children.
-  get pid(): number {
-    return this.child.pid!;
   }
 
   x11(command: string, args: string[]): string {

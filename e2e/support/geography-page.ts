@@ -105,4 +105,20 @@ export const globeCanvasBox = `
   const box = canvas.getBoundingClientRect();
   return { left: box.left, top: box.top, width: canvas.clientWidth, height: canvas.clientHeight };`;
 
+export const framesDrawn = `return Number(document.querySelector('[data-testid="globe-canvas"] canvas')?.dataset.framesDrawn ?? 0)`;
+
+// Waits until the globe has drawn no frame for a second (it draws only while
+// its picture changes); answers how many it drew. `run` runs a page snippet.
+export async function settledGlobe(run: (body: string) => Promise<number>): Promise<number> {
+  const deadline = Date.now() + 60_000;
+  let last = await run(framesDrawn);
+  while (Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 1_000));
+    const now = await run(framesDrawn);
+    if (now === last) return now;
+    last = now;
+  }
+  throw new Error(`the globe was still drawing after 60 s (${last} frames)`);
+}
+
 export const globeCardText = `return document.querySelector('[data-testid="globe-card"]')?.textContent ?? null;`;
