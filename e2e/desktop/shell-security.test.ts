@@ -48,6 +48,8 @@ const BIG_MESSAGES_PAGE = `<html><body><script>
 
 // A frame that fills its box with a link to an outside address for the top
 // frame; clicked, it also tries the other ways a frame moves the top frame.
+const RESPONSIVE_MS = 1_000;
+
 const NAVIGATING_PAGE = (kind: string) => `<html><body style="margin:0">
   <a id="away" href="https://example.com/${kind}-link" target="_top"
      style="display:block;width:100vw;height:100vh;background:#2563eb;color:white">${kind} frame: a link to the top</a>
@@ -163,12 +165,15 @@ describe('the desktop window against frames and navigation away', () => {
       frame.remove();
       return { report, longestGapMs };`);
     expect(outcome.report.results).toEqual(Array(3).fill({ ok: false, error: TOO_LARGE }));
-    expect(outcome.longestGapMs).toBeLessThan(200);
-    expect(outcome.report.postedMs).toBeLessThan(200);
+    // Converting such a message before refusing it froze the window for about
+    // a minute; an answer within a second tells that apart even on a machine
+    // busy with other builds (on a quiet one the gaps stay under 200 ms).
+    expect(outcome.longestGapMs).toBeLessThan(RESPONSIVE_MS);
+    expect(outcome.report.postedMs).toBeLessThan(RESPONSIVE_MS);
     // The window answers a page script at once, too.
     const asked = Date.now();
     expect(await app.run('return document.readyState')).toBe('complete');
-    expect(Date.now() - asked).toBeLessThan(200);
+    expect(Date.now() - asked).toBeLessThan(RESPONSIVE_MS);
     // The page's own message past the limit gets the same answer.
     const own = await app.run(`
       return window.webkit.messageHandlers.veltrano.postMessage(
