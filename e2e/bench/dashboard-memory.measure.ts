@@ -16,7 +16,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { median } from '../../scripts/bench/median-interval.mjs';
-import { treeMemory } from '../../scripts/bench/processes.mjs';
+import { treeMemory, type ProcessMemory } from '../../scripts/bench/processes.mjs';
 import { signInInBrowser } from '../support/browser';
 import { DesktopApp } from '../support/desktop-app';
 import { scrollLensIntoView } from '../support/geography-page';
@@ -35,6 +35,7 @@ interface Measured {
   rssMiB: number;
   pssMiB: number;
   processes: number;
+  byProcess: ProcessMemory[];
   viewport: string;
 }
 
@@ -43,6 +44,8 @@ const VIEWPORT = 'return `${innerWidth} x ${innerHeight}`';
 let standin: Standin;
 let site: { url: string; close: () => Promise<void> };
 let users = 0;
+// The program being measured, ended by afterAll too when the test runs out of time.
+let closeOpen: (() => Promise<void>) | undefined;
 
 async function newUser(): Promise<string> {
   const email = `memory.${Date.now()}.${++users}@example.com`;
@@ -64,6 +67,7 @@ function screenshot(name: string): void {
 async function desktopWindow(round: number): Promise<Measured> {
   const email = await newUser();
   const app = await DesktopApp.start();
+  closeOpen = () => app.quit();
   try {
     await signInInWindow(app, standin, email);
     await buildDashboard(app);
@@ -72,6 +76,7 @@ async function desktopWindow(round: number): Promise<Measured> {
     if (round === 0) screenshot('desktop');
     return measured;
   } finally {
+    closeOpen = undefined;
     await app.quit();
   }
 }
@@ -79,6 +84,7 @@ async function desktopWindow(round: number): Promise<Measured> {
 async function chromiumWindow(round: number): Promise<Measured> {
   const email = await newUser();
   const window = await openAppWindow(`${site.url}/`, WINDOW);
+  closeOpen = () => window.close();
   try {
     await signInInBrowser(window.page, site.url, standin, email);
     await buildDashboard(window);
@@ -91,6 +97,7 @@ async function chromiumWindow(round: number): Promise<Measured> {
     if (round === 0) screenshot('chromium');
     return measured;
   } finally {
+    closeOpen = undefined;
     await window.close();
   }
 }
@@ -101,6 +108,7 @@ beforeAll(async () => {
 }, 60_000);
 
 afterAll(async () => {
+  await closeOpen?.();
   await site?.close();
   await standin?.stop();
 });
@@ -114,7 +122,8 @@ it('measures the seven-lens dashboard in the desktop window and in Chromium', as
     for (const subject of order) {
       measured[subject] = subject === 'desktop' ? await desktopWindow(round) : await chromiumWindow(round);
       const m = measured[subject]!;
-      console.log(`round ${round + 1} ${subject}: RSS ${m.rssMiB.toFixed(0)} MiB, PSS ${m.pssMiB.toFixed(0)} MiB, ${m.processes} processes, page ${m.viewport}`);
+      const largest = m.byProcess.slice(0, 4).map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`).join(', ');
+      console.log(`round ${round + 1} ${subject}: RSS ${m.rssMiB.toFixed(0)} MiB, PSS ${m.pssMiB.toFixed(0)} MiB (largest: ${largest}), ${m.processes} processes, page ${m.viewport}`);
     }
     rounds.push(measured as (typeof rounds)[number]);
   }

@@ -130,4 +130,4 @@ it('measures the idle dashboard and the dragged globe', async () => {
   console.log(`\nIdle cost, ${ROUNDS} rounds of ${SECONDS} s (cores, or frames a second), median [each round]:\n${lines.join('\n')}`);
   writeFileSync(join(ARTIFACTS_DIR, 'idle-cost.json'), JSON.stringify(rows, null, 2));
   expect(rows.length).toBeGreaterThan(0);
-});
+}, ROUNDS * 300_000); // each round measures for 60 s and waits for the globe to settle five times

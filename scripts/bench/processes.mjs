@@ -75,11 +75,32 @@ function kib(file, field) {
   }
 }
 
-// RSS and PSS (MiB) summed over the tree of `root` (see processTree).
+// The command's name, with the role Chromium gives its processes
+// ("chromium renderer", "chromium utility network").
+function processName(pid) {
+  try {
+    const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+    // Chromium rewrites its processes' command lines into one string.
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ');
+    const value = (flag) => new RegExp(`--${flag}=([^\\s.]+)`).exec(args)?.[1];
+    return [name, value('type'), value('utility-sub-type')].filter(Boolean).join(' ');
+  } catch {
+    return '?'; // gone meanwhile
+  }
+}
+
+// RSS and PSS (MiB) summed over the tree of `root` (see processTree), and
+// each process's share, largest PSS first.
 export function treeMemory(root, options) {
-  const tree = processTree(root, options);
-  const sum = (file, field) => tree.reduce((total, pid) => total + kib(`/proc/${pid}/${file}`, field), 0) / 1024;
-  return { rssMiB: sum('status', 'VmRSS'), pssMiB: sum('smaps_rollup', 'Pss'), processes: tree.length };
+  const byProcess = processTree(root, options).map((pid) => ({
+    pid,
+    name: processName(pid),
+    rssMiB: kib(`/proc/${pid}/status`, 'VmRSS') / 1024,
+    pssMiB: kib(`/proc/${pid}/smaps_rollup`, 'Pss') / 1024,
+  }));
+  byProcess.sort((a, b) => b.pssMiB - a.pssMiB);
+  const sum = (field) => byProcess.reduce((total, p) => total + p[field], 0);
+  return { rssMiB: sum('rssMiB'), pssMiB: sum('pssMiB'), processes: byProcess.length, byProcess };
 }
 
 const alive = (pid) => {

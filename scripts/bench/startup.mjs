@@ -88,7 +88,11 @@ if (!(pairs > 0) || !(RUN_LIMIT_MS > 0)) throw new Error('pairs and --run-limit 
 
 const runs = [];
 const started = { at: new Date().toISOString(), loadavg: loadavg() };
-timeLimit(Number(options['time-limit'] ?? 2 * pairs), 'startup.mjs', (why) => report(why));
+let runningHome = null; // the fresh HOME of the run under way, removed if the limit cuts it short
+timeLimit(Number(options['time-limit'] ?? 2 * pairs), 'startup.mjs', (why) => {
+  report(why);
+  if (runningHome) rmSync(runningHome, { recursive: true, force: true });
+});
 
 const wallMs = () => performance.timeOrigin + performance.now();
 
@@ -107,6 +111,7 @@ const server = await serveProbedExport(exportDir, probe, (ms) => pageNote(ms));
 async function once(name, display) {
   const subject = SUBJECTS[name];
   const home = mkdtempSync(join(tmpdir(), 'veltrano-bench-'));
+  runningHome = home;
   let note;
   const noted = new Promise((r) => (note = r));
   pageNote = subject.note === 'page' ? note : () => {};
@@ -148,6 +153,7 @@ async function once(name, display) {
   pageNote = () => {};
   await endTree(child.pid, { home });
   rmSync(home, { recursive: true, force: true });
+  runningHome = null;
   return outcome.failure ? { ...outcome, stderrTail: stderrTail() } : outcome;
 }
 
@@ -195,7 +201,7 @@ function report(interruption) {
   const figures = summarise();
   const failures = runs.filter((r) => r.failure);
   const pairsRun = new Set(runs.map((r) => r.pair)).size;
-  console.log(`\npairs given: ${pairs}; run: ${pairsRun}${interruption ? ` (${interruption})` : ''}; subjects: ${subjectNames.join(', ')}; window ${window.width} x ${window.height}`);
+  console.log(`\npairs given: ${pairs}; begun: ${pairsRun}${interruption ? ` (${interruption})` : ''}; subjects: ${subjectNames.join(', ')}; window ${window.width} x ${window.height}`);
   console.log(`load average at start ${started.loadavg.map((l) => f(l, 1)).join(' ')}, at end ${loadavg().map((l) => f(l, 1)).join(' ')}`);
   console.log('figure                      ratio             pairs  median ratio  95 % interval (coverage)   medians');
   for (const row of figures) {
