@@ -1,6 +1,8 @@
 // Building the dashboard the window benchmarks measure, in the desktop
 // window or in Chromium, through page scripts run by whichever drives the page.
-import { addLens } from '../support/geography-page';
+import { addLens, framesDrawn, settledGlobe } from '../support/geography-page';
+
+export { framesDrawn };
 
 export interface PageScripts {
   run<T = unknown>(body: string): Promise<T>;
@@ -11,7 +13,6 @@ export const SIX_LENSES = ['Total Revenue', 'Revenue Over Time', 'Revenue per Ar
 export const GLOBE = 'The Globe';
 
 export const GLOBE_CANVAS = `document.querySelector('[data-testid="globe-canvas"] canvas')`;
-export const framesDrawn = `return Number(${GLOBE_CANVAS}?.dataset.framesDrawn ?? 0)`;
 
 export const lensesLoaded = (count: number) => `
   const lenses = document.querySelectorAll('.lens-container');
@@ -28,12 +29,5 @@ export async function addLensAndWait(page: PageScripts, name: string, count: num
 
 // Waits until the globe has drawn nothing for a second.
 export async function settleGlobe(page: PageScripts): Promise<void> {
-  let last = await page.run<number>(framesDrawn);
-  for (let i = 0; i < 60; i++) {
-    await pause(1_000);
-    const now = await page.run<number>(framesDrawn);
-    if (now === last) return;
-    last = now;
-  }
-  throw new Error('the globe did not settle');
+  await settledGlobe((body) => page.run<number>(body));
 }
