@@ -4,7 +4,7 @@ import { X } from 'lucide-react';
 import { cn } from '@/shared/ui/cn';
 import { formatCurrency } from '../../analytics/formatters';
 import type { FormattedRoster } from '../../analytics/RosterFormatter';
-import { ArtistSearchField } from '../time/ArtistSearchField';
+import { ArtistSearchField } from '../shared/ArtistSearchField';
 import { RosterRow } from './RosterRow';
 import { listedRosterItems, shownRosterTotal, visibleRosterRows } from './rosterSelection';
 
