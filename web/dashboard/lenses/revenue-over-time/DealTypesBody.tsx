@@ -4,6 +4,7 @@ import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueS
 import { formatCurrency } from '../../analytics/formatters';
 import { cn } from '@/shared/ui/cn';
 import { amountOf } from '../shared/amountOf';
+import { LensHeadline } from '../shared/LensHeadline';
 import { MonthlyBarChart } from '../shared/MonthlyBarChart';
 import { DealTypesTooltipContent } from './DealTypesTooltipContent';
 import { monthInitial, SEGMENT_STATUSES, statusSegments, type DealTypesData } from './dealTypesChart';
@@ -40,13 +41,7 @@ export function DealTypesBody({ data }: { data: DealTypesData }) {
 
   return (
     <div className="flex flex-col gap-6 px-8 py-6">
-      <div className="flex flex-col gap-2">
-        <div className="flex flex-col gap-1">
-          <h3 className="font-anon text-xs uppercase text-zinc-400">Total Net Revenue</h3>
-          <p className="font-mono text-[8px] uppercase text-zinc-400">Calculated as due to artist + due to booker</p>
-        </div>
-        <p className="amount-xl">{formatCurrency(grandTotal)}</p>
-      </div>
+      <LensHeadline heading="Total Net Revenue" amount={formatCurrency(grandTotal)} />
 
       <MonthlyBarChart
         months={rows}

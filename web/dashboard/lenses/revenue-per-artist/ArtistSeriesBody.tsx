@@ -3,6 +3,7 @@
 import { formatCurrency } from '../../analytics/formatters';
 import { ArtistSearchField } from '../shared/ArtistSearchField';
 import type { LensBodyProps } from '../shared/defineLens';
+import { LensHeadline } from '../shared/LensHeadline';
 import { toggleArtistPin } from '../shared/pins';
 import { ArtistChipStrip } from './ArtistChipStrip';
 import { ArtistTrendChart } from './ArtistTrendChart';
@@ -22,15 +23,10 @@ export function ArtistSeriesBody({ data, view }: LensBodyProps<ColouredArtistTim
         onToggle={(projectId) => setPinned((current) => toggleArtistPin(current, projectId))}
         onClearPins={() => setPinned([])}
       />
-      <div className="flex flex-col gap-2">
-        <div className="flex flex-col gap-1">
-          <h3 className="font-anon text-xs text-zinc-400 uppercase">
-            {`Net Revenue (Selected Artists) | ${data.series.length} ${data.series.length === 1 ? 'artist' : 'artists'}`}
-          </h3>
-          <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
-        </div>
-        <p className="amount-xl">{formatCurrency(data.selectedTotal ?? 0)}</p>
-      </div>
+      <LensHeadline
+        heading={`Net Revenue (Selected Artists) | ${data.series.length} ${data.series.length === 1 ? 'artist' : 'artists'}`}
+        amount={formatCurrency(data.selectedTotal ?? 0)}
+      />
       <SeriesLegend items={data.series.map(({ name, color }) => ({ name, color }))} />
       <ArtistTrendChart labels={data.labels} series={data.series} maxValue={data.maxValue} />
     </div>
