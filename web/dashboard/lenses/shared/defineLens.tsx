@@ -66,6 +66,7 @@ export function defineLens<T, S = undefined, V = S>(definition: LensDefinition<T
     contributedBy,
     ignoresStatuses = false,
   } = definition;
+  // Chosen once per lens, so that every render of it calls the same hooks.
   const useViewState = definition.useViewState ?? ((() => undefined) as unknown as (props: LensViewProps) => S);
   const useView = definition.useView ?? ((state: S) => state as unknown as V);
   const useBinding = definition.bindsDataService ? useDataService : noBinding;
