@@ -6,6 +6,7 @@ import { useAuth } from '@/shared/auth/AuthProvider';
 import { DRAG_REGION_ATTRIBUTE } from '@/shared/desktop/window';
 import { TopBar } from '@/shared/frame/TopBar';
 import { AuthFlow } from '@/shared/sign-in/AuthFlow';
+import { SpinningRing } from '@/shared/ui/Spinner';
 
 export default function HomePage() {
   const router = useRouter();
@@ -29,7 +30,7 @@ export default function HomePage() {
       <div className="flex h-full flex-col">
         <div className="h-8 w-full shrink-0" {...{ [DRAG_REGION_ATTRIBUTE]: '' }} />
         <main className="flex flex-1 items-center justify-center">
-          <div role="status" aria-label="Loading" className="h-6 w-6 animate-spin rounded-full border-2 border-zinc-700 border-t-zinc-400" />
+          <SpinningRing sizeClassName="h-6 w-6 border-2" colourClassName="border-zinc-700 border-t-zinc-400" />
         </main>
       </div>
     );

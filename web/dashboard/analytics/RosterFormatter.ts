@@ -25,9 +25,7 @@ export function formatPercent(value: number): string {
 }
 
 export class RosterFormatter {
-  static formatCurrency(amount: number): string {
-    return formatCurrency(amount);
-  }
+  static readonly formatCurrency = formatCurrency;
 
   static formatRoster(summary: RosterSummary): FormattedRoster {
     return {

@@ -12,9 +12,7 @@ export interface FormattedTotals {
 }
 
 export class TotalsFormatter {
-  static formatCurrency(amount: number): string {
-    return formatCurrency(amount);
-  }
+  static readonly formatCurrency = formatCurrency;
 
   static formatTotals(totals: RevenueTotals): FormattedTotals {
     return {

@@ -5,7 +5,7 @@ import { COMMISSION_COUNTRY_LIST_KEY, COMMISSION_COUNTRY_MAPPING_KEY } from '@/s
 import { AgencyCommissionService, calculateCommission, type CommissionData } from './AgencyCommissionService';
 import { CommissionFilters } from './CommissionFilters';
 import { monthKey } from './dateRanges';
-import { geographyLayer } from './testing/geographyLayer';
+import { geographyLayer } from './test-support/geographyLayer';
 
 const deal = (fields: Partial<DealRecord>): DealRecord => ({ id: 1, ...fields });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ChartFormatter, formatCurrency } from './formatters';
-import { formatPercent } from './RosterFormatter';
+import { formatPercent, RosterFormatter } from './RosterFormatter';
+import { TotalsFormatter } from './TotalsFormatter';
 
 describe('formatCurrency', () => {
   it.each([
@@ -13,8 +14,10 @@ describe('formatCurrency', () => {
     [-0.4, '-€0'],
     [1_000_000_000, '€1,000,000,000'],
   ])('%d gives %s', (amount, text) => {
-    expect(formatCurrency(amount)).toBe(text);
-    expect(ChartFormatter.formatCurrency(amount)).toBe(text);
+    // The formatters that carry the operation under their own name write the same.
+    for (const format of [formatCurrency, ChartFormatter.formatCurrency, TotalsFormatter.formatCurrency, RosterFormatter.formatCurrency]) {
+      expect(format(amount)).toBe(text);
+    }
   });
 });
 

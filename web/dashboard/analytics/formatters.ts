@@ -19,8 +19,7 @@ export function formatLongDate(dateText: string): string {
   return date.toLocaleDateString(undefined, { year: 'numeric', month: 'long', day: 'numeric' });
 }
 
+// The formatters of the analytics name the one currency format above.
 export class ChartFormatter {
-  static formatCurrency(amount: number): string {
-    return formatCurrency(amount);
-  }
+  static readonly formatCurrency = formatCurrency;
 }

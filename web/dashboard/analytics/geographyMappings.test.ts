@@ -11,7 +11,7 @@ import {
 } from '@/shared/storage/keys';
 import { signInWithCode, uniqueEmail } from '../../test/accountSession';
 import { startStandin, type RunningStandin } from '../../test/standin';
-import { geographyLayer } from './testing/geographyLayer';
+import { geographyLayer } from './test-support/geographyLayer';
 
 type Modules = {
   client: typeof import('@/shared/auth/client');

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EventRecord } from '@/data/records';
 import { WorldDataFormatter } from './WorldDataFormatter';
 import { WorldLensService } from './WorldLensService';
-import { geographyLayer } from './testing/geographyLayer';
+import { geographyLayer } from './test-support/geographyLayer';
 
 const march = { startDate: '2025-03-01', endDate: '2025-03-31' };
 

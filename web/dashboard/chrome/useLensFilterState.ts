@@ -3,21 +3,19 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { LensFilters } from '../framework/types';
 
-export interface LensFilterState {
-  startDate: string | null;
-  endDate: string | null;
-  statuses: string[];
+export interface LensFilterState extends ChosenFilters {
   setDateRange(start: string | null, end: string | null): void;
   setStatuses(statuses: string[]): void;
 }
 
-interface Filters {
+// The three filters a user sets on a lens.
+export interface ChosenFilters {
   startDate: string | null;
   endDate: string | null;
   statuses: string[];
 }
 
-function fromInitial(initial: LensFilters | undefined): Filters {
+function fromInitial(initial: LensFilters | undefined): ChosenFilters {
   return {
     startDate: initial?.startDate || null,
     endDate: initial?.endDate || null,
@@ -39,7 +37,7 @@ export function useLensFilterState(
     report.current = onFiltersChange;
   }, [onFiltersChange]);
 
-  const apply = useCallback((next: Filters) => {
+  const apply = useCallback((next: ChosenFilters) => {
     current.current = next;
     setFilters(next);
     report.current?.({ startDate: next.startDate, endDate: next.endDate, statuses: next.statuses });

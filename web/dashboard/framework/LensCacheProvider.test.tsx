@@ -1,7 +1,7 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LensCacheProvider, useLensCache, type LensCacheContextValue } from './LensCacheProvider';
-import { renderSignedIn, resetStorage } from './testing/session';
+import { renderSignedIn, resetStorage } from './test-support/session';
 
 const KEY = 'lens-cache-data';
 let cache: LensCacheContextValue;

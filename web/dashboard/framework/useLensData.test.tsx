@@ -2,7 +2,7 @@ import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { GlobalRefreshProvider, useGlobalRefresh } from '@/data/GlobalRefreshProvider';
 import { LensCacheProvider, useLensCache } from './LensCacheProvider';
-import { renderSignedIn, resetStorage } from './testing/session';
+import { renderSignedIn, resetStorage } from './test-support/session';
 import type { LensFilters } from './types';
 import { useLensData, type LensData } from './useLensData';
 

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Globe } from './Globe';
 import { venueLine } from './GlobeCard';
-import { RecordingResizeObserver, recordingPlatform } from './globeTestPlatform';
+import { RecordingResizeObserver, recordingPlatform } from './test-support/globeTestPlatform';
 import type { GlobeCardRecord } from './globeTypes';
 import { statusPillColor } from './statusPillColor';
 

@@ -6,7 +6,7 @@ import {
   RecordingResizeObserver,
   recordingPlatform,
   trackListeners,
-} from './globeTestPlatform';
+} from './test-support/globeTestPlatform';
 import type { GlobeMarker, GlobeCardRecord } from './globeTypes';
 import { latLngToVector3 } from './latLngToVector3';
 

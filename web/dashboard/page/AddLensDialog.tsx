@@ -2,8 +2,8 @@
 
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvider';
-import { useLensManagement } from '../framework/LensManagementProvider';
-import { visibleLensTypes } from '../framework/scopeGating';
+import { useLensManagement } from './lensManagementContext';
+import { visibleLensTypes } from './scopeGating';
 import { LensTypeOption } from './LensTypeOption';
 import { matchesLensSearch } from './lensSearch';
 

@@ -7,7 +7,7 @@ import { memorySource } from '@/data/testing/memorySource';
 import type { IntegrationRecord } from '@/shared/integrations/types';
 import { installFakeShell, type FakeShell } from '@/test/fake-shell';
 import { getMonthLabels } from '../analytics/dateRanges';
-import { renderSignedIn, resetStorage } from '../framework/testing/session';
+import { renderSignedIn, resetStorage } from '../framework/test-support/session';
 import type { LensInstance } from '../framework/types';
 import { DashboardPage } from './DashboardPage';
 

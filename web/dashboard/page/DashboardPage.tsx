@@ -1,7 +1,7 @@
 'use client';
 
 import { LensCacheProvider } from '../framework/LensCacheProvider';
-import { LensManagementProvider } from '../framework/LensManagementProvider';
+import { LensManagementProvider } from './LensManagementProvider';
 import { DashboardView } from './DashboardView';
 
 // Fresh providers on every visit: a fresh load of the lens list and an empty lens cache.

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useDataLayer } from '@/data/DataLayerProvider';
 import { useGlobalRefresh } from '@/data/GlobalRefreshProvider';
 import { useLensCache } from '../framework/LensCacheProvider';
-import { useLensManagement } from '../framework/LensManagementProvider';
+import { useLensManagement } from './lensManagementContext';
 import { ToolbarButton } from './ToolbarButton';
 import { ToolbarSpinner } from './ToolbarSpinner';
 

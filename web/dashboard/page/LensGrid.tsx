@@ -1,6 +1,6 @@
 'use client';
 
-import { useLensManagement } from '../framework/LensManagementProvider';
+import { useLensManagement } from './lensManagementContext';
 import { EmptyDashboardHint } from './EmptyDashboardHint';
 
 export function LensGrid() {

@@ -1,3 +1,4 @@
+import { SpinningRing } from '@/shared/ui/Spinner';
 import { cn } from '@/shared/ui/cn';
 
 export type ToolbarSpinnerSize = 'xs' | 'sm' | 'md' | 'lg' | 'xl';
@@ -15,17 +16,15 @@ export interface ToolbarSpinnerProps {
   className?: string;
 }
 
-// The dashboard's own slow ring: one turn every 6 seconds.
+// The dashboard's own slow ring: one turn every 6 seconds. Its classes take
+// the place of the default colours (the Refresh button's is white).
 export function ToolbarSpinner({ size = 'md', className }: ToolbarSpinnerProps) {
   return (
-    <span
-      role="status"
-      aria-label="Refreshing"
-      className={cn(
-        'inline-block animate-[spin_6s_linear_infinite] rounded-full border-zinc-700 border-t-transparent',
-        SIZE_CLASSES[size],
-        className,
-      )}
+    <SpinningRing
+      label="Refreshing"
+      turnClassName="animate-[spin_6s_linear_infinite]"
+      sizeClassName={SIZE_CLASSES[size]}
+      colourClassName={cn('border-zinc-700 border-t-transparent', className)}
     />
   );
 }

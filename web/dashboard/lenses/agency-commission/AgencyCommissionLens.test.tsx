@@ -1,26 +1,10 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LensViewProps } from '../../framework/types';
-import { connectLensHarness } from '../time/testing/lensHarness';
-
-// Months of the demo dataset that never move.
-const period = { startDate: '2024-02-01', endDate: '2024-03-31', statuses: [] };
-const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
-
-let harness: Awaited<ReturnType<typeof connectLensHarness>>;
-let AgencyCommissionLens: (props: LensViewProps) => ReturnType<typeof import('./AgencyCommissionLens').AgencyCommissionLens>;
+import { describe, expect, it, vi } from 'vitest';
+import { euros, FEBRUARY_TO_MARCH_2024 as period, lensAgainstStandin } from '../test-support/lensHarness';
 
 describe('AgencyCommissionLens against the stand-in', () => {
-  beforeAll(async () => {
-    harness = await connectLensHarness();
-    ({ AgencyCommissionLens } = await import('./AgencyCommissionLens'));
-  }, 30_000);
-  afterAll(() => harness?.env.standin.stop());
-  beforeEach(() => {
-    sessionStorage.clear();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
-  });
+  const lens = lensAgainstStandin(async () => (await import('./AgencyCommissionLens')).AgencyCommissionLens);
 
   const headline = () => euros(screen.getByText(/€/, { selector: '.amount-xl' }).textContent!);
   const eventCount = () => Number(screen.getByText(/^\d+ events$/).textContent!.split(' ')[0]);
@@ -32,12 +16,8 @@ describe('AgencyCommissionLens against the stand-in', () => {
   it('narrows the figures by pinned artists and countries without fetching, on the unfiltered scale', async () => {
     const user = userEvent.setup();
     const onStateChange = vi.fn();
-    const { Stack, env } = harness;
-    render(
-      <Stack>
-        <AgencyCommissionLens instanceId="c1" initialFilters={period} onStateChange={onStateChange} />
-      </Stack>,
-    );
+    const { env } = lens;
+    lens.renderLens({ instanceId: 'c1', initialFilters: period, onStateChange });
     await screen.findByRole('heading', { name: 'Total Booking Agency Commissions' }, { timeout: 10_000 });
     expect(screen.getByText('Total Agency Commission Revenue')).toBeInTheDocument();
     expect(screen.getByText('QUILLORA')).toBeInTheDocument();
@@ -88,12 +68,7 @@ describe('AgencyCommissionLens against the stand-in', () => {
   }, 30_000);
 
   it('shows a month in a tooltip after resting on its column', async () => {
-    const { Stack } = harness;
-    render(
-      <Stack>
-        <AgencyCommissionLens instanceId="c2" initialFilters={period} />
-      </Stack>,
-    );
+    lens.renderLens({ instanceId: 'c2', initialFilters: period });
     await screen.findByRole('heading', { name: 'Total Booking Agency Commissions' }, { timeout: 10_000 });
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     try {

@@ -2,8 +2,8 @@
 
 import type { CommissionArtist } from '../../analytics/AgencyCommissionService';
 import { CommissionFilters } from '../../analytics/CommissionFilters';
-import { ChipStrip, type Chip } from '../ChipStrip';
-import { SearchField } from '../SearchField';
+import { ChipStrip, type Chip } from '../shared/ChipStrip';
+import { SearchField } from '../shared/SearchField';
 
 interface CommissionFilterBlocksProps {
   artists: readonly CommissionArtist[];

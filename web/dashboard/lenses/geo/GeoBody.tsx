@@ -2,6 +2,7 @@
 
 import type { CountryGrossSummary } from '../../analytics/CountryGrossService';
 import { formatCurrency } from '../../analytics/formatters';
+import { LensHeadline } from '../shared/LensHeadline';
 import { CountryRow } from './CountryRow';
 import {
   countryPct,
@@ -33,19 +34,11 @@ export function GeoBody({ summary, pinned, narrowing, onPressRow, onUnpin }: Geo
 
   return (
     <div className="flex flex-col gap-4">
-      <div className="flex flex-col gap-2">
-        <div className="flex items-start justify-between">
-          <div className="flex flex-col gap-1">
-            <h3 className="font-anon text-xs text-zinc-400 uppercase">Total Net Revenue</h3>
-            <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
-          </div>
-          <span className="font-anon text-[10px] text-zinc-400 uppercase">{`${summary.eventsCount ?? 0} events`}</span>
-        </div>
-        <p className="amount-xl">{formatCurrency(total)}</p>
+      <LensHeadline heading="Total Net Revenue" eventsCount={summary.eventsCount ?? 0} amount={formatCurrency(total)}>
         {noLocationGross > 0 && (
           <p className="font-anon text-[10px] text-zinc-400 uppercase">{`No-location gross: ${formatCurrency(noLocationGross)}`}</p>
         )}
-      </div>
+      </LensHeadline>
       {rows.length === 0 ? (
         <p className="font-anon text-xs text-zinc-400 uppercase">No data for selected period.</p>
       ) : (

@@ -1,8 +1,8 @@
 'use client';
 
 import { X } from 'lucide-react';
-import { ChipStrip } from '../ChipStrip';
-import { SearchField } from '../SearchField';
+import { ChipStrip } from '../shared/ChipStrip';
+import { SearchField } from '../shared/SearchField';
 
 interface GeoControlsProps {
   search: string;

@@ -1,27 +1,13 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LensViewProps } from '../../framework/types';
-import { connectLensHarness } from '../time/testing/lensHarness';
+import { describe, expect, it, vi } from 'vitest';
+import { euros, lensAgainstStandin, MARCH_2024 } from '../test-support/lensHarness';
 
-// The demo dataset's busiest month, which never moves: venues on every
-// continent and one without a country.
-const march2024 = { startDate: '2024-03-01', endDate: '2024-03-31', statuses: [] };
-const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
-
-let harness: Awaited<ReturnType<typeof connectLensHarness>>;
-let GeoLens: (props: LensViewProps) => ReturnType<typeof import('./GeoLens').GeoLens>;
+// The demo dataset's busiest month: venues on every continent and one without a country.
+const march2024 = MARCH_2024;
 
 describe('GeoLens against the stand-in', () => {
-  beforeAll(async () => {
-    harness = await connectLensHarness();
-    ({ GeoLens } = await import('./GeoLens'));
-  }, 30_000);
-  afterAll(() => harness?.env.standin.stop());
-  beforeEach(() => {
-    sessionStorage.clear();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
-  });
+  const lens = lensAgainstStandin(async () => (await import('./GeoLens')).GeoLens);
 
   const headline = () => euros(screen.getByText(/€/, { selector: '.amount-xl' }).textContent!);
   const rowButtons = () => within(screen.getByRole('list')).getAllByRole('button');
@@ -31,12 +17,7 @@ describe('GeoLens against the stand-in', () => {
   it('ranks five countries, sets "Unknown" apart, and narrows by continent and pins', async () => {
     const user = userEvent.setup();
     const onStateChange = vi.fn();
-    const { Stack } = harness;
-    render(
-      <Stack>
-        <GeoLens instanceId="g1" initialFilters={march2024} onStateChange={onStateChange} />
-      </Stack>,
-    );
+    lens.renderLens({ instanceId: 'g1', initialFilters: march2024, onStateChange });
     await screen.findByRole('heading', { name: 'Total Net Revenue' }, { timeout: 10_000 });
     expect(screen.getByText('Geo')).toBeInTheDocument();
     expect(screen.getByText(/^\d+ events$/, { selector: '.font-anon' })).toHaveTextContent(/^4\d\d events$/);
@@ -88,12 +69,7 @@ describe('GeoLens against the stand-in', () => {
   }, 30_000);
 
   it('shows "No data for selected period." for a month without events', async () => {
-    const { Stack } = harness;
-    render(
-      <Stack>
-        <GeoLens instanceId="g2" initialFilters={{ startDate: '2024-04-01', endDate: '2024-04-30', statuses: [] }} />
-      </Stack>,
-    );
+    lens.renderLens({ instanceId: 'g2', initialFilters: { startDate: '2024-04-01', endDate: '2024-04-30', statuses: [] } });
     expect(await screen.findByText('No data for selected period.', {}, { timeout: 10_000 })).toBeInTheDocument();
     expect(screen.getByText('0 events')).toBeInTheDocument();
     expect(screen.queryByText(/No-location gross/)).toBeNull();

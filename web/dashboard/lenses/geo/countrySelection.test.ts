@@ -7,7 +7,6 @@ import {
   presetCountryList,
   shownCountryRows,
   showsUnknownRow,
-  toggleCountryPin,
   type CountryNarrowing,
 } from './countrySelection';
 
@@ -88,9 +87,3 @@ describe('the set-apart "Unknown" row', () => {
   });
 });
 
-it('pins up to ten countries and unpins any', () => {
-  const ten = COUNTRIES.slice(0, 10);
-  expect(toggleCountryPin(ten.slice(0, 9), 'Peru')).toHaveLength(10);
-  expect(toggleCountryPin(ten, 'Peru')).toBe(ten);
-  expect(toggleCountryPin(ten, 'Spain')).not.toContain('Spain');
-});

@@ -1,8 +1,8 @@
 import type { CountryGrossRow } from '../../analytics/CountryGrossService';
 import { compareLocale } from '../../analytics/localeOrder';
 import type { NameMapping } from '../../analytics/mappingStorage';
+import { amountOf } from '../shared/amountOf';
 
-export const MAX_PINNED_COUNTRIES = 10;
 export const UNKNOWN_ROW_COUNTRY = 'Unknown';
 const TOP_ROWS = 5;
 
@@ -19,8 +19,7 @@ export interface ShownCountryRow {
   isPinned: boolean;
 }
 
-export const grossOf = (row: Pick<CountryGrossRow, 'gross'>) =>
-  typeof row.gross === 'number' && Number.isFinite(row.gross) ? row.gross : 0;
+export const grossOf = (row: Pick<CountryGrossRow, 'gross'>) => amountOf(row.gross);
 
 function continentOf(mapping: NameMapping, country: string): unknown {
   return Object.hasOwn(mapping, country) ? mapping[country] : undefined;
@@ -94,9 +93,4 @@ export function showsUnknownRow(
   { search, preset }: CountryNarrowing,
 ): unknown is CountryGrossRow {
   return unknown !== undefined && search.trim() === '' && !preset && pinned.length === 0 && grossOf(unknown) > 0;
-}
-
-export function toggleCountryPin(pinned: readonly string[], country: string): readonly string[] {
-  if (pinned.includes(country)) return pinned.filter((name) => name !== country);
-  return pinned.length < MAX_PINNED_COUNTRIES ? [...pinned, country] : pinned;
 }

@@ -4,7 +4,8 @@ import { X } from 'lucide-react';
 import { cn } from '@/shared/ui/cn';
 import { formatCurrency } from '../../analytics/formatters';
 import type { FormattedRoster } from '../../analytics/RosterFormatter';
-import { ArtistSearchField } from '../time/ArtistSearchField';
+import { ArtistSearchField } from '../shared/ArtistSearchField';
+import { LensHeadline } from '../shared/LensHeadline';
 import { RosterRow } from './RosterRow';
 import { listedRosterItems, shownRosterTotal, visibleRosterRows } from './rosterSelection';
 
@@ -34,13 +35,7 @@ export function RosterBody({ roster, search, onSearchChange, pinned, onTogglePin
           <X aria-hidden className="h-3 w-3" />
         </button>
       )}
-      <div className="flex flex-col gap-2">
-        <div className="flex flex-col gap-1">
-          <h3 className="font-anon text-xs text-zinc-400 uppercase">Total Net Revenue of Selected Roster</h3>
-          <p className="font-mono text-[8px] text-zinc-400 uppercase">Calculated as due to artist + due to booker</p>
-        </div>
-        <p className="amount-xl">{formatCurrency(shownTotal)}</p>
-      </div>
+      <LensHeadline heading="Total Net Revenue of Selected Roster" amount={formatCurrency(shownTotal)} />
       <ul className={cn('divide-y divide-white/10 transition-opacity duration-500', dimmed && 'opacity-30')}>
         {visibleRosterRows(listed, pinned).map((item) => (
           <li key={item.projectId}>

@@ -1,26 +1,10 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LensViewProps } from '../../framework/types';
-import { connectLensHarness } from '../time/testing/lensHarness';
-
-// Months of the demo dataset that never move.
-const period = { startDate: '2024-02-01', endDate: '2024-03-31', statuses: [] };
-const euros = (text: string) => Number(text.replace(/[^0-9-]/g, ''));
-
-let harness: Awaited<ReturnType<typeof connectLensHarness>>;
-let RosterLens: (props: LensViewProps) => ReturnType<typeof import('./RosterLens').RosterLens>;
+import { describe, expect, it, vi } from 'vitest';
+import { euros, FEBRUARY_TO_MARCH_2024 as period, lensAgainstStandin } from '../test-support/lensHarness';
 
 describe('RosterLens against the stand-in', () => {
-  beforeAll(async () => {
-    harness = await connectLensHarness();
-    ({ RosterLens } = await import('./RosterLens'));
-  }, 30_000);
-  afterAll(() => harness?.env.standin.stop());
-  beforeEach(() => {
-    sessionStorage.clear();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
-  });
+  const lens = lensAgainstStandin(async () => (await import('./RosterLens')).RosterLens);
 
   const rowNamed = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
   const headline = () => screen.getByText(/^€/, { selector: '.amount-xl' }).textContent!;
@@ -29,12 +13,7 @@ describe('RosterLens against the stand-in', () => {
   it('lists the top five, shows only pinned rows, and keeps the total of pins the search hides', async () => {
     const user = userEvent.setup();
     const onStateChange = vi.fn();
-    const { Stack } = harness;
-    render(
-      <Stack>
-        <RosterLens instanceId="r1" initialFilters={period} onStateChange={onStateChange} />
-      </Stack>,
-    );
+    lens.renderLens({ instanceId: 'r1', initialFilters: period, onStateChange });
     await screen.findByRole('heading', { name: 'Total Net Revenue of Selected Roster' }, { timeout: 10_000 });
     expect(onStateChange).toHaveBeenCalledWith({ pinnedProjectIds: [] });
     expect(screen.getByText('Roster')).toBeInTheDocument();

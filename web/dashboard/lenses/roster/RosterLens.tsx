@@ -1,70 +1,38 @@
 'use client';
 
-import { useMemo, useState } from 'react';
-import { useDataLayer } from '@/data/DataLayerProvider';
-import { useDataService } from '@/data/useDataService';
-import { getMonthLabels } from '../../analytics/dateRanges';
-import type { FormattedRoster } from '../../analytics/RosterFormatter';
-import { LensFrame } from '../../chrome/LensFrame';
-import { useLensFilterState } from '../../chrome/useLensFilterState';
+import { RosterFormatter, type FormattedRoster } from '../../analytics/RosterFormatter';
+import { RosterService } from '../../analytics/RosterService';
 import type { LensViewProps } from '../../framework/types';
-import { LENS_MAX_CACHE_AGE_HOURS, useLensData } from '../../framework/useLensData';
-import { useStoredPins } from '../../framework/useStoredPins';
+import { defineLens, type LensBodyProps } from '../shared/defineLens';
+import { currentMonthFilters } from '../shared/lensFilters';
+import { useArtistPicks, type ArtistPicks } from '../shared/useArtistPicks';
 import { RosterBody } from './RosterBody';
-import { fetchRoster, rosterLensFilters } from './rosterData';
 import { MAX_PINNED_ROSTER, toggleRosterPin } from './rosterSelection';
 
-export function RosterLens({
-  className,
-  instanceId = 'default',
-  title,
-  initialFilters,
-  initialState,
-  onTitleSubmit,
-  onFiltersChange,
-  onStateChange,
-  onRemoveInstance,
-}: LensViewProps) {
-  // Keeps the data service bound to the user and the KEVRA owner while shown.
-  useDataService();
-  const dataLayer = useDataLayer();
-  const filterState = useLensFilterState(initialFilters, onFiltersChange);
-  // Pins only change what is shown: stored, never fetched for.
-  const [pinned, setPinned] = useStoredPins('pinnedProjectIds', { initialState, onStateChange }, MAX_PINNED_ROSTER);
-  const [search, setSearch] = useState('');
-  const [filtersOpen, setFiltersOpen] = useState(false);
+// Pins only change what is shown: stored, never fetched for.
+const useRosterPicks = (props: LensViewProps) => useArtistPicks(props, MAX_PINNED_ROSTER);
 
-  const { startDate, endDate, statuses } = filterState;
-  const filters = useMemo(() => rosterLensFilters({ startDate, endDate, statuses }), [startDate, endDate, statuses]);
-  const lensData = useLensData<FormattedRoster>({
-    lensId: `roster:${instanceId}`,
-    fetchData: (current) => fetchRoster(dataLayer, current),
-    filters,
-    maxCacheAge: LENS_MAX_CACHE_AGE_HOURS,
-  });
-
+function RosterLensBody({ data, view, filtersOpen }: LensBodyProps<FormattedRoster, ArtistPicks>) {
+  const { pinned, setPinned, search, setSearch } = view;
   return (
-    <LensFrame
-      lensData={lensData}
-      filterState={filterState}
-      title={title || 'Roster'}
-      onTitleSubmit={onTitleSubmit}
-      onRemove={onRemoveInstance}
-      defaultPeriodLabels={getMonthLabels(null, null)}
-      className={className}
-      onFiltersOpen={setFiltersOpen}
-    >
-      {(roster) => (
-        <RosterBody
-          roster={roster}
-          search={search}
-          onSearchChange={setSearch}
-          pinned={pinned}
-          onTogglePin={(projectId) => setPinned((current) => toggleRosterPin(current, projectId))}
-          onClearPins={() => setPinned([])}
-          dimmed={filtersOpen}
-        />
-      )}
-    </LensFrame>
+    <RosterBody
+      roster={data}
+      search={search}
+      onSearchChange={setSearch}
+      pinned={pinned}
+      onTogglePin={(projectId) => setPinned((current) => toggleRosterPin(current, projectId))}
+      onClearPins={() => setPinned([])}
+      dimmed={filtersOpen}
+    />
   );
 }
+
+export const RosterLens = defineLens<FormattedRoster, ArtistPicks>({
+  cacheId: (instanceId) => `roster:${instanceId}`,
+  defaultTitle: 'Roster',
+  filters: currentMonthFilters,
+  load: async (dataLayer, filters) => RosterFormatter.formatRoster(await new RosterService(dataLayer).getRoster(filters)),
+  Body: RosterLensBody,
+  useViewState: useArtistPicks,
+  bindsDataService: true,
+});

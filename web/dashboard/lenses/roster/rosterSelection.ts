@@ -1,17 +1,18 @@
 import type { FormattedRosterItem } from '../../analytics/RosterFormatter';
+import { amountOf } from '../shared/amountOf';
+import { togglePin } from '../shared/pins';
 
 export const MAX_PINNED_ROSTER = 5;
 const TOP_ROWS = 5;
 
-const amount = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-const sumRevenue = (items: readonly FormattedRosterItem[]) => items.reduce((sum, item) => sum + amount(item.revenue), 0);
+const sumRevenue = (items: readonly FormattedRosterItem[]) => items.reduce((sum, item) => sum + amountOf(item.revenue), 0);
 
 // Items whose artist contains the trimmed, case-folded search, largest revenue first.
 export function listedRosterItems(items: readonly FormattedRosterItem[], search: string): FormattedRosterItem[] {
   const needle = search.trim().toLowerCase();
   return items
     .filter((item) => String(item.artist).toLowerCase().includes(needle))
-    .sort((a, b) => amount(b.revenue) - amount(a.revenue));
+    .sort((a, b) => amountOf(b.revenue) - amountOf(a.revenue));
 }
 
 // With pins the headline is the pinned artists' revenue, including pins the
@@ -31,7 +32,5 @@ export function visibleRosterRows(listed: readonly FormattedRosterItem[], pinned
   return pinnedRows.length > 0 ? pinnedRows : listed.slice(0, TOP_ROWS);
 }
 
-export function toggleRosterPin(pinned: readonly number[], projectId: number): readonly number[] {
-  if (pinned.includes(projectId)) return pinned.filter((id) => id !== projectId);
-  return pinned.length < MAX_PINNED_ROSTER ? [...pinned, projectId] : pinned;
-}
+export const toggleRosterPin = (pinned: readonly number[], projectId: number) =>
+  togglePin(pinned, projectId, MAX_PINNED_ROSTER);

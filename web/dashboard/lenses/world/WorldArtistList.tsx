@@ -2,7 +2,7 @@
 
 import { X } from 'lucide-react';
 import { formatCurrency } from '../../analytics/formatters';
-import { SearchField } from '../SearchField';
+import { SearchField } from '../shared/SearchField';
 import { listedArtists, type WorldArtist } from './worldArtists';
 
 interface WorldArtistListProps {

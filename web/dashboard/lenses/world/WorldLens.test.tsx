@@ -1,10 +1,9 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LensViewProps } from '../../framework/types';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { GlobeProps } from '../../globe/Globe';
 import type { GlobeCardRecord } from '../../globe/globeTypes';
-import { connectLensHarness } from '../time/testing/lensHarness';
+import { lensAgainstStandin, MARCH_2024 } from '../test-support/lensHarness';
 
 // jsdom has no WebGL: the globe is replaced by a probe of what the lens
 // hands it (the window tests drive the real one).
@@ -19,11 +18,9 @@ vi.mock('../../globe/Globe', () => ({
 }));
 
 // Months of the demo dataset that never move.
-const march2024 = { startDate: '2024-03-01', endDate: '2024-03-31', statuses: [] };
+const march2024 = MARCH_2024;
 const february2024 = { startDate: '2024-02-01', endDate: '2024-02-29', statuses: [] };
 
-let harness: Awaited<ReturnType<typeof connectLensHarness>>;
-let WorldLens: (props: LensViewProps) => ReturnType<typeof import('./WorldLens').WorldLens>;
 let useLensCache: typeof import('../../framework/LensCacheProvider').useLensCache;
 
 function CacheProbe() {
@@ -32,15 +29,9 @@ function CacheProbe() {
 }
 
 describe('WorldLens against the stand-in', () => {
+  const lens = lensAgainstStandin(async () => (await import('./WorldLens')).WorldLens);
   beforeAll(async () => {
-    harness = await connectLensHarness();
-    ({ WorldLens } = await import('./WorldLens'));
     ({ useLensCache } = await import('../../framework/LensCacheProvider'));
-  }, 30_000);
-  afterAll(() => harness?.env.standin.stop());
-  beforeEach(() => {
-    sessionStorage.clear();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
   });
 
   const globe = () => screen.getByTestId('globe-probe');
@@ -54,17 +45,12 @@ describe('WorldLens against the stand-in', () => {
     const user = userEvent.setup();
     const onStateChange = vi.fn();
     const onFiltersChange = vi.fn();
-    const { Stack } = harness;
-    render(
-      <Stack>
-        <WorldLens
-          instanceId="w1"
-          initialFilters={{ ...march2024, statuses: ['confirmed'] }}
-          onStateChange={onStateChange}
-          onFiltersChange={onFiltersChange}
-        />
-      </Stack>,
-    );
+    lens.renderLens({
+      instanceId: 'w1',
+      initialFilters: { ...march2024, statuses: ['confirmed'] },
+      onStateChange,
+      onFiltersChange,
+    });
     await waitFor(() => expect(globe()).toBeInTheDocument(), { timeout: 10_000 });
     expect(screen.getByText('World')).toBeInTheDocument();
     expect(onStateChange).toHaveBeenCalledWith({ pinnedProjectIds: [] });
@@ -105,20 +91,20 @@ describe('WorldLens against the stand-in', () => {
   }, 30_000);
 
   it('shares one cache entry between world lenses of different ranges', async () => {
-    const { Stack } = harness;
-    const { rerender } = render(
-      <Stack>
+    const { Lens: WorldLens } = lens;
+    const { rerender } = lens.render(
+      <>
         <CacheProbe />
         <WorldLens instanceId="a" initialFilters={march2024} />
-      </Stack>,
+      </>,
     );
     await waitFor(() => expect(screen.getByTestId('world-cache')).toHaveTextContent('2024-03-01'), { timeout: 10_000 });
     rerender(
-      <Stack>
+      <>
         <CacheProbe />
         <WorldLens instanceId="a" initialFilters={march2024} />
         <WorldLens instanceId="b" initialFilters={february2024} />
-      </Stack>,
+      </>,
     );
     await waitFor(() => expect(screen.getByTestId('world-cache')).toHaveTextContent('2024-02-01'), { timeout: 10_000 });
     await waitFor(() => expect(screen.getAllByTestId('globe-probe')).toHaveLength(2));

@@ -1,4 +1,6 @@
 import type { EnrichedEventLocation, EventLocation } from '../../analytics/WorldDataFormatter';
+import { amountOf } from '../shared/amountOf';
+import { togglePin } from '../shared/pins';
 
 export interface WorldArtist {
   projectId: number;
@@ -7,7 +9,6 @@ export interface WorldArtist {
   eventCount: number;
 }
 
-const amountOf = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
 const projectOf = (record: Pick<EnrichedEventLocation, 'projectId'>) => Number(record.projectId);
 
 // One entry per artist of the display records, largest revenue first; the
@@ -56,6 +57,5 @@ export function worldMarkers(events: readonly EnrichedEventLocation[]): EventLoc
   return events.map(({ lat, lng, status }) => ({ lat, lng, status }));
 }
 
-export function toggleWorldPin(pinned: readonly number[], projectId: number): readonly number[] {
-  return pinned.includes(projectId) ? pinned.filter((id) => id !== projectId) : [...pinned, projectId];
-}
+// The globe takes any number of pins.
+export const toggleWorldPin = (pinned: readonly number[], projectId: number) => togglePin(pinned, projectId);

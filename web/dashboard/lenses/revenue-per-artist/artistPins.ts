@@ -1,0 +1,10 @@
+import type { RankedArtist } from '../../analytics/ArtistTimeSeriesService';
+
+// The chips of the artist strip: names containing the search text (case
+// folded, not trimmed), in the locale's alphabetical order.
+export function artistChips(projects: readonly RankedArtist[], search: string): RankedArtist[] {
+  const needle = search.toLowerCase();
+  return projects
+    .filter((project) => String(project.name).toLowerCase().includes(needle))
+    .sort((a, b) => String(a.name).localeCompare(String(b.name)));
+}

@@ -1,0 +1,7 @@
+'use client';
+
+import { SearchField } from './SearchField';
+
+export function ArtistSearchField({ value, onChange }: { value: string; onChange: (value: string) => void }) {
+  return <SearchField value={value} onChange={onChange} placeholder="Search artist" clearLabel="Clear search" />;
+}

@@ -1,0 +1,121 @@
+'use client';
+
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useAuth } from '@/shared/auth/AuthProvider';
+import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvider';
+import { loadLensInstances, removeLegacyLensKeys, saveLensInstances } from '../framework/lensInstanceStore';
+import type { LensFilters, LensInstance, LensState } from '../framework/types';
+import { AddLensDialog } from './AddLensDialog';
+import { createInstance, withFilters, withoutInstance, withState, withTitle } from './lensInstanceList';
+import { LensManagementContext, type LensManagementContextValue } from './lensManagementContext';
+import { visibleInstanceViews } from './scopeGating';
+import { useDashboardShortcuts } from './useDashboardShortcuts';
+
+
+export function LensManagementProvider({ children }: { children: ReactNode }) {
+  const { user } = useAuth();
+  const userId = user?.id ?? null;
+  const { getSelectedIntegration } = useIntegrationsContext();
+
+  const [lensInstances, setLensInstances] = useState<LensInstance[]>([]);
+  const [isDialogOpen, setIsDialogOpen] = useState(false);
+  const [seenUserId, setSeenUserId] = useState(userId);
+  // The user whose list is held, set only once that list has loaded. Saving
+  // waits for it to match the signed-in user, so a list is never written
+  // before its load or under another user's key.
+  const [loadedFor, setLoadedFor] = useState<string | null>(null);
+
+  // Another user's lenses are never shown, not even while this user's
+  // list is loading or after its load failed.
+  if (userId !== seenUserId) {
+    setSeenUserId(userId);
+    setLoadedFor(null);
+    setLensInstances([]);
+  }
+
+  useEffect(() => {
+    if (!userId) return;
+    let current = true;
+    loadLensInstances(userId).then(
+      (loaded) => {
+        if (current) {
+          setLensInstances(loaded);
+          setLoadedFor(userId);
+        }
+        removeLegacyLensKeys().catch((error) => console.error('Failed to clean up legacy lens keys:', error));
+      },
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [userId]);
+
+  useEffect(() => {
+    if (!userId || loadedFor !== userId) return;
+    saveLensInstances(userId, lensInstances).catch(() => undefined);
+  }, [lensInstances, loadedFor, userId]);
+
+  const addInstance = useCallback((typeId: string, title?: string, filters?: LensFilters) => {
+    const instance = createInstance(typeId, title, filters);
+    setLensInstances((list) => [...list, instance]);
+  }, []);
+  const removeInstance = useCallback((id: string) => setLensInstances((list) => withoutInstance(list, id)), []);
+  const clearAllInstances = useCallback(() => setLensInstances([]), []);
+  const updateInstanceTitle = useCallback(
+    (id: string, title: string) => setLensInstances((list) => withTitle(list, id, title)),
+    [],
+  );
+  const updateInstanceFilters = useCallback(
+    (id: string, filters: LensFilters) => setLensInstances((list) => withFilters(list, id, filters)),
+    [],
+  );
+  const updateInstanceState = useCallback(
+    (id: string, state: LensState) => setLensInstances((list) => withState(list, id, state)),
+    [],
+  );
+  const openDialog = useCallback(() => setIsDialogOpen(true), []);
+  const closeDialog = useCallback(() => setIsDialogOpen(false), []);
+  const getInstanceViews = useCallback(
+    () => visibleInstanceViews(lensInstances, getSelectedIntegration('kevra')),
+    [lensInstances, getSelectedIntegration],
+  );
+
+  useDashboardShortcuts(isDialogOpen, openDialog, closeDialog);
+
+  const value = useMemo<LensManagementContextValue>(
+    () => ({
+      lensInstances,
+      isDialogOpen,
+      addInstance,
+      removeInstance,
+      clearAllInstances,
+      updateInstanceTitle,
+      updateInstanceFilters,
+      updateInstanceState,
+      openDialog,
+      closeDialog,
+      getInstanceViews,
+    }),
+    [
+      lensInstances,
+      isDialogOpen,
+      addInstance,
+      removeInstance,
+      clearAllInstances,
+      updateInstanceTitle,
+      updateInstanceFilters,
+      updateInstanceState,
+      openDialog,
+      closeDialog,
+      getInstanceViews,
+    ],
+  );
+
+  return (
+    <LensManagementContext.Provider value={value}>
+      {children}
+      {isDialogOpen && <AddLensDialog />}
+    </LensManagementContext.Provider>
+  );
+}

@@ -1,0 +1,27 @@
+'use client';
+
+import { createContext, useContext } from 'react';
+import type { LensFilters, LensInstance, LensState } from '../framework/types';
+import type { InstanceView } from './scopeGating';
+
+export interface LensManagementContextValue {
+  lensInstances: LensInstance[];
+  isDialogOpen: boolean;
+  addInstance: (typeId: string, title?: string, filters?: LensFilters) => void;
+  removeInstance: (instanceId: string) => void;
+  clearAllInstances: () => void;
+  updateInstanceTitle: (instanceId: string, title: string) => void;
+  updateInstanceFilters: (instanceId: string, filters: LensFilters) => void;
+  updateInstanceState: (instanceId: string, state: LensState) => void;
+  openDialog: () => void;
+  closeDialog: () => void;
+  getInstanceViews: () => InstanceView[];
+}
+
+export const LensManagementContext = createContext<LensManagementContextValue | null>(null);
+
+export function useLensManagement(): LensManagementContextValue {
+  const value = useContext(LensManagementContext);
+  if (!value) throw new Error('useLensManagement must be used within LensManagementProvider');
+  return value;
+}
