@@ -1,5 +1,7 @@
 // A stand-in for the desktop shell's command bridge in jsdom tests: answers
 // is_desktop and the store commands from memory and records every call.
+import { expect } from 'vitest';
+
 type Message = { cmd: string; args: Record<string, unknown> };
 type Reply = { ok: true; value: unknown } | { ok: false; error: unknown };
 
@@ -68,3 +70,6 @@ export function installFakeShell(): FakeShell {
     uninstall: () => delete (window as unknown as { webkit?: unknown }).webkit,
   };
 }
+
+// What the page's code receives when the shell rejects a command with `text`.
+export const shellFailure = (text: string) => expect.objectContaining({ name: 'AppError', kind: 'shell', message: text });
