@@ -8,7 +8,7 @@ type Reply = { ok: true; value: unknown } | { ok: false; error: unknown };
 export interface FakeShell {
   calls: Message[];
   files: Map<string, Record<string, unknown>>;
-  failNext: (command: string, error: string) => void;
+  failNext: (command: string, error: unknown) => void;
   handlers: Map<string, (args: Record<string, unknown>) => unknown>;
   uninstall: () => void;
 }
@@ -17,7 +17,7 @@ export function installFakeShell(): FakeShell {
   const calls: Message[] = [];
   const files = new Map<string, Record<string, unknown>>();
   const open = new Map<number, { path: string; data: Record<string, unknown> }>();
-  const failures = new Map<string, string>();
+  const failures = new Map<string, unknown>();
   let nextRid = 1;
   const handlers = new Map<string, (args: Record<string, unknown>) => unknown>([
     ['is_desktop', () => true],
@@ -51,8 +51,8 @@ export function installFakeShell(): FakeShell {
   const postMessage = async (message: Message): Promise<Reply> => {
     calls.push(message);
     await Promise.resolve();
-    const failure = failures.get(message.cmd);
-    if (failure !== undefined) {
+    if (failures.has(message.cmd)) {
+      const failure = failures.get(message.cmd);
       failures.delete(message.cmd);
       return { ok: false, error: failure };
     }
