@@ -45,6 +45,18 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     await app.waitFor(page.clickButton('Select a platform'));
     await app.waitFor(page.clickButton('KEVRA'));
     await app.waitFor(page.clickButton('I am the API key manager'));
+    // Keys the KEVRA host refuses: the answer's status decides the sentence,
+    // and the key stays in the field.
+    for (const [key, sentence] of [
+      ['refused-kevra-key', 'Invalid KEVRA API key'],
+      ['error-message-kevra-key', 'Failed to validate KEVRA API key'],
+    ]) {
+      await app.run(page.fill('input[type=password]', key));
+      await app.waitFor(page.clickButton('Add API Key'));
+      await app.waitFor(`return document.querySelector('[role=dialog] [role=alert]')?.textContent === ${JSON.stringify(sentence)}`, 30_000);
+      expect(await app.run<string>(`return document.querySelector('input[type=password]').value`)).toBe(key);
+    }
+    await app.screenshot('integrations-dialog-refused-key');
     await app.run(page.fill('input[type=password]', typedKey));
     await app.screenshot('integrations-dialog');
     await app.waitFor(page.clickButton('Add API Key'));

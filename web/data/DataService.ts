@@ -1,7 +1,7 @@
 import { APP_UUID } from '@/shared/settings';
 import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
 import { invokeKevra } from '@/shared/kevra/invokeKevra';
-import { KevraFetchError } from '@/shared/kevra/KevraFetchError';
+import { AppError } from '@/shared/errors/AppError';
 import { paginateKevraResource } from '@/shared/kevra/paginateKevraResource';
 import type { KevraQuery, KevraRecord, KevraResource } from '@/shared/kevra/types';
 import { normalizeDealToEUR } from './eur/dealToEUR';
@@ -210,7 +210,7 @@ export class DataService {
           const record = await this.readOne<KevraRecord>(resource, id);
           if (record) found.set(id, record);
         } catch (error) {
-          if (error instanceof KevraFetchError && error.status === 404) continue;
+          if (error instanceof AppError && error.status === 404) continue;
           console.error(`Failed to fetch ${noun} ${id}:`, error);
           failed = true;
         }

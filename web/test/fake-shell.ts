@@ -1,12 +1,14 @@
 // A stand-in for the desktop shell's command bridge in jsdom tests: answers
 // is_desktop and the store commands from memory and records every call.
+import { expect } from 'vitest';
+
 type Message = { cmd: string; args: Record<string, unknown> };
 type Reply = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 export interface FakeShell {
   calls: Message[];
   files: Map<string, Record<string, unknown>>;
-  failNext: (command: string, error: string) => void;
+  failNext: (command: string, error: unknown) => void;
   handlers: Map<string, (args: Record<string, unknown>) => unknown>;
   uninstall: () => void;
 }
@@ -15,7 +17,7 @@ export function installFakeShell(): FakeShell {
   const calls: Message[] = [];
   const files = new Map<string, Record<string, unknown>>();
   const open = new Map<number, { path: string; data: Record<string, unknown> }>();
-  const failures = new Map<string, string>();
+  const failures = new Map<string, unknown>();
   let nextRid = 1;
   const handlers = new Map<string, (args: Record<string, unknown>) => unknown>([
     ['is_desktop', () => true],
@@ -49,8 +51,8 @@ export function installFakeShell(): FakeShell {
   const postMessage = async (message: Message): Promise<Reply> => {
     calls.push(message);
     await Promise.resolve();
-    const failure = failures.get(message.cmd);
-    if (failure !== undefined) {
+    if (failures.has(message.cmd)) {
+      const failure = failures.get(message.cmd);
       failures.delete(message.cmd);
       return { ok: false, error: failure };
     }
@@ -68,3 +70,6 @@ export function installFakeShell(): FakeShell {
     uninstall: () => delete (window as unknown as { webkit?: unknown }).webkit,
   };
 }
+
+// What the page's code receives when the shell rejects a command with `text`.
+export const shellFailure = (text: string) => expect.objectContaining({ name: 'AppError', kind: 'shell', message: text });

@@ -1,4 +1,5 @@
 import type { DataLayerApi } from '@/data/layer/DataLayer';
+import { AppError } from '@/shared/errors/AppError';
 import { isNumber } from '@/data/layer/eventSelection';
 import type { DealRecord, EventRecord, LocationRecord, ProjectRecord } from '@/data/records';
 import { isActive } from './activeEvents';
@@ -86,7 +87,7 @@ export class WorldLensService {
     } catch (error) {
       // The data layer's own wording is not for the lens.
       console.error('Failed to load data for World lens:', error);
-      throw new Error(WORLD_DATA_FAILURE);
+      throw new AppError(error instanceof AppError ? error.kind : 'service', WORLD_DATA_FAILURE, { cause: error });
     }
   }
 

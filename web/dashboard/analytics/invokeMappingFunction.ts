@@ -11,6 +11,6 @@ export async function invokeMappingFunction(name: MappingFunction, countries: re
   const token = data.session?.access_token;
   const headers: Record<string, string> = token ? { Authorization: `Bearer ${token}` } : {};
   const outcome = await invokeWithTimeLimit(centralAuthClient, name, { countries }, headers);
-  if (outcome.error) throw new Error(outcome.error.message);
+  if (outcome.error) throw outcome.error;
   return isNameMapping(outcome.data) ? outcome.data : {};
 }

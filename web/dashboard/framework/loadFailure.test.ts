@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { KevraFetchError } from '@/shared/kevra/KevraFetchError';
+import { AppError } from '@/shared/errors/AppError';
 import { describeLoadFailure } from './loadFailure';
 
 describe('describeLoadFailure', () => {
@@ -23,9 +23,27 @@ describe('describeLoadFailure', () => {
     [404, 'Failed to fetch events (ID: 500): Not Found (404)', 'Data not found'],
     [500, 'Failed to fetch deals (ID: 404): Internal Server Error (500)', 'Server error'],
     [401, 'Unauthorized', 'Authentication required'],
+    [403, 'Failed to fetch deals (ID: 401): Forbidden (403)', 'Permission denied'],
+    [401, 'Failed to fetch projects (ID: 404500): Unauthorized (401)', 'Authentication required'],
     [503, 'Failed to fetch events: Service Unavailable', 'Failed to fetch events: Service Unavailable'],
+    [502, 'HTTP 502 after 500 ms', 'HTTP 502 after 500 ms'],
+    [429, 'Not Found in the rate table', 'Not Found in the rate table'],
+    [504, 'Failed to fetch events: Request timeout', 'Connection error'],
   ])('an agency read failed with status %i and "%s" gives "%s"', (status, message, error) => {
-    expect(describeLoadFailure(new KevraFetchError(message, status)).error).toBe(error);
+    expect(describeLoadFailure(new AppError('service', message, { status })).error).toBe(error);
+  });
+
+  it.each([
+    [new AppError('timeout', 'Failed to fetch events: Request timeout'), 'Connection error'],
+    [new AppError('no-session', 'No active session'), 'No active session'],
+    [new AppError('service', 'Failed to fetch events: Internal Server Error (500)'), 'Server error'],
+  ])('a failure without an answer is read from its text: %s', (failure, error) => {
+    expect(describeLoadFailure(failure).error).toBe(error);
+  });
+
+  it('reads a status only from the error type the transport makes', () => {
+    const lookalike = Object.assign(new Error('HTTP 404 after 500 ms'), { status: 404 });
+    expect(describeLoadFailure(lookalike).error).toBe('Server error');
   });
 
   it('reads the message of a plain object as of an error', () => {

@@ -1,3 +1,5 @@
+import { AppError } from '@/shared/errors/AppError';
+
 export interface LoadFailure {
   error: string;
   errorDetails: string;
@@ -37,23 +39,24 @@ const KNOWN_FAILURES: KnownFailure[] = [
   },
 ];
 
-function field<T>(error: unknown, name: string, type: 'string' | 'number'): T | null {
+function messageOf(error: unknown): string | null {
   if (!error || typeof error !== 'object') return null;
-  const value = (error as Record<string, unknown>)[name];
-  return typeof value === type ? (value as T) : null;
+  const message = (error as { message?: unknown }).message;
+  return typeof message === 'string' ? message : null;
 }
 
 // The short title and detail line a lens shows; the raw error goes only to
-// the console. The HTTP status of a failed agency read decides when there
-// is one: its text may hold other numbers ("HTTP 404 after 500 ms", an id
-// of 500). Only without a status is the text searched.
+// the console. When the service answered, its status decides the status
+// rows: the text may hold other numbers ("HTTP 404 after 500 ms", an id of
+// 500). The text is searched for a status only when there was no answer.
 export function describeLoadFailure(error: unknown): LoadFailure {
-  const message = field<string>(error, 'message', 'string');
+  const message = messageOf(error);
   if (message === null) return { error: 'Failed to load data', errorDetails: 'An unexpected error occurred.' };
-  const status = field<number>(error, 'status', 'number');
-  const known =
-    status !== null
-      ? KNOWN_FAILURES.find((entry) => entry.status === status)
-      : KNOWN_FAILURES.find(({ markers }) => markers.some((marker) => message.includes(marker)));
+  const status = error instanceof AppError ? error.status : undefined;
+  const known = KNOWN_FAILURES.find((entry) =>
+    status !== undefined && entry.status !== undefined
+      ? entry.status === status
+      : entry.markers.some((marker) => message.includes(marker)),
+  );
   return known ? { ...known.failure } : { error: message, errorDetails: message };
 }

@@ -1,6 +1,7 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { GlobalRefreshProvider, useGlobalRefresh } from '@/data/GlobalRefreshProvider';
+import { AppError } from '@/shared/errors/AppError';
 import { LensCacheProvider, useLensCache } from './LensCacheProvider';
 import { renderSignedIn, resetStorage } from './test-support/session';
 import type { LensFilters } from './types';
@@ -96,6 +97,14 @@ describe('loads at start', () => {
     expect(lens).toMatchObject({ data: 'fresh', loading: false, error: null, lastCachedAt: new Date('2025-05-01T12:00:00Z') });
     expect(cache.getCache(LENS)?.data).toBe('fresh');
     expect(errors).toEqual([]);
+  });
+
+  it('titles a failure by the status the transport gave it, whatever its text', async () => {
+    await mountLens();
+    const failure = new AppError('service', 'Failed to fetch events (ID: 500): Not Found (404)', { status: 404 });
+    await source.calls[1].reject(failure);
+    expect(lens).toMatchObject({ error: 'Data not found', errorDetails: 'The requested data could not be found.' });
+    expect(errors).toEqual([[`Failed to load data for lens ${LENS}:`, failure]]);
   });
 
   it('shows a fresh entry at once and still fetches past it', async () => {

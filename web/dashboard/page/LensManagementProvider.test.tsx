@@ -2,7 +2,7 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IntegrationRecord } from '@/shared/integrations/types';
-import { installFakeShell, type FakeShell } from '@/test/fake-shell';
+import { installFakeShell, shellFailure, type FakeShell } from '@/test/fake-shell';
 import { renderSignedIn, resetStorage } from '../framework/test-support/session';
 import type { LensInstance } from '../framework/types';
 import { useLensManagement, type LensManagementContextValue } from './lensManagementContext';
@@ -94,7 +94,7 @@ describe('loading a user list', () => {
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own, dashboard_lens_instances: legacy });
     shell.failNext('plugin:store|delete', 'store busy');
     await mount('u1');
-    await waitFor(() => expect(logged).toHaveBeenCalledWith('Failed to clean up legacy lens keys:', 'store busy'));
+    await waitFor(() => expect(logged).toHaveBeenCalledWith('Failed to clean up legacy lens keys:', shellFailure('store busy')));
     expect(lenses.lensInstances).toEqual(own);
   });
 });

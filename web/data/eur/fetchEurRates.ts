@@ -8,6 +8,6 @@ export async function fetchEurRates(codes: string[]): Promise<FxAnswer> {
   const token = data.session?.access_token;
   const headers: Record<string, string> = token ? { Authorization: `Bearer ${token}` } : {};
   const outcome = await invokeWithTimeLimit(centralAuthClient, 'convert-currencies', { base: 'EUR', currencies: codes }, headers);
-  if (outcome.error) throw new Error(outcome.error.message);
+  if (outcome.error) throw outcome.error;
   return (outcome.data ?? {}) as FxAnswer;
 }

@@ -1,6 +1,7 @@
 // The agency transport and data service against the account-service stand-in,
 // through the application's own client library.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { AppError } from '@/shared/errors/AppError';
 import { connectToStandin, demoDataset, kevraCalls } from './standinSession';
 
 let env: Awaited<ReturnType<typeof connectToStandin>>;
@@ -70,6 +71,16 @@ describe('agency data service against the stand-in', () => {
     );
   });
 
+  it.each([
+    [404, 'Failed to fetch events: Not Found (404)'],
+    [502, 'Failed to fetch events: Edge Function returned a non-2xx status code'],
+  ])('a list read refused with status %i fails with that status and its text', async (status, message) => {
+    await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status, times: 1 }]);
+    const failure = await env.service.getEvents(busyMonth).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(AppError);
+    expect(failure).toMatchObject({ kind: 'service', status, message });
+  });
+
   it('answers deals by ids in input order, in EUR, with one rate request per currency set', async () => {
     const dataset = demoDataset();
     const usd = dataset.deals.find((d) => d.currency?.toUpperCase() === 'USD')!;
@@ -124,6 +135,7 @@ describe('agency data service against the stand-in', () => {
     await env.client.auth.signOut({ scope: 'local' });
     try {
       await expect(env.service.getEvents(busyMonth)).rejects.toThrow('No active session');
+      await expect(env.service.getEvents(busyMonth)).rejects.toMatchObject({ kind: 'no-session' });
       expect(await kevraCalls(env.standin)).toEqual([]);
     } finally {
       await env.client.auth.setSession({ access_token: data.session!.access_token, refresh_token: data.session!.refresh_token });

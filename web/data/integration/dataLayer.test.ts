@@ -64,7 +64,11 @@ describe('data layer against the stand-in', () => {
       { Authorization: `Bearer ${data.session!.access_token}` },
       300,
     );
-    expect(outcome).toEqual({ data: null, error: { message: 'Request timeout' } });
+    expect(outcome).toEqual({
+      data: null,
+      error: expect.objectContaining({ name: 'AppError', kind: 'timeout', message: 'Request timeout' }),
+    });
+    expect(outcome.error!.status).toBeUndefined();
     await env.standin.clearSwitches();
   });
 });

@@ -1,3 +1,4 @@
+import { AppError } from '@/shared/errors/AppError';
 import { isDateText, monthsInRange, monthWindow, type DateRange, type MonthKey } from '../dates';
 import type { DataFilters } from '../filters';
 import type {
@@ -56,10 +57,10 @@ interface RangeRead {
 // Bounds must name calendar dates: a text the date panel let through with a
 // short year would otherwise stand for the current month, or for no bound.
 // The message names the bound, not its digits: the lens reads status codes
-// such as 500 or 404 out of error messages.
+// such as 500 or 404 out of the text of a failure that has no status.
 function checkedBound(text: string | null | undefined, bound: 'start' | 'end'): string | null {
   if (!text) return null;
-  if (!isDateText(text)) throw new Error(`Invalid date range: the ${bound} date is not a date`);
+  if (!isDateText(text)) throw new AppError('invalid-input', `Invalid date range: the ${bound} date is not a date`);
   return text;
 }
 

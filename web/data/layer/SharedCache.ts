@@ -1,3 +1,4 @@
+import { AppError } from '@/shared/errors/AppError';
 import { FAILURE_THROTTLE_MS, FRESH_MS, THROTTLED_MESSAGE } from './freshness';
 
 // Reads values for a list of keys in one go: one answer per key, in key
@@ -20,6 +21,7 @@ interface Entry<V> {
 }
 
 const ignore = () => undefined;
+const throttled = () => new AppError('throttled', THROTTLED_MESSAGE);
 
 // The data layer's one kind of cache: values (and keys found without one)
 // that stay fresh for five minutes, reads under way shared per key between callers, and a short throttle on keys
@@ -38,7 +40,7 @@ export class SharedCache<K, V> {
   // fresh value, the read under way, or a new read of it alone.
   load(key: K, notes: LoadNotes<K> = {}): Promise<V | null> {
     const now = Date.now();
-    if (this.isThrottled(key, now)) return Promise.reject(new Error(THROTTLED_MESSAGE));
+    if (this.isThrottled(key, now)) return Promise.reject(throttled());
     const entry = this.entries.get(key);
     if (entry !== undefined && now - entry.fetchedAt < FRESH_MS) {
       notes.hit?.(key, now - entry.fetchedAt);
@@ -75,7 +77,7 @@ export class SharedCache<K, V> {
     for (const key of keys) {
       const entry = this.entries.get(key);
       if ((entry !== undefined && now - entry.fetchedAt < FRESH_MS) || this.underWay.has(key)) continue;
-      if (this.isThrottled(key, now)) throw new Error(THROTTLED_MESSAGE);
+      if (this.isThrottled(key, now)) throw throttled();
       (toRead ??= new Set()).add(key);
     }
     if (toRead !== null) this.startRead([...toRead]);

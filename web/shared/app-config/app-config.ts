@@ -1,5 +1,6 @@
 import { centralAuthClient } from '../auth/client';
-import type { DataResult, ServiceError } from '../auth/types';
+import type { DataResult } from '../auth/types';
+import { serviceError } from '../errors/AppError';
 
 // The answer of "fetch-app-config"; further members are kept and not read.
 export interface AppConfig {
@@ -16,22 +17,16 @@ export interface MemberRecord {
   [column: string]: unknown;
 }
 
-function asError(error: unknown): ServiceError {
-  return error && typeof error === 'object' && 'message' in error
-    ? (error as ServiceError)
-    : { message: String(error) };
-}
-
 export async function getBasicAppInfo(appIdentifier: string): Promise<DataResult<AppConfig>> {
-  const { data, error } = await centralAuthClient.functions.invoke<AppConfig>('fetch-app-config', {
+  const { data, error, response } = await centralAuthClient.functions.invoke<AppConfig>('fetch-app-config', {
     body: { appIdentifier },
   });
-  if (error) return { data: null, error: asError(error) };
+  if (error) return { data: null, error: serviceError(error, response?.status) };
   return { data: data ?? null, error: null };
 }
 
 export async function getMember(userId: string): Promise<DataResult<MemberRecord>> {
   const { data, error } = await centralAuthClient.from('members').select('*').eq('id', userId).single();
-  if (error) return { data: null, error: asError(error) };
+  if (error) return { data: null, error: serviceError(error) };
   return { data: data as MemberRecord, error: null };
 }

@@ -1,32 +1,28 @@
 import type { Session } from '@supabase/supabase-js';
 import { centralAuthClient, clearAuthSession } from './client';
-import type { AuthUser, DataResult, ServiceError } from './types';
+import { type AppError, serviceError } from '../errors/AppError';
+import type { AuthUser, DataResult } from './types';
 
 export function toAuthUser(session: Session | null | undefined): AuthUser | null {
   if (!session?.user) return null;
   return { id: session.user.id, email: session.user.email ?? '', access_token: session.access_token };
 }
 
-function asServiceError(error: unknown): ServiceError {
-  if (error && typeof error === 'object' && 'message' in error) return error as ServiceError;
-  return { message: String(error) };
-}
-
 export async function signInWithOtp(email: string): Promise<DataResult<unknown>> {
   const { data, error } = await centralAuthClient.auth.signInWithOtp({ email, options: { shouldCreateUser: true } });
-  return { data, error: error ? asServiceError(error) : null };
+  return { data, error: error ? serviceError(error) : null };
 }
 
-export async function verifyOtp(email: string, token: string): Promise<{ user: AuthUser | null; error: ServiceError | null }> {
+export async function verifyOtp(email: string, token: string): Promise<{ user: AuthUser | null; error: AppError | null }> {
   const { data, error } = await centralAuthClient.auth.verifyOtp({ email, token, type: 'email' });
-  if (error) return { user: null, error: asServiceError(error) };
+  if (error) return { user: null, error: serviceError(error) };
   return { user: toAuthUser(data.session), error: null };
 }
 
-export async function signOut(): Promise<{ error: ServiceError | null }> {
+export async function signOut(): Promise<{ error: AppError | null }> {
   clearAuthSession();
   const { error } = await centralAuthClient.auth.signOut();
-  return { error: error ? asServiceError(error) : null };
+  return { error: error ? serviceError(error) : null };
 }
 
 export async function getSession(): Promise<AuthUser | null> {
@@ -40,11 +36,11 @@ export async function refreshSession(): Promise<AuthUser | null> {
   return toAuthUser(data.session);
 }
 
-export async function checkUserExists(email: string): Promise<{ exists: boolean; error: ServiceError | null }> {
+export async function checkUserExists(email: string): Promise<{ exists: boolean; error: AppError | null }> {
   const { data, error } = await centralAuthClient.rpc('check_user_exists', { email_input: email });
   if (error) {
     console.error('Error checking user existence:', error);
-    return { exists: false, error: asServiceError(error) };
+    return { exists: false, error: serviceError(error) };
   }
   return { exists: data === true, error: null };
 }

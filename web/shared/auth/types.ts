@@ -1,3 +1,5 @@
+import type { AppError } from '../errors/AppError';
+
 // The signed-in user as the page sees it: a snapshot taken when the session
 // was read or the code was verified. Requests that need a current bearer
 // token take it from the account client's session instead.
@@ -7,13 +9,9 @@ export interface AuthUser {
   access_token: string;
 }
 
-// An error as the account service reports it; tables add a code.
-export interface ServiceError {
-  message: string;
-  code?: string;
-}
-
+// The answer of an account-service wrapper, which never throws for a
+// service error.
 export interface DataResult<T> {
   data: T | null;
-  error: ServiceError | null;
+  error: AppError | null;
 }

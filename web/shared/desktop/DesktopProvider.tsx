@@ -19,8 +19,8 @@ export function DesktopProvider({ children }: { children: ReactNode }) {
     (async () => {
       let isDesktop = false;
       try {
-        const { invoke } = await import('./invoke');
-        isDesktop = (await invoke<unknown>('is_desktop')) === true;
+        const { runCommand } = await import('./command');
+        isDesktop = (await runCommand<unknown>('is_desktop')) === true;
       } catch {
         isDesktop = false; // no bridge: a plain browser
       }

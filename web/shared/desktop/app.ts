@@ -1,6 +1,6 @@
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // The application's identity as the shell reports it.
-export const getVersion = () => invoke<string>('plugin:app|version');
-export const getName = () => invoke<string>('plugin:app|name');
-export const getIdentifier = () => invoke<string>('plugin:app|identifier');
+export const getVersion = () => runCommand<string>('plugin:app|version');
+export const getName = () => runCommand<string>('plugin:app|name');
+export const getIdentifier = () => runCommand<string>('plugin:app|identifier');

@@ -1,5 +1,5 @@
 import { base64ToBytes, bytesToBase64 } from './base64';
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // The web's fetch interface over the desktop shell's HTTP service, for the
 // few requests that must not go through the web view's own networking.
@@ -27,7 +27,7 @@ const droppedBodies =
   typeof FinalizationRegistry === 'undefined'
     ? null
     : new FinalizationRegistry<number>((rid) => {
-        void invoke('plugin:http|fetch_cancel_body', { rid }).catch(() => {});
+        void runCommand('plugin:http|fetch_cancel_body', { rid }).catch(() => {});
       });
 
 async function requestBytes(body: BodyInit | null | undefined): Promise<string | null> {
@@ -40,7 +40,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   const signal = init.signal;
   if (signal?.aborted) throw new DOMException('The request was aborted', 'AbortError');
   const headers = Array.from(new Headers(init.headers).entries());
-  const rid = await invoke<number>('plugin:http|fetch', {
+  const rid = await runCommand<number>('plugin:http|fetch', {
     clientConfig: {
       method: (init.method ?? 'GET').toUpperCase(),
       url: String(input),
@@ -49,11 +49,11 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
     },
   });
 
-  const cancelRequest = () => void invoke('plugin:http|fetch_cancel', { rid }).catch(() => {});
+  const cancelRequest = () => void runCommand('plugin:http|fetch_cancel', { rid }).catch(() => {});
   signal?.addEventListener('abort', cancelRequest, { once: true });
   let answer: SendAnswer;
   try {
-    answer = await invoke<SendAnswer>('plugin:http|fetch_send', { rid });
+    answer = await runCommand<SendAnswer>('plugin:http|fetch_send', { rid });
   } finally {
     signal?.removeEventListener('abort', cancelRequest);
   }
@@ -63,7 +63,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   const settled = {}; // forgets the stream in droppedBodies once the shell is done with its body
   const cancelBody = async (): Promise<void> => {
     droppedBodies?.unregister(settled);
-    await invoke('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
+    await runCommand('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
   };
   let bodyController: ReadableStreamDefaultController<Uint8Array> | undefined;
   const stream = NULL_BODY_STATUSES.includes(answer.status)
@@ -74,7 +74,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
         },
         async pull(controller) {
           try {
-            const piece = await invoke<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
+            const piece = await runCommand<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
             if (piece.data.length > 0) controller.enqueue(base64ToBytes(piece.data));
             if (piece.done) {
               droppedBodies?.unregister(settled);

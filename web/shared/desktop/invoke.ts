@@ -84,7 +84,8 @@ function asBytes(args: InvokeArgs): Uint8Array | null {
 
 // Resolves with the command's answer; rejects with the command's error value
 // (a text for every command of this shell, also for arguments that cannot be
-// sent), or with an Error in a plain browser.
+// sent), or with an Error in a plain browser. The web code calls runCommand,
+// which turns these into the page's error type.
 export async function invoke<T>(command: string, args: InvokeArgs = {}): Promise<T> {
   const bridge = shellBridge();
   if (!bridge) throw new Error(DESKTOP_UNAVAILABLE_MESSAGE);

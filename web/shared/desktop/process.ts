@@ -1,10 +1,10 @@
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // Replaces the running application with a fresh start of it.
 export function relaunch(): Promise<void> {
-  return invoke<void>('plugin:process|restart');
+  return runCommand<void>('plugin:process|restart');
 }
 
 export function exit(code = 0): Promise<void> {
-  return invoke<void>('plugin:process|exit', { code });
+  return runCommand<void>('plugin:process|exit', { code });
 }

@@ -1,7 +1,7 @@
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // Opens an http, https, mailto or tel address with the system's default
 // handler (the default browser for web addresses).
 export function open(address: string): Promise<void> {
-  return invoke<void>('plugin:shell|open', { path: address });
+  return runCommand<void>('plugin:shell|open', { path: address });
 }

@@ -1,5 +1,5 @@
 import { Channel } from './channel';
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // The shell's self-update: check the feed, then download, verify and
 // install the release it offers, with progress.
@@ -45,7 +45,7 @@ export class Update {
   }
 
   install(): Promise<void> {
-    return invoke<void>('plugin:updater|install', { rid: this.rid });
+    return runCommand<void>('plugin:updater|install', { rid: this.rid });
   }
 
   downloadAndInstall(onEvent?: (event: DownloadEvent) => void): Promise<void> {
@@ -55,7 +55,7 @@ export class Update {
   private async withProgress(command: string, onEvent?: (event: DownloadEvent) => void): Promise<void> {
     const channel = new Channel<DownloadEvent>(onEvent);
     try {
-      await invoke<void>(command, { rid: this.rid, onEvent: channel.reference });
+      await runCommand<void>(command, { rid: this.rid, onEvent: channel.reference });
     } finally {
       // The events were sent before the answer; let them land first.
       setTimeout(() => channel.close(), 0);
@@ -65,6 +65,6 @@ export class Update {
 
 // A newer release, or null when the feed offers none.
 export async function check(): Promise<Update | null> {
-  const handle = await invoke<UpdateHandle | null>('plugin:updater|check');
+  const handle = await runCommand<UpdateHandle | null>('plugin:updater|check');
   return handle ? new Update(handle) : null;
 }

@@ -1,17 +1,17 @@
-import { invoke } from './invoke';
+import { runCommand } from './command';
 
 // Operations on the page's own window.
 export const currentWindow = {
-  minimize: () => invoke<void>('plugin:window|minimize'),
-  isFullscreen: () => invoke<boolean>('plugin:window|is_fullscreen'),
-  setFullscreen: (value: boolean) => invoke<void>('plugin:window|set_fullscreen', { value }),
-  close: () => invoke<void>('plugin:window|close'),
-  maximize: () => invoke<void>('plugin:window|maximize'),
-  toggleMaximize: () => invoke<void>('plugin:window|toggle_maximize'),
-  isMaximized: () => invoke<boolean>('plugin:window|is_maximized'),
-  isMinimized: () => invoke<boolean>('plugin:window|is_minimized'),
-  startDragging: () => invoke<void>('plugin:window|start_dragging'),
-  title: () => invoke<string>('plugin:window|title'),
+  minimize: () => runCommand<void>('plugin:window|minimize'),
+  isFullscreen: () => runCommand<boolean>('plugin:window|is_fullscreen'),
+  setFullscreen: (value: boolean) => runCommand<void>('plugin:window|set_fullscreen', { value }),
+  close: () => runCommand<void>('plugin:window|close'),
+  maximize: () => runCommand<void>('plugin:window|maximize'),
+  toggleMaximize: () => runCommand<void>('plugin:window|toggle_maximize'),
+  isMaximized: () => runCommand<boolean>('plugin:window|is_maximized'),
+  isMinimized: () => runCommand<boolean>('plugin:window|is_minimized'),
+  startDragging: () => runCommand<void>('plugin:window|start_dragging'),
+  title: () => runCommand<string>('plugin:window|title'),
 };
 
 // The shell moves the window when the primary button is pressed on an

@@ -132,7 +132,10 @@ describe('account and integrations against the stand-in', () => {
     await standin.setSwitches([{ path: '/rest/v1/salt_table', status: 500 }]);
     const refused = await modules.updateIntegration(created.data!.id, { api_key: 'new-key-99999' });
     await standin.clearSwitches();
-    expect(refused).toEqual({ data: null, error: { message: 'Failed to encrypt API key' } });
+    expect(refused).toEqual({
+      data: null,
+      error: expect.objectContaining({ name: 'AppError', kind: 'service', message: 'Failed to encrypt API key' }),
+    });
   });
 
   it('lists an active share made with the user and leaves out an expired one', async () => {

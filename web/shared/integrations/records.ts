@@ -1,9 +1,10 @@
 import { centralAuthClient } from '../auth/client';
-import type { DataResult, ServiceError } from '../auth/types';
-import { invoke } from '../desktop/invoke';
+import type { DataResult } from '../auth/types';
+import { runCommand } from '../desktop/command';
+import { AppError, serviceError } from '../errors/AppError';
 import { MASKED_API_KEY, type EncryptedApiKey, type IntegrationRecord, type SaltRecord } from './types';
 
-const ENCRYPTION_FAILED: ServiceError = { message: 'Failed to encrypt API key' };
+const ENCRYPTION_FAILED = 'Failed to encrypt API key';
 
 export interface NewIntegration {
   user_id: string;
@@ -19,9 +20,9 @@ function masked(row: IntegrationRecord): IntegrationRecord {
   return { ...row, api_key: MASKED_API_KEY };
 }
 
-function result(data: unknown, error: ServiceError | null): DataResult<IntegrationRecord> {
+function result(data: unknown, error: unknown): DataResult<IntegrationRecord> {
   if (data && !error) return { data: masked(data as IntegrationRecord), error: null };
-  return { data: (data as IntegrationRecord | null) ?? null, error };
+  return { data: (data as IntegrationRecord | null) ?? null, error: error ? serviceError(error) : null };
 }
 
 export async function getLatestSalt(): Promise<SaltRecord | null> {
@@ -34,29 +35,30 @@ export async function getLatestSalt(): Promise<SaltRecord | null> {
   return data[0] as SaltRecord;
 }
 
-// Encrypts through the desktop shell's native command; null when there is no
-// salt or no shell. The key itself never reaches a log line.
-export async function encryptKeyForStorage(plain: string): Promise<EncryptedApiKey | null> {
+// Encrypts through the desktop shell's native command. Every failure (no
+// salt, no shell, a refusal of the command) reads "Failed to encrypt API key";
+// the key itself never reaches a log line.
+export async function encryptKeyForStorage(plain: string): Promise<DataResult<EncryptedApiKey>> {
   const salt = await getLatestSalt();
-  if (!salt) return null;
+  if (!salt) return { data: null, error: new AppError('service', ENCRYPTION_FAILED) };
   try {
-    const [encryptedKey, saltVersion] = await invoke<[string, string]>('encrypt_api_key', {
+    const [encryptedKey, saltVersion] = await runCommand<[string, string]>('encrypt_api_key', {
       plain,
       salt: salt.salt,
       version: salt.salt_version,
     });
-    return { encryptedKey, saltVersion };
+    return { data: { encryptedKey, saltVersion }, error: null };
   } catch (error) {
     console.error('Desktop encryption failed:', error);
-    return null;
+    return { data: null, error: serviceError(error).withMessage(ENCRYPTION_FAILED) };
   }
 }
 
 export async function updateIntegration(id: string, updates: IntegrationUpdates): Promise<DataResult<IntegrationRecord>> {
   const changes: IntegrationUpdates = { ...updates };
   if (changes.api_key) {
-    const encrypted = await encryptKeyForStorage(changes.api_key);
-    if (!encrypted) return { data: null, error: ENCRYPTION_FAILED };
+    const { data: encrypted, error } = await encryptKeyForStorage(changes.api_key);
+    if (!encrypted) return { data: null, error };
     changes.api_key = encrypted.encryptedKey;
     changes.salt_version = encrypted.saltVersion;
   } else {
@@ -69,8 +71,8 @@ export async function updateIntegration(id: string, updates: IntegrationUpdates)
 // Saves into the user's one active record of the platform, or inserts a new
 // record when there is none or several.
 export async function createIntegration(record: NewIntegration): Promise<DataResult<IntegrationRecord>> {
-  const encrypted = await encryptKeyForStorage(record.api_key);
-  if (!encrypted) return { data: null, error: ENCRYPTION_FAILED };
+  const { data: encrypted, error: encryptionError } = await encryptKeyForStorage(record.api_key);
+  if (!encrypted) return { data: null, error: encryptionError };
 
   const existing = await centralAuthClient
     .from('integrations')
@@ -102,11 +104,11 @@ export async function createIntegration(record: NewIntegration): Promise<DataRes
   return result(data, error);
 }
 
-export async function deleteIntegration(id: string): Promise<{ error: ServiceError | null }> {
+export async function deleteIntegration(id: string): Promise<{ error: AppError | null }> {
   const shares = await centralAuthClient.from('integration_shares').delete().eq('integration_id', id);
   if (shares.error) console.error('Failed to delete integration shares:', shares.error);
   const invitations = await centralAuthClient.from('integration_invitations').delete().eq('integration_id', id);
   if (invitations.error) console.error('Failed to delete integration invitations:', invitations.error);
   const { error } = await centralAuthClient.from('integrations').delete().eq('id', id);
-  return { error: error ?? null };
+  return { error: error ? serviceError(error) : null };
 }

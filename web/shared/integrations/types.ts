@@ -1,3 +1,5 @@
+import type { AppError } from '../errors/AppError';
+
 export const MASKED_API_KEY = '********';
 
 // A row of "integrations" as the page holds it, plus the fields that only
@@ -32,7 +34,9 @@ export interface EncryptedApiKey {
   saltVersion: string;
 }
 
+// A refused key: `error.message` is the text shown, `error.status` the
+// platform's answer when there was one.
 export interface ValidationResult {
   success: boolean;
-  error?: string;
+  error?: AppError;
 }

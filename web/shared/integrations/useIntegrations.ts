@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useAuth } from '../auth/AuthProvider';
 import { centralAuthClient } from '../auth/client';
+import { serviceError } from '../errors/AppError';
 import { MASKED_API_KEY, type IntegrationRecord } from './types';
 import { useLatestFetch } from './useLatestFetch';
 
@@ -41,9 +42,9 @@ async function fetchOwned(userId: string, email: string | undefined): Promise<In
   if (error) {
     if (isExpiredSessionError(error)) {
       await centralAuthClient.auth.signOut();
-      throw new Error(SESSION_EXPIRED_MESSAGE);
+      throw serviceError(error).withMessage(SESSION_EXPIRED_MESSAGE);
     }
-    throw new Error(`Failed to fetch owned integrations: ${error.message}`);
+    throw serviceError(error).withMessage(`Failed to fetch owned integrations: ${error.message}`);
   }
   return (data as IntegrationRecord[]).map((row) => ({
     ...row,
@@ -66,7 +67,7 @@ async function fetchShared(userId: string, appId: string): Promise<IntegrationRe
     .or(`expires_at.is.null,expires_at.gt.${new Date().toISOString()}`);
   // A failed shared query fails the whole fetch, like the owned one: going on
   // with an empty list would silently switch the user's selected account.
-  if (error) throw new Error(`Failed to fetch shared integrations: ${error.message}`);
+  if (error) throw serviceError(error).withMessage(`Failed to fetch shared integrations: ${error.message}`);
   const records: IntegrationRecord[] = [];
   for (const share of data as unknown as ShareRow[]) {
     const integration = share.integrations;

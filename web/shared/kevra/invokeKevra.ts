@@ -1,15 +1,16 @@
 import { centralAuthClient } from '../auth/client';
-import { KevraFetchError } from './KevraFetchError';
+import { AppError } from '../errors/AppError';
 import { kevraErrorText } from './kevraErrorText';
 import { invokeWithTimeLimit } from './timedInvoke';
 import type { KevraRequest } from './types';
 
 export const NO_ACTIVE_SESSION = 'No active session';
 
-// One call of "kevra-fetch" with the current session's token, read afresh each time.
+// One call of "kevra-fetch" with the current session's token, read afresh each
+// time. A failure is the transport's error, worded for the resource read.
 export async function invokeKevra(userId: string, appId: string, request: KevraRequest): Promise<unknown> {
   const accessToken = await currentAccessToken();
-  if (!accessToken) throw new KevraFetchError(NO_ACTIVE_SESSION);
+  if (!accessToken) throw new AppError('no-session', NO_ACTIVE_SESSION);
 
   const body: Record<string, unknown> = { userId, appId, resource: request.resource };
   if (request.id) body.id = request.id;
@@ -19,10 +20,8 @@ export async function invokeKevra(userId: string, appId: string, request: KevraR
     Authorization: `Bearer ${accessToken}`,
   });
   if (!outcome.error) return outcome.data;
-  throw new KevraFetchError(
-    kevraErrorText(request.resource, request.id || undefined, outcome.error.message, outcome.status),
-    outcome.status,
-  );
+  const { message, status } = outcome.error;
+  throw outcome.error.withMessage(kevraErrorText(request.resource, request.id || undefined, message, status));
 }
 
 async function currentAccessToken(): Promise<string | null> {

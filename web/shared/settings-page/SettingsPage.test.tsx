@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { signInWithCode, uniqueEmail } from '@/test/accountSession';
-import { installFakeShell, type FakeShell } from '@/test/fake-shell';
+import { installFakeShell, shellFailure, type FakeShell } from '@/test/fake-shell';
 import { startStandin, type RunningStandin } from '@/test/standin';
 import { formatLongDate } from './longDate';
 
@@ -123,7 +123,7 @@ describe('SettingsPage', () => {
     renderPage();
     await screen.findByText('Account');
     await waitFor(() => expect(field('Current Version')).toBe('Not available'));
-    expect(error).toHaveBeenCalledWith('Failed to get app version:', 'no version');
+    expect(error).toHaveBeenCalledWith('Failed to get app version:', shellFailure('no version'));
   });
 
   it('shows the up-to-date sentence for 4 seconds, then offers the check again', async () => {
@@ -189,7 +189,7 @@ describe('SettingsPage', () => {
     expect(screen.queryByText(/^Are you sure\?/)).toBeNull();
     expect(screen.queryByRole('alert')).toBeNull();
     if (failing) {
-      expect(warn).toHaveBeenCalledWith('Failed to clear settings store:', 'disk full');
+      expect(warn).toHaveBeenCalledWith('Failed to clear settings store:', shellFailure('disk full'));
       expect(warn).toHaveBeenCalledWith('Failed to clear localStorage:', expect.objectContaining({ message: 'storage locked' }));
     } else {
       expect(fake.files.get(SETTINGS)).toEqual({});

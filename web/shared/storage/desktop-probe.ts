@@ -1,4 +1,4 @@
-import { invoke } from '../desktop/invoke';
+import { runCommand } from '../desktop/command';
 
 let desktopFlag: boolean | null = null;
 
@@ -9,7 +9,7 @@ export async function probeDesktop(): Promise<boolean> {
   if (desktopFlag !== null) return desktopFlag;
   let answer: boolean;
   try {
-    answer = (await invoke<unknown>('is_desktop')) === true;
+    answer = (await runCommand<unknown>('is_desktop')) === true;
   } catch {
     answer = false;
   }

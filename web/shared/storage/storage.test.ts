@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeShell, type FakeShell } from '../../test/fake-shell';
+import { installFakeShell, shellFailure, type FakeShell } from '../../test/fake-shell';
 import { resetDesktopProbeForTesting } from './desktop-probe';
 import { resetSettingsStoreForTesting } from './settings-store';
 import {
@@ -83,7 +83,7 @@ describe('in the desktop shell', () => {
 
   it('a failed load fails the operation and the next one loads again', async () => {
     shell.failNext('plugin:store|load', 'disk unavailable');
-    await expect(getData('a')).rejects.toBe('disk unavailable');
+    await expect(getData('a')).rejects.toEqual(shellFailure('disk unavailable'));
     await expect(getData('a')).resolves.toBeNull();
     expect(storeCalls().filter((c) => c === 'load')).toHaveLength(2);
   });

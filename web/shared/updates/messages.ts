@@ -1,3 +1,5 @@
+import { AppError } from '../errors/AppError';
+
 export const DESKTOP_ONLY_MESSAGE = 'Updates are only available in the desktop app';
 export const MISSING_VERSION_MESSAGE = 'Invalid update data: missing version';
 export const CHECK_FAILED_MESSAGE = 'Failed to check for updates';
@@ -12,11 +14,13 @@ export const NOT_INSTALLABLE_MESSAGE =
 // signature names another version, say) with this opening.
 export const SHELL_REFUSAL_PREFIX = 'The update was refused: ';
 
-// The shell rejects with a plain text, which the user is not shown unless it
-// is a refusal meant for them; our own failures are Error objects whose
-// message is meant for the user.
+// The shell's rejection text is not shown to the user unless it is a refusal
+// meant for them; our own failures are Error objects whose message is meant
+// for the user.
 export function failureMessage(failure: unknown, fallback: string): string {
+  if (failure instanceof AppError && failure.kind === 'shell') {
+    return failure.message.startsWith(SHELL_REFUSAL_PREFIX) ? failure.message : fallback;
+  }
   if (failure instanceof Error) return failure.message;
-  if (typeof failure === 'string' && failure.startsWith(SHELL_REFUSAL_PREFIX)) return failure;
   return fallback;
 }

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '@/test/fake-shell';
+import { installFakeShell, shellFailure, type FakeShell } from '@/test/fake-shell';
 import { CHANNEL_EVENT } from '../desktop/channel';
 import { DesktopProvider, useDesktop } from '../desktop/DesktopProvider';
 import type { DownloadEvent } from '../desktop/updater';
@@ -118,7 +118,7 @@ describe('useUpdater: checking', () => {
     const { result } = await renderUpdater(true);
     await act(() => result.current.checkForUpdates());
     expect(result.current.error).toEqual({ message: 'Failed to check for updates', code: 'UPDATE_CHECK_FAILED' });
-    expect(console.error).toHaveBeenCalledWith('Update check failed:', 'the update feed answered with status 500');
+    expect(console.error).toHaveBeenCalledWith('Update check failed:', shellFailure('the update feed answered with status 500'));
   });
 });
 
@@ -199,7 +199,7 @@ describe('useUpdater: installing', () => {
       updateInfo: { shouldUpdate: true, version: '0.3.0' },
     });
     expect(commands()).toEqual([CHECK, INSTALL]);
-    expect(console.error).toHaveBeenCalledWith('Update installation failed:', reject ?? expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith('Update installation failed:', reject ? shellFailure(reject) : expect.any(Error));
   });
 
   it('installing before any successful check is refused and changes nothing else', async () => {

@@ -81,7 +81,7 @@ export function useConnectIntegration(
       if (mode === 'own') {
         const validation = await validateApiKey(platform, apiKey);
         if (!validation.success) {
-          setError(validation.error || 'Invalid API key');
+          setError(validation.error?.message || 'Invalid API key');
           return;
         }
         const saved = await createIntegration({

@@ -50,7 +50,7 @@ export function useIntegrationsPage() {
     setError(null);
     try {
       const validation = await validateApiKey(platform, newKey);
-      if (!validation.success) return setError(validation.error || 'Invalid API key');
+      if (!validation.success) return setError(validation.error?.message || 'Invalid API key');
       const saved = await createIntegration({
         user_id: user.id,
         integration_type: 'api_key',
@@ -93,7 +93,7 @@ export function useIntegrationsPage() {
       const record = ownedIntegrations.find((owned) => owned.id === id);
       if (!record) return setError('Integration not found');
       const validation = await validateApiKey(record.integration_platform, editKey);
-      if (!validation.success) return setError(validation.error || 'Invalid API key');
+      if (!validation.success) return setError(validation.error?.message || 'Invalid API key');
       const saved = await updateIntegration(id, { api_key: editKey });
       if (saved.error) return setError('Failed to update API key');
       setEditingId(null);

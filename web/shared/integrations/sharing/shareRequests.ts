@@ -1,4 +1,5 @@
 import { centralAuthClient } from '../../auth/client';
+import { serviceError } from '../../errors/AppError';
 import type { IntegrationInvitation, IntegrationShare, NewShare, ShareChanges, ShareEntry, ShareType } from './shareTypes';
 
 const TABLES: Record<ShareType, string> = { share: 'integration_shares', invitation: 'integration_invitations' };
@@ -28,7 +29,7 @@ export async function fetchShareEntries(integrationId: string, appId: string): P
     .eq('app_id', appId)
     .eq('is_active', true)
     .order('created_at', { ascending: false });
-  if (shares.error) throw new Error(`Failed to fetch shares: ${shares.error.message}`);
+  if (shares.error) throw serviceError(shares.error).withMessage(`Failed to fetch shares: ${shares.error.message}`);
 
   const invitations = await centralAuthClient
     .from('integration_invitations')
@@ -37,7 +38,9 @@ export async function fetchShareEntries(integrationId: string, appId: string): P
     .eq('app_id', appId)
     .eq('status', 'pending')
     .order('created_at', { ascending: false });
-  if (invitations.error) throw new Error(`Failed to fetch invitations: ${invitations.error.message}`);
+  if (invitations.error) {
+    throw serviceError(invitations.error).withMessage(`Failed to fetch invitations: ${invitations.error.message}`);
+  }
 
   const entries: ShareEntry[] = [];
   for (const share of shares.data as IntegrationShare[]) {
@@ -120,7 +123,9 @@ async function shareWithUser(ownerId: string, integrationId: string, sharedWith:
         .insert({ ...changes, integration_id: integrationId, shared_with_user_id: sharedWith, app_id: share.appId })
         .select()
         .single();
-  if (error) throw new Error(`${existing ? 'Failed to reactivate share' : 'Failed to create share'}: ${error.message}`);
+  if (error) {
+    throw serviceError(error).withMessage(`${existing ? 'Failed to reactivate share' : 'Failed to create share'}: ${error.message}`);
+  }
   notify({ shareId: (data as IntegrationShare).id }, 'Failed to send share notification email:');
 }
 
@@ -145,7 +150,9 @@ async function inviteAddress(ownerId: string, integrationId: string, share: NewS
         .select()
         .single();
   if (error) {
-    throw new Error(`${existing ? 'Failed to reactivate invitation' : 'Failed to create invitation'}: ${error.message}`);
+    throw serviceError(error).withMessage(
+      `${existing ? 'Failed to reactivate invitation' : 'Failed to create invitation'}: ${error.message}`,
+    );
   }
   notify({ invitationId: (data as IntegrationInvitation).id }, 'Failed to send invitation email:');
 }
@@ -169,12 +176,12 @@ export async function updateShareRow(type: ShareType, id: string, appId: string,
     else row.status = changes.isActive ? 'pending' : 'expired';
   }
   const { error } = await centralAuthClient.from(TABLES[type]).update(row).eq('id', id).eq('app_id', appId);
-  if (error) throw new Error(`Failed to update ${type}: ${error.message}`);
+  if (error) throw serviceError(error).withMessage(`Failed to update ${type}: ${error.message}`);
 }
 
 // Revoked rows stay in their table so that sharing again reactivates them.
 export async function revokeShareRow(type: ShareType, id: string, appId: string): Promise<void> {
   const row = type === 'share' ? { is_active: false } : { status: 'expired' };
   const { error } = await centralAuthClient.from(TABLES[type]).update(row).eq('id', id).eq('app_id', appId);
-  if (error) throw new Error(`Failed to revoke ${type}: ${error.message}`);
+  if (error) throw serviceError(error).withMessage(`Failed to revoke ${type}: ${error.message}`);
 }

@@ -2,6 +2,7 @@
 
 import { useCallback, useEffect, useState } from 'react';
 import { useAuth } from '../../auth/AuthProvider';
+import { AppError } from '../../errors/AppError';
 import {
   createShareOrInvitation,
   fetchShareEntries,
@@ -68,7 +69,7 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
 
   const createShare = useCallback(
     async (share: NewShare) => {
-      if (!userId) throw new Error('User not authenticated');
+      if (!userId) throw new AppError('no-session', 'User not authenticated');
       setError(null);
       try {
         await createShareOrInvitation(userId, integrationId, share);
