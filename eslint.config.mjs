@@ -19,6 +19,8 @@ export default tseslint.config(
       'dist/',
       'test-artifacts/',
       'web/.next/',
+      'web/cache/',
+      'web/app/fonts/',
       'web/next-env.d.ts',
       // Stand-ins for a Next.js export, served byte for byte by the asset tests.
       'native/tests/fixtures/',
