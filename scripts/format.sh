@@ -8,4 +8,6 @@ cd "$(dirname "$0")/.."
 . scripts/lib/script-sources.sh
 
 npx prettier --write --log-level warn "$PRETTIER_GLOB"
+# A second pass settles the few call chains that the first one splits.
+npx prettier --write --log-level warn "$PRETTIER_GLOB"
 cpp_sources | xargs -0 clang-format -i

@@ -38,8 +38,10 @@ clang_tidy_check() {
   local log status=0
   log="$(mktemp)"
   run-clang-tidy -p build -j "$jobs" -quiet "$PWD/native/src/" >"$log" 2>&1 || status=$?
-  # Only the findings: not the commands or the counts of suppressed warnings.
-  grep -vE '^(clang-tidy|[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy)' "$log" || true
+  # Only the findings, uncoloured (run-clang-tidy always asks for colour):
+  # not the commands or the counts of suppressed warnings.
+  sed 's/\x1b\[[0-9;]*m//g' "$log" |
+    grep -vE '^(clang-tidy|[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy)' || true
   rm -f "$log"
   return "$status"
 }
