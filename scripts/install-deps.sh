@@ -16,6 +16,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev
+  clang-format clang-tidy
 )
 
 apt_install "${APT_PACKAGES[@]}"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: native unit tests (CTest), the web
-# unit tests, the stand-in's tests, and the end-to-end tests in the desktop
-# window (Xvfb) and in Chromium.
+# Installs, builds, runs the linters and format checks (after the build:
+# clang-tidy reads its compile commands), then every test: native unit tests
+# (CTest), the web unit tests, the stand-in's tests, and the end-to-end tests
+# in the desktop window (Xvfb) and in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 . scripts/lib/node-path.sh
 ./scripts/build.sh
+./scripts/lint.sh
 
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
 npx vitest run --config standin/vitest.config.ts

@@ -47,7 +47,7 @@ void encrypt(const shell::Invocation& call, const shell::Responder& responder) {
     }
     values[i] = std::move(*value);
   }
-  auto encrypted = crypto::encrypt_api_key(std::move(values[0]), std::move(values[1]), std::move(values[2]));
+  auto encrypted = crypto::encrypt_api_key(std::move(values[0]), values[1], std::move(values[2]));
   if (!encrypted) {
     responder.reject_message(encrypted.error().message());
     return;

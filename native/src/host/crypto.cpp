@@ -99,7 +99,7 @@ RandomSource set_random_source_for_testing(RandomSource source) {
   return previous;
 }
 
-EncryptResult encrypt_api_key(std::string plain, std::string salt, std::string version) {
+EncryptResult encrypt_api_key(std::string plain, const std::string& salt, std::string version) {
   using Kind = CryptoError::Kind;
   if (plain.empty()) {
     return CryptoError::with_text(Kind::InvalidInput, "Plaintext API key cannot be empty");

@@ -54,7 +54,7 @@ using EncryptResult = shell::Result<EncryptedKey, CryptoError>;
 // Encrypts an integration key: HKDF-SHA256 (salt and input keying material
 // both `salt`, info `version`) gives a 32-byte key for AES-256-GCM; the result
 // is Base64(nonce[12] | ciphertext | tag[16]).
-EncryptResult encrypt_api_key(std::string plain, std::string salt, std::string version);
+EncryptResult encrypt_api_key(std::string plain, const std::string& salt, std::string version);
 
 // Seam for tests: replaces the random source used for nonces. Returns the
 // previous source. A source fills the buffer, or fails with its error

@@ -94,7 +94,7 @@ int run_application(const StartupSteps& steps) {
   if (!job.result) fail_startup(CONTEXT_FAILURE_TEXT);
 
   std::unique_ptr<shell::Platform> platform = steps.make_platform();
-  if (auto ran = builder.run(std::move(*job.result), *platform, steps.on_shell_started); !ran) {
+  if (auto ran = builder.run(*job.result, *platform, steps.on_shell_started); !ran) {
     fail_startup(std::string(RUN_FAILURE_TEXT) + ": " + ran.error().message);
   }
   return 0;

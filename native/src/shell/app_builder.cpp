@@ -34,7 +34,7 @@ std::vector<std::string> AppBuilder::service_keys() const {
   return keys;
 }
 
-Status AppBuilder::run(context::AppContext context, Platform& platform, StartedHook on_started) {
+Status AppBuilder::run(const context::AppContext& context, Platform& platform, StartedHook on_started) {
   std::vector<Service*> services;
   for (const auto& service : core_services_) services.push_back(service.get());
   for (const auto& service : services_) services.push_back(service.get());

@@ -29,7 +29,7 @@ class AppBuilder {
   std::vector<std::string> service_keys() const;
 
   // Fails when the shell could not run.
-  Status run(context::AppContext context, Platform& platform, StartedHook on_started = {});
+  Status run(const context::AppContext& context, Platform& platform, StartedHook on_started = {});
 
  private:
   std::vector<std::unique_ptr<Service>> core_services_;

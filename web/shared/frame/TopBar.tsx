@@ -49,7 +49,6 @@ export function TopBar({
       {full && (
         <div className="flex items-center gap-4">
           <div className="flex h-14 w-14 items-center justify-center">
-            {/* eslint-disable-next-line @next/next/no-img-element */}
             <img src={iconSrc} alt="App icon" className="h-10 w-10 rounded-md" />
           </div>
           <div className="flex items-center gap-2">

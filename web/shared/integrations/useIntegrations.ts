@@ -142,7 +142,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
         setKnownFor(listsKey);
       }
     }
-  }, [userId, email, appId, listsKey]);
+  }, [userId, email, appId, listsKey, startFetch]);
 
   useEffect(() => {
     void refetch();

@@ -1,6 +1,5 @@
 'use client';
 
-/* eslint-disable @next/next/no-img-element */
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useAppConfig } from '../app-config/AppConfigProvider';
 import kevraLogo from './icon-kevra.png';

@@ -1,4 +1,3 @@
-/* eslint-disable @next/next/no-img-element */
 import { Typewriter } from './Typewriter';
 
 export function StepHeader({ iconSrc, name }: { iconSrc: string; name: string }) {

@@ -54,7 +54,7 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
     } finally {
       if (current()) setLoading(false);
     }
-  }, [integrationId, appId]);
+  }, [integrationId, appId, startFetch]);
 
   useEffect(() => {
     void refetch();
@@ -65,7 +65,7 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
     const reported = asError(failure, fallback);
     if (isMounted()) setError(reported);
     throw reported;
-  }, []);
+  }, [isMounted]);
 
   const createShare = useCallback(
     async (share: NewShare) => {

@@ -57,7 +57,7 @@ StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool
       pool_(pool),
       steps_(std::move(steps)) {}
 
-void StoreCollection::load(const std::string& name, Done done) {
+void StoreCollection::load(const std::string& name, const Done& done) {
   auto path = path_of(name);
   if (!path) return done(path.error());
   std::unique_lock lock(mutex_);
@@ -85,7 +85,7 @@ void StoreCollection::load(const std::string& name, Done done) {
   });
 }
 
-void StoreCollection::get_store(const std::string& name, Done done) {
+void StoreCollection::get_store(const std::string& name, const Done& done) {
   auto path = path_of(name);
   std::unique_lock lock(mutex_);
   auto known = path ? rids_.find(*path) : rids_.end();
@@ -107,11 +107,11 @@ void StoreCollection::in_turn(std::uint64_t rid, const Done& done, std::function
   store->queue->push([store, task = std::move(task)] { task(*store); });
 }
 
-void StoreCollection::with_store(std::uint64_t rid, Work work, Done done) {
+void StoreCollection::with_store(std::uint64_t rid, Work work, const Done& done) {
   in_turn(rid, done, [work = std::move(work), done](Store& store) { done(work(store.data)); });
 }
 
-void StoreCollection::save(std::uint64_t rid, Done done) {
+void StoreCollection::save(std::uint64_t rid, const Done& done) {
   in_turn(rid, done, [steps = steps_, done](Store& store) {
     Status written = write_store_file(store.path, store.data, steps);
     if (!written) return done(written.error());
@@ -119,7 +119,7 @@ void StoreCollection::save(std::uint64_t rid, Done done) {
   });
 }
 
-void StoreCollection::reload(std::uint64_t rid, Done done) {
+void StoreCollection::reload(std::uint64_t rid, const Done& done) {
   in_turn(rid, done, [done](Store& store) {
     std::error_code error;
     if (!std::filesystem::exists(store.path, error)) {
@@ -136,7 +136,7 @@ void StoreCollection::reload(std::uint64_t rid, Done done) {
   });
 }
 
-void StoreCollection::refuse(std::uint64_t rid, Error refusal, Done done) {
+void StoreCollection::refuse(std::uint64_t rid, Error refusal, const Done& done) {
   StorePtr store = find(rid);
   if (!store) return done(refusal);
   store->queue->push([refusal = std::move(refusal), done] { done(refusal); });

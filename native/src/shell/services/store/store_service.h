@@ -39,17 +39,17 @@ class StoreCollection {
 
   // Answers the store's id once its file is read; loads it the first time
   // the name is asked for.
-  void load(const std::string& name, Done done);
+  void load(const std::string& name, const Done& done);
   // Answers the id of a store loaded under the name, or null.
-  void get_store(const std::string& name, Done done);
+  void get_store(const std::string& name, const Done& done);
 
   // Runs `work` on the store's contents and answers with its result.
-  void with_store(std::uint64_t rid, Work work, Done done);
-  void save(std::uint64_t rid, Done done);
-  void reload(std::uint64_t rid, Done done);
+  void with_store(std::uint64_t rid, Work work, const Done& done);
+  void save(std::uint64_t rid, const Done& done);
+  void reload(std::uint64_t rid, const Done& done);
   // Answers with `refusal` in the store's turn, so it keeps its place among
   // the store's answers (at once when no store has the id).
-  void refuse(std::uint64_t rid, Error refusal, Done done);
+  void refuse(std::uint64_t rid, Error refusal, const Done& done);
 
   Result<std::filesystem::path> path_of(const std::string& name) const;
 
