@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { isDateText, monthKey, monthsInRange, monthWindow, parseDateTime } from './dates';
-import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from './testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from './testing/timeZone';
 
 restoreTimeZoneAfterEach();
 
 describe.each(TIME_ZONES)('month calendar in %s', (zone) => {
-  beforeEach(() => useTimeZone(zone));
+  beforeEach(() => switchTimeZone(zone));
   afterEach(() => vi.useRealTimers());
 
   it.each([
@@ -50,7 +50,7 @@ describe.each(TIME_ZONES)('month calendar in %s', (zone) => {
 });
 
 describe('parseDateTime', () => {
-  beforeEach(() => useTimeZone('Europe/Berlin'));
+  beforeEach(() => switchTimeZone('Europe/Berlin'));
 
   // Expected instants are built inside the test, once the zone is set.
   it.each([

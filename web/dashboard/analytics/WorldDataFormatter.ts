@@ -63,7 +63,9 @@ function eventDateWriter(): (dateTime: string) => string {
 // two to three times slower to build.
 // The interface of the same name gives the class the record's fields; the
 // constructor sets them in the record's order.
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type, @typescript-eslint/no-unsafe-declaration-merging -- the class takes the record's fields from this interface, and its constructor sets every one of them
 interface DisplayRecord extends EnrichedEventLocation {}
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging -- see the interface above
 class DisplayRecord {
   constructor(event: WorldEvent, formattedRevenue: string, formattedDate: string) {
     this.id = event.id;

@@ -60,7 +60,9 @@ function placesOf(locations: readonly LocationRecord[]): WorldEventLocation[] {
 // Built by a constructor, not an object literal, for the reason given with
 // the formatter's display records: V8 pretenures a literal whose objects
 // survive, and a year of them built in the old generation is slow.
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type, @typescript-eslint/no-unsafe-declaration-merging -- the class takes the record's fields from this interface, and its constructor sets every one of them
 interface WorldEventRecord extends WorldEvent {}
+// eslint-disable-next-line @typescript-eslint/no-unsafe-declaration-merging -- see the interface above
 class WorldEventRecord {
   constructor(event: EventRecord, project: ProjectRecord, place: WorldEventLocation, deal: DealRecord | undefined) {
     this.id = event.id as number;

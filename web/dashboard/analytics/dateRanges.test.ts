@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '@/data/testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/testing/timeZone';
 import {
   enumerateMonthKeys,
   getCurrentMonthRange,
@@ -14,7 +14,7 @@ restoreTimeZoneAfterEach();
 
 describe.each(TIME_ZONES)('analytics calendar in %s', (zone) => {
   beforeEach(() => {
-    useTimeZone(zone);
+    switchTimeZone(zone);
     vi.useFakeTimers({ toFake: ['Date'] });
   });
   afterEach(() => vi.useRealTimers());

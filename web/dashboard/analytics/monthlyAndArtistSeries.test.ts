@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DataLayer } from '@/data/layer/DataLayer';
 import type { DealRecord, EventRecord, ProjectRecord } from '@/data/records';
 import { memorySource } from '@/data/testing/memorySource';
-import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '@/data/testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/testing/timeZone';
 import { ArtistTimeSeriesService, type ArtistSeriesFilters } from './ArtistTimeSeriesService';
 import type { LensFilters } from './lensFilters';
 import { MonthlyStatusRevenueService } from './MonthlyStatusRevenueService';
@@ -64,7 +64,7 @@ afterEach(() => vi.useRealTimers());
 restoreTimeZoneAfterEach();
 
 describe.each(TIME_ZONES)('covered months in %s', (zone) => {
-  beforeEach(() => useTimeZone(zone));
+  beforeEach(() => switchTimeZone(zone));
 
   it('without dates reads and covers the previous, current and next month, the last day of the next included', async () => {
     vi.setSystemTime(new Date(2025, 4, 10, 12));

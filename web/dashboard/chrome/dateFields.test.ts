@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '@/data/testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/testing/timeZone';
 import {
   canSubmit,
   dateRangeMessage,
@@ -22,7 +22,7 @@ function typed(start: string, end: string): DateFields {
 restoreTimeZoneAfterEach();
 
 describe.each(TIME_ZONES)('date panel range check in %s', (zone) => {
-  beforeEach(() => useTimeZone(zone));
+  beforeEach(() => switchTimeZone(zone));
 
   it.each([
     ['01 01 2025', '30 06 2025', 6, null, true],

@@ -110,6 +110,7 @@ export function LensCacheProvider({ children }: { children: ReactNode }) {
   // A new value on every change of the map, so lenses re-read their entry.
   const value = useMemo<LensCacheContextValue>(
     () => ({ getCache, setCache, clearCache, clearAllCaches, isCacheValid }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `cache` is read through the ref; it is listed so that each change makes a new value
     [cache, getCache, setCache, clearCache, clearAllCaches, isCacheValid],
   );
   return <LensCacheContext.Provider value={value}>{children}</LensCacheContext.Provider>;

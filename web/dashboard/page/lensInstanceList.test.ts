@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LensFilters, LensInstance } from '../framework/types';
+import type { LensInstance } from '../framework/types';
 import { createInstance, newInstanceId, withFilters, withState, withTitle, withoutInstance } from './lensInstanceList';
 
 describe('createInstance', () => {

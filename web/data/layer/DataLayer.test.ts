@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EventRecord } from '../records';
 import { monthKey } from '../dates';
 import { gate, memorySource } from '../testing/memorySource';
-import { restoreTimeZoneAfterEach, TIME_ZONES, useTimeZone } from '../testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '../testing/timeZone';
 import { DataLayer } from './DataLayer';
 
 const project = (id: number, archived: unknown = false) => ({ id, title: `Artist ${id}`, archived }) as never;
@@ -30,7 +30,7 @@ const advance = (ms: number) => vi.setSystemTime(Date.now() + ms);
 
 describe('events of a range', () => {
   it.each(TIME_ZONES)('loads each month of the range once and keeps the days of the range, in %s', async (zone) => {
-    useTimeZone(zone);
+    switchTimeZone(zone);
     const { source, calls } = memorySource({
       events: [
         event(1, '2025-03-09T23:59:59'),
@@ -373,13 +373,13 @@ describe('what a range keeps between calls', () => {
   });
 
   it('reads local start times in the time zone of each call', async () => {
-    useTimeZone('UTC');
+    switchTimeZone('UTC');
     const layer = new DataLayer(
       memorySource({ events: [event(1, '2025-04-01T01:00:00'), event(2, '2025-04-30T20:00:00')], projects: [project(1)] })
         .source,
     );
     for (const zone of ['UTC', 'Pacific/Kiritimati', 'Pacific/Pago_Pago']) {
-      useTimeZone(zone);
+      switchTimeZone(zone);
       expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2]);
     }
   });
@@ -436,7 +436,7 @@ describe('events with the month of each start', () => {
   const readable = (start: unknown) => (typeof start === 'string' ? monthKey(start) : null);
 
   it.each(TIME_ZONES)('answers the events of the plain read with the month monthKey reads from each start, in %s', async (zone) => {
-    useTimeZone(zone);
+    switchTimeZone(zone);
     const layer = new DataLayer(byStartText(edgeEvents(400)));
     for (const [range, statuses] of [
       [null, null],
@@ -455,9 +455,9 @@ describe('events with the month of each start', () => {
     ['America/Los_Angeles', '2025-03'],
   ])('reads the month again in the time zone of each call: %s', async (zone, key) => {
     const layer = new DataLayer(byStartText([event(1, '2025-03-31T23:30:00Z')]));
-    useTimeZone('Pacific/Kiritimati');
+    switchTimeZone('Pacific/Kiritimati');
     await layer.getEventsWithMonthKeys(null);
-    useTimeZone(zone);
+    switchTimeZone(zone);
     expect((await layer.getEventsWithMonthKeys(null)).monthKeys).toEqual([key]);
   });
 });

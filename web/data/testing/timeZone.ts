@@ -13,7 +13,7 @@ export const TIME_ZONES = [
 ] as const;
 
 // Node reads TZ afresh whenever it is assigned.
-export function useTimeZone(zone: string): void {
+export function switchTimeZone(zone: string): void {
   process.env.TZ = zone;
 }
 

@@ -33,6 +33,6 @@ export const RosterLens = defineLens<FormattedRoster, ArtistPicks>({
   filters: currentMonthFilters,
   load: async (dataLayer, filters) => RosterFormatter.formatRoster(await new RosterService(dataLayer).getRoster(filters)),
   Body: RosterLensBody,
-  useViewState: useArtistPicks,
+  useViewState: useRosterPicks,
   bindsDataService: true,
 });
