@@ -39,6 +39,9 @@ void TransferLoop::wake() {
 }
 
 void TransferLoop::run() {
+  // Requests reach the loop only once libcurl has loaded, so all this can
+  // still do is the global set-up, off the thread that sent them.
+  static_cast<void>(ensure_curl_initialised());
   TrustStore trust(extra_ca_file_);
   CookieJar jar(cookie_file_);
   CURLM* multi = libcurl().curl_multi_init();
