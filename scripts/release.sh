@@ -153,6 +153,9 @@ out_dir=$(realpath "$out_dir")
 export_dir="$build_dir/export"
 native_dir="$build_dir/native"
 if $test_driver; then program="$native_dir/tests/veltrano_window_harness"; else program="$native_dir/veltrano"; fi
+# The libraries the program opens on first use (libcurl, libsodium,
+# libarchive), linked: ldd and dpkg-shlibdeps see them there.
+late_libraries="$native_dir/veltrano_late_libraries"
 
 # ---- build --------------------------------------------------------------------
 build() {
@@ -177,11 +180,12 @@ build() {
     -DUPDATE_ENDPOINT_HOST="$UPDATE_ENDPOINT_HOST" -DUPDATER_PUBKEY="$UPDATER_PUBKEY" \
     -DKEVRA_API_HOST="$KEVRA_API_HOST" -DAI_API_HOST="$AI_API_HOST" \
     -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" -DVELTRANO_TESTS="$($test_driver && echo ON || echo OFF)" >&2
-  cmake --build "$native_dir" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target "$(basename "$program")" >&2
+  cmake --build "$native_dir" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target "$(basename "$program")" \
+    --target "$(basename "$late_libraries")" >&2
 }
 
 if $repack; then
-  [ -x "$program" ] || fail "nothing to pack again: $program has not been built"
+  [ -x "$program" ] && [ -x "$late_libraries" ] || fail "nothing to pack again: $program has not been built"
 else
   build
 fi
@@ -205,8 +209,14 @@ mkdir -p "$bundle/icons/hicolor/scalable/apps"
 cp native/icons/icon.svg "$bundle/icons/hicolor/scalable/apps/$ID.svg"
 
 # The Debian package of every library the program loads, for install.sh to
-# name what is missing on another machine.
-library_packages "$bundle/veltrano" > "$bundle/required-packages.txt"
+# name what is missing on another machine; those it opens on first use, which
+# ldd does not show, marked "late".
+late_sonames=$("$late_libraries") || fail "the libraries the program opens on first use are not the ones built against"
+{
+  library_packages "$bundle/veltrano"
+  library_packages "$late_libraries" | awk 'NR == FNR { late[$1] = 1; next } $1 in late { print $1, $2, "late" }' \
+    <(printf '%s\n' "$late_sonames") -
+} > "$bundle/required-packages.txt"
 
 # The marker that lets an update replace the installed folder: the
 # identifier, then every file the bundle ships.
@@ -260,13 +270,14 @@ changelog_date=$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")
 fill "$PACKAGING/debian/changelog.in" VERSION "$version" MAINTAINER "$PACKAGE_MAINTAINER" DATE "$changelog_date" |
   gzip -9n > "$deb_root/usr/share/doc/veltrano/changelog.gz"
 
-# Depends, from the libraries the program loads (dpkg-shlibdeps reads the
-# package's name from a control file of its own).
+# Depends, from the libraries the program loads, those it opens on first use
+# included (dpkg-shlibdeps reads the package's name from a control file of its
+# own).
 shlibs_dir="$build_dir/shlibdeps"
 rm -rf "$shlibs_dir"
 mkdir -p "$shlibs_dir/debian"
 printf 'Source: veltrano\n\nPackage: veltrano\nArchitecture: any\n' > "$shlibs_dir/debian/control"
-depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O -e "$deb_root/opt/veltrano/veltrano" 2>/dev/null |
+depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O -e "$deb_root/opt/veltrano/veltrano" -e "$late_libraries" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies for the program"
 

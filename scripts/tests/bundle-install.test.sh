@@ -9,7 +9,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 readonly ID=ai.tirvo.veltrano
 
-# A bundle like the release's, around a program that needs libwidget.so.1.
+# A bundle like the release's, around a program that needs libwidget.so.1 and
+# opens libgadget.so.2 when first needed (so ldd does not show it).
 bundle="$work/veltrano-9.9.9-linux-x86_64"
 mkdir -p "$bundle/icons/hicolor/32x32/apps" "$bundle/icons/hicolor/scalable/apps" "$work/lib"
 echo 'int widget(void) { return 0; }' > "$work/widget.c"
@@ -22,6 +23,8 @@ echo png > "$bundle/icons/hicolor/32x32/apps/$ID.png"
 echo svg > "$bundle/icons/hicolor/scalable/apps/$ID.svg"
 echo "libwidget.so.1 libwidget1" > "$bundle/required-packages.txt"
 echo "libc.so.6 libc6" >> "$bundle/required-packages.txt"
+echo "libgadget.so.2 libgadget2 late" >> "$bundle/required-packages.txt"
+echo "libz.so.1 zlib1g late" >> "$bundle/required-packages.txt"  # found in the loader's cache
 { echo "$ID"; (cd "$bundle" && find . -type f -printf '%P\n' | sort); } > "$bundle/.veltrano-bundle"
 
 home="$work/home"
@@ -36,11 +39,19 @@ before=$(snapshot)
 # 1. A library is missing: the Debian package is named and nothing changes.
 if out=$(HOME="$home" "$bundle/install.sh" 2>&1); then fail "installed without libwidget.so.1"; fi
 grep -q "libwidget.so.1 (Debian package libwidget1)" <<< "$out" || fail "the missing library is not named: $out"
-grep -q "sudo apt install libwidget1" <<< "$out" || fail "the package to install is not named: $out"
+grep -q "libgadget.so.2 (Debian package libgadget2)" <<< "$out" || fail "the late library is not named: $out"
+grep -q "sudo apt install libgadget2 libwidget1" <<< "$out" || fail "the packages to install are not named: $out"
 [ "$(snapshot)" = "$before" ] || fail "the refused install changed the home"
 
-# 2. With the library present it installs the folder, launcher, icons and link.
+# 1b. Only the library opened late is missing: still refused, and only it named.
 export LD_LIBRARY_PATH="$work/lib"
+if out=$(HOME="$home" "$bundle/install.sh" 2>&1); then fail "installed without libgadget.so.2"; fi
+grep -q "libgadget.so.2 (Debian package libgadget2)" <<< "$out" || fail "the late library is not named: $out"
+! grep -qE "libwidget|libz" <<< "$out" || fail "a present library is named missing: $out"
+[ "$(snapshot)" = "$before" ] || fail "the refused install changed the home"
+
+# 2. With the libraries present it installs the folder, launcher, icons and link.
+cc -shared -fPIC -Wl,-soname,libgadget.so.2 -o "$work/lib/libgadget.so.2" "$work/widget.c"
 HOME="$home" "$bundle/install.sh" > "$work/install.log"
 grep -q "Veltrano 9.9.9 is installed in $home/.local/opt/veltrano." "$work/install.log" || fail "$(cat "$work/install.log")"
 diff <(cd "$bundle" && find . | sort) <(cd "$home/.local/opt/veltrano" && find . | sort) || fail "the installed folder differs"

@@ -28,9 +28,30 @@ package_of() {
   awk -v soname="$1" '$1 == soname { print $2 }' "$here/required-packages.txt"
 }
 
+# Whether the dynamic loader finds a library the program opens on first use
+# (ldd does not show those): on LD_LIBRARY_PATH, or in the loader's cache for
+# the architecture of the program's C library.
+loader_finds() {
+  local dir cache libc arch
+  for dir in ${LD_LIBRARY_PATH:+${LD_LIBRARY_PATH//:/ }}; do
+    [ -e "$dir/$1" ] && return 0
+  done
+  cache=$({ /sbin/ldconfig -p || ldconfig -p; } 2>/dev/null) || return 1
+  libc=$({ ldd "$here/veltrano" 2>/dev/null || true; } | awk '$1 == "libc.so.6" { print $3 }')
+  arch=$(awk -v path="$libc" '$1 == "libc.so.6" && $NF == path { print $2; exit }' <<< "$cache")
+  awk -v soname="$1" -v arch="$arch" '$1 == soname && (arch == "" || $2 == arch) { found = 1 } END { exit !found }' \
+    <<< "$cache"
+}
+
 check_libraries() {
   local missing packages=() soname package
-  missing=$({ ldd "$here/veltrano" 2>/dev/null || true; } | awk '/=> not found/ { print $1 }' | sort -u)
+  missing=$(
+    { ldd "$here/veltrano" 2>/dev/null || true; } | awk '/=> not found/ { print $1 }'
+    for soname in $(awk '$3 == "late" { print $1 }' "$here/required-packages.txt"); do
+      loader_finds "$soname" || echo "$soname"
+    done
+  )
+  missing=$(sort -u <<< "$missing")
   [ -z "$missing" ] && return 0
   echo "Veltrano needs shared libraries that this system does not have:" >&2
   for soname in $missing; do

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "shell/net/curl_setup.h"
 #include "test_runtime.h"
 
 namespace veltrano {
@@ -12,6 +13,7 @@ namespace {
 TEST(CookieJar, ASaveThatFailsIsWrittenToStandardError) {
   test::TempDir dir;
   std::ofstream(dir.path() / "a-file") << "in the way of the cache directory";
+  ASSERT_TRUE(shell::ensure_curl_initialised());  // as the transfer loop has, before it makes the jar
   shell::CookieJar jar(dir.path() / "a-file" / ".cookies");
 
   testing::internal::CaptureStderr();

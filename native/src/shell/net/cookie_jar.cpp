@@ -42,16 +42,15 @@ std::string line_from_cookie(const json& cookie) {
 }  // namespace
 
 CookieJar::CookieJar(std::filesystem::path file) : file_(std::move(file)) {
-  ensure_curl_initialised();
-  share_ = curl_share_init();
-  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieJar::lock);
-  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieJar::unlock);
-  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  share_ = libcurl().curl_share_init();
+  libcurl().curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieJar::lock);
+  libcurl().curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieJar::unlock);
+  libcurl().curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  libcurl().curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   load();
 }
 
-CookieJar::~CookieJar() { curl_share_cleanup(share_); }
+CookieJar::~CookieJar() { libcurl().curl_share_cleanup(share_); }
 
 void CookieJar::lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
   static_cast<CookieJar*>(self)->locks_[data].lock();
@@ -60,18 +59,18 @@ void CookieJar::lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
 void CookieJar::unlock(CURL*, curl_lock_data data, void* self) { static_cast<CookieJar*>(self)->locks_[data].unlock(); }
 
 void CookieJar::join(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_SHARE, share_);
-  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on
+  libcurl().curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+  libcurl().curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // turns the cookie engine on
 }
 
 void CookieJar::load() {
   remove_leftover_temporaries(file_);  // of a save that a killed process left unfinished
   auto stored = read_store_file(file_);  // a JSON object {"cookies": [...]}
   if (!stored || !stored->contains("cookies") || !stored->at("cookies").is_array()) return;
-  CurlEasy handle(curl_easy_init());
+  CurlEasy handle(libcurl().curl_easy_init());
   join(handle.get());
   for (const auto& cookie : stored->at("cookies")) {
-    if (cookie.is_object()) curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, line_from_cookie(cookie).c_str());
+    if (cookie.is_object()) libcurl().curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, line_from_cookie(cookie).c_str());
   }
 }
 
@@ -81,15 +80,15 @@ void CookieJar::persist() {
 }
 
 Status CookieJar::save() {
-  CurlEasy handle(curl_easy_init());
+  CurlEasy handle(libcurl().curl_easy_init());
   join(handle.get());
   curl_slist* list = nullptr;
-  curl_easy_getinfo(handle.get(), CURLINFO_COOKIELIST, &list);
+  libcurl().curl_easy_getinfo(handle.get(), CURLINFO_COOKIELIST, &list);
   json cookies = json::array();
   for (curl_slist* item = list; item; item = item->next) {
     if (auto cookie = cookie_from_line(item->data)) cookies.push_back(*cookie);
   }
-  curl_slist_free_all(list);
+  libcurl().curl_slist_free_all(list);
   return write_store_file(file_, json{{"cookies", cookies}});
 }
 

@@ -12,7 +12,8 @@ namespace veltrano::shell {
 
 // The HTTP service's cookies: kept by libcurl in a share that every request
 // joins, persisted as a JSON list in one file (".cookies" in the cache
-// directory) after each response.
+// directory) after each response. Made once libcurl is set up
+// (ensure_curl_initialised).
 class CookieJar {
  public:
   explicit CookieJar(std::filesystem::path file);

@@ -18,25 +18,29 @@ std::string read_text(const std::string& path) {
 
 std::string part(CURLU* url, CURLUPart which) {
   char* text = nullptr;
-  if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return "";
+  if (libcurl().curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return "";
   std::string value = text;
-  curl_free(text);
+  libcurl().curl_free(text);
   return value;
 }
 
 }  // namespace
 
-void ensure_curl_initialised() {
+Status ensure_curl_initialised() {
+  auto loaded = load_libcurl();
+  if (!loaded) return loaded.error();
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [curl = *loaded] { curl->curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return ok_status();
 }
 
 Result<CurlUrl> parse_curl_url(const std::string& url) {
   for (unsigned char c : url) {
     if (c < 0x20 || c == 0x7f) return Error{"invalid_url", "invalid URL, it holds a control byte: " + url};
   }
-  CurlUrl handle(curl_url());
-  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+  if (auto loaded = load_libcurl(); !loaded) return loaded.error();
+  CurlUrl handle(libcurl().curl_url());
+  if (libcurl().curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return Error{"invalid_url", "invalid URL: " + url};
   }
   std::string scheme = part(handle.get(), CURLUPART_SCHEME);
@@ -66,23 +70,23 @@ TrustStore::TrustStore(const std::string& extra_ca_file) {
 }
 
 void apply_limits(CURL* handle, const TransferLimits& limits) {
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_limit_bytes_per_s);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.deadline_ms);
+  libcurl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+  libcurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_limit_bytes_per_s);
+  libcurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+  libcurl().curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.deadline_ms);
 }
 
 void TrustStore::apply(CURL* handle) const {
-  curl_easy_setopt(handle, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   if (!bundle_.empty()) {
     curl_blob blob{const_cast<char*>(bundle_.data()), bundle_.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/url_pattern.h"
+#include "shell/libs/curl_library.h"
 #include "shell/result.h"
 
 namespace veltrano::shell {
@@ -35,23 +36,24 @@ struct TransferLimits {
 };
 
 struct CurlEasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { libcurl().curl_easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct CurlSlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { libcurl().curl_slist_free_all(list); }
 };
 using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 
 struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { libcurl().curl_url_cleanup(url); }
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 // Parses an absolute http(s) URL exactly as libcurl will request it, so a
 // scope check on the parts judges the very address that is fetched. A URL
 // with a NUL or another control byte is refused whole, never cut short.
+// Loads libcurl the first time; its failure to load is the error.
 Result<CurlUrl> parse_curl_url(const std::string& url);
 context::UrlParts url_parts(CURLU* url);
 std::string url_text(CURLU* url);
@@ -71,7 +73,9 @@ class TrustStore {
   std::string bundle_;  // PEM text; empty means libcurl's own default
 };
 
-// libcurl's global set-up, once per process.
-void ensure_curl_initialised();
+// Loads libcurl (the first time) and runs its global set-up, once per
+// process. The rest of this file needs libcurl loaded; parse_curl_url loads
+// it itself.
+Status ensure_curl_initialised();
 
 }  // namespace veltrano::shell

@@ -25,8 +25,9 @@ struct HttpOptions {
 // against the call's scope), "fetch_send" runs it on the service's transfer
 // loop and answers the response head, "fetch_read_body" hands out the body
 // piece by piece, "fetch_cancel" and "fetch_cancel_body" stop it. One id
-// names a request from fetch to the end of its body. Nothing of libcurl is
-// set up until the first request is sent.
+// names a request from fetch to the end of its body. libcurl is loaded by
+// the first fetch (which parses its URL) and set up when the first request is
+// sent; a failure to load it is that command's error.
 class HttpService final : public Service {
  public:
   explicit HttpService(HttpOptions options = {}) : options_(std::move(options)) {}

@@ -53,7 +53,7 @@ std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t co
   }
   if (trim(line).empty()) {
     long status = 0;
-    curl_easy_getinfo(transfer->handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+    libcurl().curl_easy_getinfo(transfer->handle_.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return line.size();
     if (auto redirect = transfer->redirect_target(status)) {
       // The next address must pass the same scope before it is asked.
@@ -79,10 +79,10 @@ std::optional<std::string> HttpTransfer::redirect_target(long status) const {
   for (const auto& [name, value] : headers_) {
     if (strcasecmp(name.c_str(), "location") != 0) continue;
     char* effective = nullptr;
-    curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
-    CurlUrl resolved(curl_url());
-    curl_url_set(resolved.get(), CURLUPART_URL, effective ? effective : "", 0);
-    if (curl_url_set(resolved.get(), CURLUPART_URL, value.c_str(), 0) != CURLUE_OK) return value;
+    libcurl().curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
+    CurlUrl resolved(libcurl().curl_url());
+    libcurl().curl_url_set(resolved.get(), CURLUPART_URL, effective ? effective : "", 0);
+    if (libcurl().curl_url_set(resolved.get(), CURLUPART_URL, value.c_str(), 0) != CURLUE_OK) return value;
     return url_text(resolved.get());
   }
   return std::nullopt;
@@ -94,8 +94,8 @@ void HttpTransfer::deliver_head() {
   head_delivered_ = true;
   long status = 0;
   char* effective = nullptr;
-  curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
+  libcurl().curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+  libcurl().curl_easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &effective);
   nlohmann::json headers = nlohmann::json::array();
   for (const auto& [name, value] : headers_) headers.push_back({name, value});
   std::string text = status_text_.empty() ? canonical_reason(status) : status_text_;
@@ -123,47 +123,47 @@ int HttpTransfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, cu
 void HttpTransfer::resume_if_read() {
   if (!paused_ || !body_.has_room()) return;
   paused_ = false;
-  curl_easy_pause(handle_.get(), CURLPAUSE_CONT);
+  libcurl().curl_easy_pause(handle_.get(), CURLPAUSE_CONT);
 }
 
 CURL* HttpTransfer::prepare(const TrustStore& trust, CookieJar& jar, const TransferLimits& limits) {
-  handle_.reset(curl_easy_init());
+  handle_.reset(libcurl().curl_easy_init());
   CURL* handle = handle_.get();
   trust.apply(handle);
   apply_limits(handle, limits);
   jar.join(handle);
-  curl_easy_setopt(handle, CURLOPT_CURLU, request_.url.get());
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text_);
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::on_progress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_CURLU, request_.url.get());
+  libcurl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text_);
+  libcurl().curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  libcurl().curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  libcurl().curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  libcurl().curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
+  libcurl().curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
+  libcurl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::on_progress);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 
   const std::string& method = request_.method;
   if (request_.body) {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request_.body->data());
-    if (method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request_.body->data());
+    if (method != "POST") libcurl().curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   } else if (method == "POST") {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
+    libcurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
   } else if (method != "GET") {
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+    libcurl().curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  curl_slist* headers = libcurl().curl_slist_append(nullptr, "Expect:");
   for (const auto& [name, value] : request_.headers) {
-    headers = curl_slist_append(headers, (name + (value.empty() ? ";" : ": " + value)).c_str());
+    headers = libcurl().curl_slist_append(headers, (name + (value.empty() ? ";" : ": " + value)).c_str());
   }
   header_list_.reset(headers);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  libcurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   return handle;
 }
 
@@ -175,7 +175,7 @@ void HttpTransfer::complete(CURLcode code) {
   } else if (refusal_) {
     outcome = *refusal_;
   } else if (code != CURLE_OK) {
-    outcome = Error{"request", std::string(curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "")};
+    outcome = Error{"request", std::string(libcurl().curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "")};
   } else {
     deliver_head();  // a response with neither body nor a final blank line
   }

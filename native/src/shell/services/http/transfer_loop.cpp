@@ -19,7 +19,7 @@ TransferLoop::~TransferLoop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    if (multi_) curl_multi_wakeup(multi_);
+    if (multi_) libcurl().curl_multi_wakeup(multi_);
   }
   thread_.join();
 }
@@ -35,14 +35,16 @@ void TransferLoop::start(std::shared_ptr<HttpTransfer> transfer) {
 
 void TransferLoop::wake() {
   std::lock_guard lock(mutex_);
-  if (multi_) curl_multi_wakeup(multi_);
+  if (multi_) libcurl().curl_multi_wakeup(multi_);
 }
 
 void TransferLoop::run() {
-  ensure_curl_initialised();
+  // Requests reach the loop only once libcurl has loaded, so all this can
+  // still do is the global set-up, off the thread that sent them.
+  static_cast<void>(ensure_curl_initialised());
   TrustStore trust(extra_ca_file_);
   CookieJar jar(cookie_file_);
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = libcurl().curl_multi_init();
   {
     std::lock_guard lock(mutex_);
     multi_ = multi;
@@ -55,7 +57,7 @@ void TransferLoop::run() {
     --in_flight_;
   };
   auto remove = [&](std::map<CURL*, std::shared_ptr<HttpTransfer>>::iterator found, CURLcode code) {
-    curl_multi_remove_handle(multi, found->first);
+    libcurl().curl_multi_remove_handle(multi, found->first);
     end(found->second, code);
     return active.erase(found);
   };
@@ -75,7 +77,7 @@ void TransferLoop::run() {
         continue;
       }
       CURL* handle = transfer->prepare(trust, jar, limits_);
-      curl_multi_add_handle(multi, handle);
+      libcurl().curl_multi_add_handle(multi, handle);
       active.emplace(handle, std::move(transfer));
     }
     for (auto found = active.begin(); found != active.end();) {
@@ -90,14 +92,14 @@ void TransferLoop::run() {
     if (stopping) break;
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    libcurl().curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = libcurl().curl_multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURLcode code = message->data.result;
       if (auto found = active.find(message->easy_handle); found != active.end()) remove(found, code);
     }
-    curl_multi_poll(multi, nullptr, 0, LOOP_POLL_MS, nullptr);
+    libcurl().curl_multi_poll(multi, nullptr, 0, LOOP_POLL_MS, nullptr);
     if (on_tick_) on_tick_();
   }
 
@@ -111,7 +113,7 @@ void TransferLoop::run() {
     transfer->cancel();
     end(transfer, CURLE_ABORTED_BY_CALLBACK);
   }
-  curl_multi_cleanup(multi);
+  libcurl().curl_multi_cleanup(multi);
 }
 
 }  // namespace veltrano::shell

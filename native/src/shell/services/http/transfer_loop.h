@@ -21,7 +21,8 @@ namespace veltrano::shell {
 // libcurl multi handle, so that slow or stalled responses hold none of the
 // shell's shared workers and stopping ends them all at once. libcurl's
 // global set-up, the trust store and the cookie jar are made on that thread
-// when it starts, not before the window exists.
+// when it starts, not before the window exists. Made once libcurl is loaded
+// (load_libcurl).
 class TransferLoop {
  public:
   // `on_tick` runs on the loop's thread after every wait, at least every

@@ -1,8 +1,8 @@
 #include "shell/services/updater/bundle_installer.h"
 #include "shell/services/updater/update_leftovers.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "shell/libs/archive_library.h"
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,14 +23,14 @@ namespace fs = std::filesystem;
 constexpr std::size_t ARCHIVE_BLOCK_BYTES = 64 * 1024;
 
 struct ArchiveReadDeleter {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { libarchive().archive_read_free(a); }
 };
 struct ArchiveWriteDeleter {
-  void operator()(archive* a) const { archive_write_free(a); }
+  void operator()(archive* a) const { libarchive().archive_write_free(a); }
 };
 
 Error archive_error(archive* a, const std::string& what) {
-  const char* text = archive_error_string(a);
+  const char* text = libarchive().archive_error_string(a);
   return Error{"archive", what + (text ? std::string(": ") + text : std::string())};
 }
 
@@ -76,17 +76,17 @@ bool link_text_stays_inside(const fs::path& entry, const fs::path& target) {
 // none with the setuid, setgid or sticky bit.
 Status check_entry(archive_entry* entry, const fs::path& inside, const std::set<fs::path>& regular_files) {
   const std::string& path = inside.string();
-  if (archive_entry_perm(entry) & (S_ISUID | S_ISGID | S_ISVTX)) return special_bits(path);
-  if (const char* link = archive_entry_hardlink(entry)) {
+  if (libarchive().archive_entry_perm(entry) & (S_ISUID | S_ISGID | S_ISVTX)) return special_bits(path);
+  if (const char* link = libarchive().archive_entry_hardlink(entry)) {
     if (!regular_files.count(fs::path(link).lexically_normal())) return loose_hardlink(path);
     return ok_status();
   }
-  switch (archive_entry_filetype(entry)) {
+  switch (libarchive().archive_entry_filetype(entry)) {
     case AE_IFREG:
     case AE_IFDIR:
       return ok_status();
     case AE_IFLNK: {
-      const char* target = archive_entry_symlink(entry);
+      const char* target = libarchive().archive_entry_symlink(entry);
       if (!target || !link_text_stays_inside(inside, target)) return leads_outside(path);
       return ok_status();
     }
@@ -135,60 +135,60 @@ std::uint64_t growth(la_int64_t offset, std::size_t size, std::uint64_t& file_en
 // what the entries declare; with one it unpacks under `destination`,
 // counting the bytes as they are written.
 Status walk_archive(const fs::path& archive_path, ArchiveBudget& budget, archive* writer, const fs::path& destination) {
-  std::unique_ptr<archive, ArchiveReadDeleter> reader(archive_read_new());
-  archive_read_support_filter_gzip(reader.get());
-  archive_read_support_format_tar(reader.get());
-  if (archive_read_open_filename(reader.get(), archive_path.c_str(), ARCHIVE_BLOCK_BYTES) != ARCHIVE_OK) {
+  std::unique_ptr<archive, ArchiveReadDeleter> reader(libarchive().archive_read_new());
+  libarchive().archive_read_support_filter_gzip(reader.get());
+  libarchive().archive_read_support_format_tar(reader.get());
+  if (libarchive().archive_read_open_filename(reader.get(), archive_path.c_str(), ARCHIVE_BLOCK_BYTES) != ARCHIVE_OK) {
     return archive_error(reader.get(), "cannot open the update archive");
   }
   bool any = false;
   std::set<fs::path> regular_files;
   while (true) {
     archive_entry* entry = nullptr;
-    int status = archive_read_next_header(reader.get(), &entry);
+    int status = libarchive().archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK) return archive_error(reader.get(), "cannot read the update archive");
-    const char* name = archive_entry_pathname(entry);
+    const char* name = libarchive().archive_entry_pathname(entry);
     if (!name) return Error{"archive", "the update archive holds an entry without a readable name"};
     fs::path inside = name;
-    const char* link = archive_entry_hardlink(entry);
+    const char* link = libarchive().archive_entry_hardlink(entry);
     if (!is_contained(inside) || (link && !is_contained(link))) {
       return Error{"archive", "the update archive holds a path outside its root: " + inside.string()};
     }
     if (auto allowed = check_entry(entry, inside, regular_files); !allowed) return allowed;
     if (auto counted = budget.admit_entry(inside); !counted) return counted;
-    bool has_data = !link && archive_entry_filetype(entry) == AE_IFREG;
+    bool has_data = !link && libarchive().archive_entry_filetype(entry) == AE_IFREG;
     if (has_data) regular_files.insert(inside.lexically_normal());
     any = true;
     if (!writer) {
-      la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+      la_int64_t declared = libarchive().archive_entry_size_is_set(entry) ? libarchive().archive_entry_size(entry) : 0;
       if (has_data && declared > 0) {
         if (auto counted = budget.admit_bytes(static_cast<std::uint64_t>(declared)); !counted) return counted;
       }
-      if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) {
+      if (libarchive().archive_read_data_skip(reader.get()) != ARCHIVE_OK) {
         return archive_error(reader.get(), "cannot read the update archive");
       }
       continue;
     }
     // Entries land under the staging directory, never where they point.
-    archive_entry_set_pathname(entry, (destination / inside).c_str());
-    if (link) archive_entry_set_hardlink(entry, (destination / link).c_str());
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & INSTALLED_MODE_MASK);
-    if (archive_write_header(writer, entry) != ARCHIVE_OK) {
+    libarchive().archive_entry_set_pathname(entry, (destination / inside).c_str());
+    if (link) libarchive().archive_entry_set_hardlink(entry, (destination / link).c_str());
+    libarchive().archive_entry_set_perm(entry, libarchive().archive_entry_perm(entry) & INSTALLED_MODE_MASK);
+    if (libarchive().archive_write_header(writer, entry) != ARCHIVE_OK) {
       return archive_error(writer, "cannot unpack " + inside.string());
     }
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     std::uint64_t file_end = 0;
-    while ((status = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+    while ((status = libarchive().archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
       if (auto counted = budget.admit_bytes(growth(offset, size, file_end)); !counted) return counted;
-      if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+      if (libarchive().archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
         return archive_error(writer, "cannot write " + inside.string());
       }
     }
     if (status != ARCHIVE_EOF) return archive_error(reader.get(), "cannot read the update archive");
-    if (archive_write_finish_entry(writer) != ARCHIVE_OK) {
+    if (libarchive().archive_write_finish_entry(writer) != ARCHIVE_OK) {
       return archive_error(writer, "cannot finish " + inside.string());
     }
   }
@@ -206,13 +206,13 @@ Status check_archive_fits(const fs::path& archive_path, const ArchiveLimits& lim
 
 // Unpacks into `destination`, checking the limits again while it writes.
 Status extract(const fs::path& archive_path, const fs::path& destination, const ArchiveLimits& limits) {
-  std::unique_ptr<archive, ArchiveWriteDeleter> writer(archive_write_disk_new());
-  archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
+  std::unique_ptr<archive, ArchiveWriteDeleter> writer(libarchive().archive_write_disk_new());
+  libarchive().archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                    ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   ArchiveBudget budget(limits);
   if (auto unpacked = walk_archive(archive_path, budget, writer.get(), destination); !unpacked) return unpacked;
-  if (archive_write_close(writer.get()) != ARCHIVE_OK) return archive_error(writer.get(), "cannot finish unpacking");
+  if (libarchive().archive_write_close(writer.get()) != ARCHIVE_OK) return archive_error(writer.get(), "cannot finish unpacking");
   return ok_status();
 }
 
@@ -235,6 +235,7 @@ bool exchange(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 Status install_bundle(const fs::path& archive, const InstallTarget& target, const ArchiveLimits& limits) {
+  if (auto loaded = load_libarchive(); !loaded) return loaded.error();
   std::error_code error;
   fs::path directory = fs::absolute(target.directory, error);
   if (!fs::is_directory(directory)) return Error{"install", "the installed application is not at " + directory.string()};

@@ -1,12 +1,11 @@
 #include "shell/services/updater/minisign.h"
 
-#include <sodium.h>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "shell/libs/sodium_library.h"
 #include "shell/services/http/body_stream.h"
 
 namespace veltrano::shell {
@@ -39,9 +38,13 @@ std::string file_text(const std::string& text) {
   return base64_decode(compact).value_or("");
 }
 
-void ensure_sodium() {
-  static const int ready = sodium_init();
-  (void)ready;
+// Loads libsodium (the first time) and initialises it.
+Status ensure_sodium() {
+  auto loaded = load_libsodium();
+  if (!loaded) return loaded.error();
+  static const int initialised = (*loaded)->sodium_init();
+  (void)initialised;
+  return ok_status();
 }
 
 }  // namespace
@@ -90,17 +93,17 @@ Result<MinisignSignature> parse_minisign_signature(const std::string& text) {
 MinisignVerifier::MinisignVerifier(const MinisignSignature& signature, const MinisignKey& key)
     : signature_(signature), key_(key) {
   if (signature_.prehashed) {
-    crypto_generichash_init(&blake2b_, nullptr, 0, crypto_generichash_BYTES_MAX);
+    libsodium().crypto_generichash_init(&blake2b_, nullptr, 0, crypto_generichash_BYTES_MAX);
   } else {
     // Ed25519 verification hashes R, the public key, then the message.
-    crypto_hash_sha512_init(&sha512_);
-    crypto_hash_sha512_update(&sha512_, signature_.signature.data(), 32);
-    crypto_hash_sha512_update(&sha512_, key_.public_key.data(), key_.public_key.size());
+    libsodium().crypto_hash_sha512_init(&sha512_);
+    libsodium().crypto_hash_sha512_update(&sha512_, signature_.signature.data(), 32);
+    libsodium().crypto_hash_sha512_update(&sha512_, key_.public_key.data(), key_.public_key.size());
   }
 }
 
 Result<MinisignVerifier> MinisignVerifier::start(const MinisignSignature& signature, const MinisignKey& key) {
-  ensure_sodium();
+  if (auto ready = ensure_sodium(); !ready) return ready.error();
   if (signature.key_id != key.key_id) {
     return Error{"signature", "the update was signed with a different key than the configured one"};
   }
@@ -109,9 +112,9 @@ Result<MinisignVerifier> MinisignVerifier::start(const MinisignSignature& signat
 
 void MinisignVerifier::update(const unsigned char* data, std::size_t size) {
   if (signature_.prehashed) {
-    crypto_generichash_update(&blake2b_, data, size);
+    libsodium().crypto_generichash_update(&blake2b_, data, size);
   } else {
-    crypto_hash_sha512_update(&sha512_, data, size);
+    libsodium().crypto_hash_sha512_update(&sha512_, data, size);
   }
 }
 
@@ -123,28 +126,28 @@ bool MinisignVerifier::legacy_signature_holds() {
   unsigned char wide[64] = {};
   std::memcpy(wide, s, 32);
   unsigned char reduced[32];
-  crypto_core_ed25519_scalar_reduce(reduced, wide);
-  if (sodium_memcmp(reduced, s, 32) != 0) return false;  // S must be below the group order
-  if (!crypto_core_ed25519_is_valid_point(key_.public_key.data()) || !crypto_core_ed25519_is_valid_point(r)) {
+  libsodium().crypto_core_ed25519_scalar_reduce(reduced, wide);
+  if (libsodium().sodium_memcmp(reduced, s, 32) != 0) return false;  // S must be below the group order
+  if (!libsodium().crypto_core_ed25519_is_valid_point(key_.public_key.data()) || !libsodium().crypto_core_ed25519_is_valid_point(r)) {
     return false;
   }
   unsigned char hash[crypto_hash_sha512_BYTES];
-  crypto_hash_sha512_final(&sha512_, hash);
+  libsodium().crypto_hash_sha512_final(&sha512_, hash);
   unsigned char k[32];
-  crypto_core_ed25519_scalar_reduce(k, hash);
+  libsodium().crypto_core_ed25519_scalar_reduce(k, hash);
   unsigned char sb[32], ka[32], check[32];
-  if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0) return false;
-  if (crypto_scalarmult_ed25519_noclamp(ka, k, key_.public_key.data()) != 0) return false;
-  if (crypto_core_ed25519_sub(check, sb, ka) != 0) return false;
-  return sodium_memcmp(check, r, 32) == 0;
+  if (libsodium().crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0) return false;
+  if (libsodium().crypto_scalarmult_ed25519_noclamp(ka, k, key_.public_key.data()) != 0) return false;
+  if (libsodium().crypto_core_ed25519_sub(check, sb, ka) != 0) return false;
+  return libsodium().sodium_memcmp(check, r, 32) == 0;
 }
 
 Status MinisignVerifier::finish() {
   bool holds = false;
   if (signature_.prehashed) {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash_final(&blake2b_, digest.data(), digest.size());
-    holds = crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(),
+    libsodium().crypto_generichash_final(&blake2b_, digest.data(), digest.size());
+    holds = libsodium().crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(),
                                         key_.public_key.data()) == 0;
   } else {
     holds = legacy_signature_holds();
@@ -154,10 +157,10 @@ Status MinisignVerifier::finish() {
 }
 
 Status verify_trusted_comment(const MinisignSignature& signature, const MinisignKey& key) {
-  ensure_sodium();
+  if (auto ready = ensure_sodium(); !ready) return ready;
   std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
+  if (libsodium().crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
                                   key.public_key.data()) != 0) {
     return Error{"signature", "the update signature's trusted comment does not verify"};
   }

@@ -100,8 +100,8 @@ int compare_precedence(const context::SemVer& a, const context::SemVer& b) {
 
 // The feed and the downloads speak https only, redirects included.
 void https_only(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+  libcurl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 }
 
 // The download's file: its name is built from the parsed version, whose
@@ -133,7 +133,7 @@ void announce_start(DownloadState& state) {
   if (state.started) return;
   state.started = true;
   curl_off_t length = -1;
-  curl_easy_getinfo(state.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  libcurl().curl_easy_getinfo(state.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   json data = json::object();
   if (length >= 0) data["contentLength"] = length;
   (*state.progress)({{"event", "Started"}, {"data", data}});
@@ -241,28 +241,28 @@ std::string Updater::endpoint_url(const std::string& url_template) const {
 
 Result<std::optional<ReleaseManifest>> Updater::check() const {
   if (settings_.endpoints.empty()) return Error{"config", "no update endpoint is configured"};
-  ensure_curl_initialised();
+  if (auto ready = ensure_curl_initialised(); !ready) return ready.error();
   TrustStore trust(settings_.extra_ca_file);
   Error last{"feed", "the update feed could not be reached"};
   for (const std::string& url_template : settings_.endpoints) {
     std::string url = endpoint_url(url_template);
-    CurlEasy handle(curl_easy_init());
+    CurlEasy handle(libcurl().curl_easy_init());
     ManifestBody body;
     char error_text[CURL_ERROR_SIZE] = {};
     trust.apply(handle.get());
     https_only(handle.get());
-    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &append_manifest);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-    curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers);
-    CURLcode code = curl_easy_perform(handle.get());
-    curl_slist_free_all(headers);
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &append_manifest);
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+    curl_slist* headers = libcurl().curl_slist_append(nullptr, "Accept: application/json");
+    libcurl().curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers);
+    CURLcode code = libcurl().curl_easy_perform(handle.get());
+    libcurl().curl_slist_free_all(headers);
     long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    libcurl().curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
     if (body.over_limit) {
       last = Error{"feed", "the update feed's answer is larger than the limit of " +
                                std::to_string(MAX_MANIFEST_BYTES) + " bytes"};
@@ -270,7 +270,7 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
     }
     if (code != CURLE_OK) {
       last = Error{"feed", "the update feed could not be reached: " +
-                               std::string(error_text[0] ? error_text : curl_easy_strerror(code))};
+                               std::string(error_text[0] ? error_text : libcurl().curl_easy_strerror(code))};
       continue;
     }
     if (status == 204) return std::optional<ReleaseManifest>();
@@ -296,6 +296,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   if (!verifier) return verifier.error();
   // An older archive, validly signed, must not pass for the version offered.
   if (auto bound = check_signed_release(*signature, *key, release.version); !bound) return bound.error();
+  if (auto ready = ensure_curl_initialised(); !ready) return ready.error();
   if (!is_https_address(release.url)) return not_https();
   auto file = download_file(settings_.download_directory, release.version);
   if (!file) return file.error();
@@ -305,30 +306,29 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file->c_str(), "wb"));
   if (!output) return Error{"io", "cannot write " + file->string()};
 
-  ensure_curl_initialised();
   TrustStore trust(settings_.extra_ca_file);
-  CurlEasy handle(curl_easy_init());
+  CurlEasy handle(libcurl().curl_easy_init());
   char error_text[CURL_ERROR_SIZE] = {};
   DownloadState state{output.get(), &*verifier, &progress, handle.get(), settings_.max_download_bytes};
   trust.apply(handle.get());
   https_only(handle.get());
-  curl_easy_setopt(handle.get(), CURLOPT_URL, release.url.c_str());
-  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &read_download_header);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &state);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &write_download);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &state);
-  CURLcode code = curl_easy_perform(handle.get());
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_URL, release.url.c_str());
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_text);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &read_download_header);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &state);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &write_download);
+  libcurl().curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &state);
+  CURLcode code = libcurl().curl_easy_perform(handle.get());
   bool flushed = std::fflush(output.get()) == 0;
   output.reset();
   if (code != CURLE_OK || !flushed || state.refusal) {
     std::filesystem::remove(*file, error);
     if (state.refusal) return *state.refusal;
     return Error{"download", "the update download failed: " +
-                                 std::string(error_text[0] ? error_text : curl_easy_strerror(code))};
+                                 std::string(error_text[0] ? error_text : libcurl().curl_easy_strerror(code))};
   }
   announce_start(state);  // an empty body still starts and finishes
   progress({{"event", "Finished"}});

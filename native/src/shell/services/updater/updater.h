@@ -61,7 +61,8 @@ Result<ReleaseManifest> parse_release_manifest(const std::string& text);
 bool is_newer_version(const std::string& candidate, const std::string& current);
 
 // Checks the feed, downloads and verifies a release, installs it. Blocking:
-// the service runs it on its workers.
+// the service runs it on its workers. libcurl, libsodium and libarchive are
+// loaded by the first step that needs them; a failure to load is its error.
 class Updater {
  public:
   // A download event: {"event": "Started", "data": {"contentLength": n}},
