@@ -2,8 +2,15 @@ import type { NextConfig } from 'next';
 
 // Build settings written into the bundle when they are set; shared/settings.ts
 // holds the defaults that reach the local stand-in.
-const BUILD_SETTINGS = ['ACCOUNT_SERVICE_URL', 'ACCOUNT_SERVICE_PUBLIC_KEY', 'APP_UUID', 'TERMS_URL', 'PRIVACY_URL',
-  'KEVRA_API_HOST', 'AI_API_HOST'];
+const BUILD_SETTINGS = [
+  'ACCOUNT_SERVICE_URL',
+  'ACCOUNT_SERVICE_PUBLIC_KEY',
+  'APP_UUID',
+  'TERMS_URL',
+  'PRIVACY_URL',
+  'KEVRA_API_HOST',
+  'AI_API_HOST',
+];
 
 const nextConfig: NextConfig = {
   env: Object.fromEntries(

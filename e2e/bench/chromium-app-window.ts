@@ -28,7 +28,9 @@ async function appPageListed(endpoint: string, url: string, timeoutMs = 30_000):
     if (targets.some((t) => t.type === 'page' && t.url.startsWith(url))) return;
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error(`the app window did not show ${url} within ${timeoutMs} ms (pages: ${targets.map((t) => `${t.type} ${t.url}`).join(', ')})`);
+  throw new Error(
+    `the app window did not show ${url} within ${timeoutMs} ms (pages: ${targets.map((t) => `${t.type} ${t.url}`).join(', ')})`,
+  );
 }
 
 // Chromium sizes the app window as a whole (and may maximise it under a
@@ -60,8 +62,16 @@ export async function openAppWindow(url: string, size: { width: number; height: 
   const display = process.env.VELTRANO_TEST_DISPLAY;
   if (!display) throw new Error('no test display: run through the bench vitest config');
   const home = mkdtempSync(join(tmpdir(), 'veltrano-chromium-'));
-  const args = [...chromiumAppArgs({ url, profile: join(home, 'profile'), width: size.width, height: size.height }), '--remote-debugging-port=0'];
-  const child = spawn(CHROMIUM, args, { env: { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: home, DISPLAY: display }, cwd: home, detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+  const args = [
+    ...chromiumAppArgs({ url, profile: join(home, 'profile'), width: size.width, height: size.height }),
+    '--remote-debugging-port=0',
+  ];
+  const child = spawn(CHROMIUM, args, {
+    env: { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: home, DISPLAY: display },
+    cwd: home,
+    detached: true,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
   const close = async () => {
     await endTree(child.pid!, { home });
     rmSync(home, { recursive: true, force: true });
@@ -69,7 +79,10 @@ export async function openAppWindow(url: string, size: { width: number; height: 
   try {
     const endpoint = await new Promise<string>((resolve, reject) => {
       let stderr = '';
-      const timer = setTimeout(() => reject(new Error(`no DevTools endpoint within 30 s: ${stderr.slice(-2000)}`)), 30_000);
+      const timer = setTimeout(
+        () => reject(new Error(`no DevTools endpoint within 30 s: ${stderr.slice(-2000)}`)),
+        30_000,
+      );
       child.stderr!.on('data', (chunk: Buffer) => {
         stderr = (stderr + chunk.toString()).slice(-16384);
         const found = DEVTOOLS.exec(stderr);
@@ -84,7 +97,10 @@ export async function openAppWindow(url: string, size: { width: number; height: 
     // The app window may not exist yet when the debugging port opens.
     await appPageListed(endpoint, url);
     const browser: Browser = await chromium.connectOverCDP(endpoint);
-    const page = browser.contexts()[0].pages().find((p) => p.url().startsWith(url));
+    const page = browser
+      .contexts()[0]
+      .pages()
+      .find((p) => p.url().startsWith(url));
     if (!page) throw new Error(`no page of ${url} in the app window`);
     await fitViewport(page, size);
     return { page, pid: child.pid!, home, ...pageScripts(page), detach: () => browser.close(), close };

@@ -9,7 +9,14 @@ export interface PageScripts {
   waitFor<T = unknown>(body: string, timeoutMs?: number): Promise<T>;
 }
 
-export const SIX_LENSES = ['Total Revenue', 'Revenue Over Time', 'Revenue per Artist', 'Top Artists', 'Revenue Per Country', 'Total Agency Commission Revenue'];
+export const SIX_LENSES = [
+  'Total Revenue',
+  'Revenue Over Time',
+  'Revenue per Artist',
+  'Top Artists',
+  'Revenue Per Country',
+  'Total Agency Commission Revenue',
+];
 export const GLOBE = 'The Globe';
 
 export const GLOBE_CANVAS = `document.querySelector('[data-testid="globe-canvas"] canvas')`;

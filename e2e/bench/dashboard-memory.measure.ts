@@ -61,7 +61,13 @@ async function buildDashboard(page: PageScripts): Promise<void> {
 
 function screenshot(name: string): void {
   const display = process.env.VELTRANO_TEST_DISPLAY!;
-  execFileSync('/usr/bin/import', ['-display', display, '-window', 'root', join(ARTIFACTS_DIR, `dashboard-memory-${name}.png`)]);
+  execFileSync('/usr/bin/import', [
+    '-display',
+    display,
+    '-window',
+    'root',
+    join(ARTIFACTS_DIR, `dashboard-memory-${name}.png`),
+  ]);
 }
 
 async function desktopWindow(round: number): Promise<Measured> {
@@ -113,34 +119,49 @@ afterAll(async () => {
   await standin?.stop();
 });
 
-it('measures the seven-lens dashboard in the desktop window and in Chromium', async () => {
-  const rounds: { desktop: Measured; chromium: Measured }[] = [];
-  for (let round = 0; round < ROUNDS; round++) {
-    const measured: Partial<(typeof rounds)[number]> = {};
-    // Alternate which goes first, so that neither always meets the other's leftovers.
-    const order = round % 2 === 0 ? (['desktop', 'chromium'] as const) : (['chromium', 'desktop'] as const);
-    for (const subject of order) {
-      measured[subject] = subject === 'desktop' ? await desktopWindow(round) : await chromiumWindow(round);
-      const m = measured[subject]!;
-      const largest = m.byProcess.slice(0, 4).map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`).join(', ');
-      console.log(`round ${round + 1} ${subject}: RSS ${m.rssMiB.toFixed(0)} MiB, PSS ${m.pssMiB.toFixed(0)} MiB (largest: ${largest}), ${m.processes} processes, page ${m.viewport}`);
+it(
+  'measures the seven-lens dashboard in the desktop window and in Chromium',
+  async () => {
+    const rounds: { desktop: Measured; chromium: Measured }[] = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      const measured: Partial<(typeof rounds)[number]> = {};
+      // Alternate which goes first, so that neither always meets the other's leftovers.
+      const order = round % 2 === 0 ? (['desktop', 'chromium'] as const) : (['chromium', 'desktop'] as const);
+      for (const subject of order) {
+        measured[subject] = subject === 'desktop' ? await desktopWindow(round) : await chromiumWindow(round);
+        const m = measured[subject]!;
+        const largest = m.byProcess
+          .slice(0, 4)
+          .map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`)
+          .join(', ');
+        console.log(
+          `round ${round + 1} ${subject}: RSS ${m.rssMiB.toFixed(0)} MiB, PSS ${m.pssMiB.toFixed(0)} MiB (largest: ${largest}), ${m.processes} processes, page ${m.viewport}`,
+        );
+      }
+      rounds.push(measured as (typeof rounds)[number]);
     }
-    rounds.push(measured as (typeof rounds)[number]);
-  }
 
-  const rows = (['pssMiB', 'rssMiB'] as const).map((field) => ({
-    figure: field === 'pssMiB' ? 'PSS over the process tree' : 'RSS over the process tree',
-    desktop: median(rounds.map((r) => r.desktop[field])),
-    chromium: median(rounds.map((r) => r.chromium[field])),
-    ratio: median(rounds.map((r) => r.desktop[field] / r.chromium[field])),
-    rounds: rounds.map((r) => ({ desktop: r.desktop[field], chromium: r.chromium[field], ratio: r.desktop[field] / r.chromium[field] })),
-  }));
-  const lines = rows.map(
-    (row) =>
-      `${row.figure.padEnd(27)} desktop ${row.desktop.toFixed(0).padStart(5)} MiB   chromium ${row.chromium.toFixed(0).padStart(5)} MiB   ` +
-      `desktop / chromium ${row.ratio.toFixed(3)}   [${row.rounds.map((r) => r.ratio.toFixed(3)).join(', ')}]`,
-  );
-  console.log(`\nSeven-lens dashboard, globe in view, ${ROUNDS} rounds (medians; the ratio is the median of the rounds' ratios [each round]):\n${lines.join('\n')}`);
-  writeFileSync(join(ARTIFACTS_DIR, 'dashboard-memory.json'), JSON.stringify({ rows, rounds }, null, 2));
-  expect(rounds).toHaveLength(ROUNDS);
-}, ROUNDS * 600_000);
+    const rows = (['pssMiB', 'rssMiB'] as const).map((field) => ({
+      figure: field === 'pssMiB' ? 'PSS over the process tree' : 'RSS over the process tree',
+      desktop: median(rounds.map((r) => r.desktop[field])),
+      chromium: median(rounds.map((r) => r.chromium[field])),
+      ratio: median(rounds.map((r) => r.desktop[field] / r.chromium[field])),
+      rounds: rounds.map((r) => ({
+        desktop: r.desktop[field],
+        chromium: r.chromium[field],
+        ratio: r.desktop[field] / r.chromium[field],
+      })),
+    }));
+    const lines = rows.map(
+      (row) =>
+        `${row.figure.padEnd(27)} desktop ${row.desktop.toFixed(0).padStart(5)} MiB   chromium ${row.chromium.toFixed(0).padStart(5)} MiB   ` +
+        `desktop / chromium ${row.ratio.toFixed(3)}   [${row.rounds.map((r) => r.ratio.toFixed(3)).join(', ')}]`,
+    );
+    console.log(
+      `\nSeven-lens dashboard, globe in view, ${ROUNDS} rounds (medians; the ratio is the median of the rounds' ratios [each round]):\n${lines.join('\n')}`,
+    );
+    writeFileSync(join(ARTIFACTS_DIR, 'dashboard-memory.json'), JSON.stringify({ rows, rounds }, null, 2));
+    expect(rounds).toHaveLength(ROUNDS);
+  },
+  ROUNDS * 600_000,
+);

@@ -19,7 +19,16 @@ import type { CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
-import { addLensAndWait, framesDrawn, GLOBE, GLOBE_CANVAS, lensesLoaded, pause, settleGlobe, SIX_LENSES } from './dashboard-lenses';
+import {
+  addLensAndWait,
+  framesDrawn,
+  GLOBE,
+  GLOBE_CANVAS,
+  lensesLoaded,
+  pause,
+  settleGlobe,
+  SIX_LENSES,
+} from './dashboard-lenses';
 import { busyCores } from './process-tree-cpu';
 
 const ROUNDS = Number(process.env.IDLE_BENCH_ROUNDS ?? 3);
@@ -82,52 +91,61 @@ afterAll(async () => {
   await standin?.stop();
 });
 
-it('measures the idle dashboard and the dragged globe', async () => {
-  const { x, y } = app.windowGeometry();
-  const away = () => app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
-  for (let round = 0; round < ROUNDS; round++) {
-    away();
-    await pause(2_000);
-    note('a: six lenses, no globe, idle', await busyCores(app.pid, SECONDS));
+it(
+  'measures the idle dashboard and the dragged globe',
+  async () => {
+    const { x, y } = app.windowGeometry();
+    const away = () => app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
+    for (let round = 0; round < ROUNDS; round++) {
+      away();
+      await pause(2_000);
+      note('a: six lenses, no globe, idle', await busyCores(app.pid, SECONDS));
 
-    await addLensAndWait(app, GLOBE, 7);
-    await app.run(scrollLensIntoView(GLOBE));
-    await settleGlobe(app);
-    note('b: seven lenses, globe in view, idle', await busyCores(app.pid, SECONDS));
+      await addLensAndWait(app, GLOBE, 7);
+      await app.run(scrollLensIntoView(GLOBE));
+      await settleGlobe(app);
+      note('b: seven lenses, globe in view, idle', await busyCores(app.pid, SECONDS));
 
-    await app.run(scrollLensIntoView('Total Revenue'));
-    await pause(1_000);
-    note('c: seven lenses, globe out of view, idle', await busyCores(app.pid, SECONDS));
+      await app.run(scrollLensIntoView('Total Revenue'));
+      await pause(1_000);
+      note('c: seven lenses, globe out of view, idle', await busyCores(app.pid, SECONDS));
 
-    await app.run(scrollLensIntoView(GLOBE));
-    await settleGlobe(app);
-    await app.run(everyFrame(true));
-    let before = await app.run<number>(framesDrawn);
-    note('peer: globe in view, drawn every frame, idle', await busyCores(app.pid, SECONDS));
-    note('peer: frames a second, idle', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
-    await app.run(everyFrame(false));
-    await settleGlobe(app);
+      await app.run(scrollLensIntoView(GLOBE));
+      await settleGlobe(app);
+      await app.run(everyFrame(true));
+      let before = await app.run<number>(framesDrawn);
+      note('peer: globe in view, drawn every frame, idle', await busyCores(app.pid, SECONDS));
+      note('peer: frames a second, idle', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
+      await app.run(everyFrame(false));
+      await settleGlobe(app);
 
-    const centre = await globeCentre();
-    before = await app.run<number>(framesDrawn);
-    note('drag: CPU, on demand', await busyCores(app.pid, SECONDS, () => drag(centre, SECONDS)));
-    note('drag: frames a second, on demand', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
-    await settleGlobe(app);
+      const centre = await globeCentre();
+      before = await app.run<number>(framesDrawn);
+      note('drag: CPU, on demand', await busyCores(app.pid, SECONDS, () => drag(centre, SECONDS)));
+      note('drag: frames a second, on demand', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
+      await settleGlobe(app);
 
-    await app.run(everyFrame(true));
-    before = await app.run<number>(framesDrawn);
-    note('drag: CPU, drawn every frame', await busyCores(app.pid, SECONDS, () => drag(centre, SECONDS)));
-    note('drag: frames a second, drawn every frame', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
-    await app.run(everyFrame(false));
-    away();
+      await app.run(everyFrame(true));
+      before = await app.run<number>(framesDrawn);
+      note('drag: CPU, drawn every frame', await busyCores(app.pid, SECONDS, () => drag(centre, SECONDS)));
+      note('drag: frames a second, drawn every frame', ((await app.run<number>(framesDrawn)) - before) / SECONDS);
+      await app.run(everyFrame(false));
+      away();
 
-    await app.run(removeLens(GLOBE));
-    await app.waitFor(lensesLoaded(6), 30_000);
-  }
+      await app.run(removeLens(GLOBE));
+      await app.waitFor(lensesLoaded(6), 30_000);
+    }
 
-  const rows = Object.entries(figures).map(([name, values]) => ({ name, median: median(values), values }));
-  const lines = rows.map(({ name, median: value, values }) => `${name.padEnd(48)} ${value.toFixed(3).padStart(8)}   [${values.map((v) => v.toFixed(3)).join(', ')}]`);
-  console.log(`\nIdle cost, ${ROUNDS} rounds of ${SECONDS} s (cores, or frames a second), median [each round]:\n${lines.join('\n')}`);
-  writeFileSync(join(ARTIFACTS_DIR, 'idle-cost.json'), JSON.stringify(rows, null, 2));
-  expect(rows.length).toBeGreaterThan(0);
-}, ROUNDS * 300_000); // each round measures for 60 s and waits for the globe to settle five times
+    const rows = Object.entries(figures).map(([name, values]) => ({ name, median: median(values), values }));
+    const lines = rows.map(
+      ({ name, median: value, values }) =>
+        `${name.padEnd(48)} ${value.toFixed(3).padStart(8)}   [${values.map((v) => v.toFixed(3)).join(', ')}]`,
+    );
+    console.log(
+      `\nIdle cost, ${ROUNDS} rounds of ${SECONDS} s (cores, or frames a second), median [each round]:\n${lines.join('\n')}`,
+    );
+    writeFileSync(join(ARTIFACTS_DIR, 'idle-cost.json'), JSON.stringify(rows, null, 2));
+    expect(rows.length).toBeGreaterThan(0);
+  },
+  ROUNDS * 300_000,
+); // each round measures for 60 s and waits for the globe to settle five times

@@ -5,7 +5,14 @@ import { accountRest } from '../support/account-rest';
 import { chromiumHost, expectAccessible } from '../support/accessibility';
 import { launchChromium, signInInBrowser } from '../support/browser';
 import { geographyFigures, type GeographyFigures } from '../support/geography-figures';
-import { addLens, globeCanvasBox, globeCardText, lensHeadline, settledGlobe, worldArtistList } from '../support/geography-page';
+import {
+  addLens,
+  globeCanvasBox,
+  globeCardText,
+  lensHeadline,
+  settledGlobe,
+  worldArtistList,
+} from '../support/geography-page';
 import { hoverableMarker, type CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
@@ -23,7 +30,8 @@ describe('the geography lenses in a plain browser', () => {
   const email = `geography.browser.${Date.now()}@example.com`;
 
   // Runs a snippet written for the window harness (a function body).
-  const run = <T>(body: string) => page.evaluate<T, string>((code) => new Function(`return (async () => { ${code} })()`)(), body);
+  const run = <T>(body: string) =>
+    page.evaluate<T, string>((code) => new Function(`return (async () => { ${code} })()`)(), body);
   const waitFor = async <T>(body: string, timeout = 30_000): Promise<T> => {
     const deadline = Date.now() + timeout;
     for (;;) {
@@ -33,7 +41,8 @@ describe('the geography lenses in a plain browser', () => {
       await page.waitForTimeout(100);
     }
   };
-  const lens = (title: string) => page.locator('.lens-container', { has: page.locator('.gradient-text', { hasText: title }) });
+  const lens = (title: string) =>
+    page.locator('.lens-container', { has: page.locator('.gradient-text', { hasText: title }) });
   const shot = (locator: ReturnType<Page['locator']>, name: string) =>
     locator.screenshot({ path: join(ARTIFACTS_DIR, `browser-${name}.png`) });
 
@@ -45,11 +54,17 @@ describe('the geography lenses in a plain browser', () => {
     page = await (await browser.newContext({ viewport: { width: 1700, height: 900 } })).newPage();
     await signInInBrowser(page, site.url, standin, email, true);
     await page.getByText('Connect Integration').waitFor();
-    const token = await page.evaluate(() => JSON.parse(localStorage.getItem('central_auth_session')!).access_token as string);
+    const token = await page.evaluate(
+      () => JSON.parse(localStorage.getItem('central_auth_session')!).access_token as string,
+    );
     const rest = accountRest(standin);
     const { id } = await rest.get(token, '/auth/v1/user');
     await rest.post(token, '/rest/v1/integrations', {
-      user_id: id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'stored-elsewhere', is_active: true,
+      user_id: id,
+      integration_type: 'api_key',
+      integration_platform: 'kevra',
+      api_key: 'stored-elsewhere',
+      is_active: true,
     });
     await page.reload();
     await page.getByText('to add lenses').waitFor();
@@ -67,7 +82,9 @@ describe('the geography lenses in a plain browser', () => {
     }
     const geo = await waitFor<{ headline: string; events: string }>(lensHeadline('Revenue Per Country'));
     expect({ headline: geo.headline, events: geo.events }).toEqual(figures.geo);
-    const commission = await waitFor<{ headline: string; events: string; dataset: string }>(lensHeadline('Total Agency Commission Revenue'));
+    const commission = await waitFor<{ headline: string; events: string; dataset: string }>(
+      lensHeadline('Total Agency Commission Revenue'),
+    );
     expect(commission).toEqual({
       headline: figures.commission.headline,
       events: figures.commission.events,
@@ -96,11 +113,17 @@ describe('the geography lenses in a plain browser', () => {
   it('gives the world lens the whole row in the two-column grid as in the three-column one', async () => {
     const layout = () =>
       page.evaluate(() => {
-        const world = [...document.querySelectorAll('.lens-container')].find((el) => el.querySelector('[data-testid="world-artists"]'))!;
+        const world = [...document.querySelectorAll('.lens-container')].find((el) =>
+          el.querySelector('[data-testid="world-artists"]'),
+        )!;
         const grid = world.parentElement!;
         const style = getComputedStyle(grid);
         const inner = grid.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-        return { columns: style.gridTemplateColumns.split(' ').length, worldWidth: world.getBoundingClientRect().width, inner };
+        return {
+          columns: style.gridTemplateColumns.split(' ').length,
+          worldWidth: world.getBoundingClientRect().width,
+          inner,
+        };
       });
     const wide = await layout();
     expect(wide.columns).toBe(3);

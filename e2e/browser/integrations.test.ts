@@ -24,7 +24,8 @@ describe('sharing a KEVRA key in a plain browser', () => {
   const emailE = `late.invite.${stamp}@example.com`;
   let integrationA: string;
 
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(ARTIFACTS_DIR, `browser-${name}.png`), fullPage: true });
+  const shot = (page: Page, name: string) =>
+    page.screenshot({ path: join(ARTIFACTS_DIR, `browser-${name}.png`), fullPage: true });
   const token = (page: Page) =>
     page.evaluate(() => JSON.parse(localStorage.getItem('central_auth_session')!).access_token as string);
   // The page's own alert, not the router's route announcer.
@@ -70,7 +71,11 @@ describe('sharing a KEVRA key in a plain browser', () => {
     const headers = await token(page);
     const { id } = await rest.get(headers, '/auth/v1/user');
     [{ id: integrationA }] = await rest.post(headers, '/rest/v1/integrations', {
-      user_id: id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'stored-elsewhere', is_active: true,
+      user_id: id,
+      integration_type: 'api_key',
+      integration_platform: 'kevra',
+      api_key: 'stored-elsewhere',
+      is_active: true,
     });
     await page.reload();
     await openIntegrations(page);
@@ -103,10 +108,21 @@ describe('sharing a KEVRA key in a plain browser', () => {
     const headers = await token(page);
     const { id } = await rest.get(headers, '/auth/v1/user');
     await rest.post(headers, '/rest/v1/integrations', {
-      user_id: id, integration_type: 'api_key', integration_platform: 'hubspot', api_key: 'stored-elsewhere', is_active: true,
+      user_id: id,
+      integration_type: 'api_key',
+      integration_platform: 'hubspot',
+      api_key: 'stored-elsewhere',
+      is_active: true,
     });
     const config = (required: string[]) =>
-      standin.setSwitches([{ path: '/functions/v1/fetch-app-config', method: 'POST', status: 200, body: { name: 'Veltrano', required_integrations: required } }]);
+      standin.setSwitches([
+        {
+          path: '/functions/v1/fetch-app-config',
+          method: 'POST',
+          status: 200,
+          body: { name: 'Veltrano', required_integrations: required },
+        },
+      ]);
     try {
       await config(['kevra', 'hubspot']);
       await page.reload();
@@ -140,11 +156,15 @@ describe('sharing a KEVRA key in a plain browser', () => {
     await expect(kevraSection(c).innerText()).resolves.toMatch(/Scopes:\s*deals\s*events/);
   });
 
-  it('A revokes B, and B\'s next fetch brings the gate back', async () => {
+  it("A revokes B, and B's next fetch brings the gate back", async () => {
     const a = pages.a;
     await a.getByRole('button', { name: 'Share Access', exact: true }).click();
     await a.getByText(emailB).waitFor();
-    await a.locator('div', { has: a.getByText(emailB, { exact: true }) }).getByTitle('Revoke access').last().click();
+    await a
+      .locator('div', { has: a.getByText(emailB, { exact: true }) })
+      .getByTitle('Revoke access')
+      .last()
+      .click();
     await expect.poll(() => a.getByText(emailB).count()).toBe(0);
     await expect(kevraSection(a).innerText()).resolves.toMatch(new RegExp(`${emailC}\\s*Active`));
 
@@ -158,7 +178,8 @@ describe('sharing a KEVRA key in a plain browser', () => {
     await share(a, emailE);
     const headers = await token(a);
     const shares = () => rest.get(headers, `/rest/v1/integration_shares?select=id&integration_id=eq.${integrationA}`);
-    const invitations = () => rest.get(headers, `/rest/v1/integration_invitations?select=id,status&integration_id=eq.${integrationA}`);
+    const invitations = () =>
+      rest.get(headers, `/rest/v1/integration_invitations?select=id,status&integration_id=eq.${integrationA}`);
     expect((await shares()).length).toBe(2);
     expect(await invitations()).toEqual(expect.arrayContaining([expect.objectContaining({ status: 'pending' })]));
 

@@ -59,7 +59,9 @@ describe('the geography lenses in the desktop window', () => {
     await app.waitFor(`return !document.querySelector('input[type=email]').disabled`);
     await app.run(page.fill('input[type=email]', email));
     await app.waitFor(page.clickButton('Continue'));
-    await app.waitFor(`return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`);
+    await app.waitFor(
+      `return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`,
+    );
     await app.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
     await app.waitFor(page.clickButton('Create account'));
     await app.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Code character 1'`);
@@ -71,7 +73,11 @@ describe('the geography lenses in the desktop window', () => {
     const rest = accountRest(standin);
     const { id } = await rest.get(token, '/auth/v1/user');
     await rest.post(token, '/rest/v1/integrations', {
-      user_id: id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'stored-elsewhere', is_active: true,
+      user_id: id,
+      integration_type: 'api_key',
+      integration_platform: 'kevra',
+      api_key: 'stored-elsewhere',
+      is_active: true,
     });
     await app.run(`location.reload(); return true;`);
     // The hint is drawn in capitals: look at the text itself.
@@ -107,7 +113,9 @@ describe('the geography lenses in the desktop window', () => {
   }, 90_000);
 
   it('draws one instanced layer of grid dots and one per marker kind of the month', async () => {
-    const expected = [8100, ...Object.values(figures.world.instancesByKind).filter((count) => count > 0)].sort((a, b) => a - b);
+    const expected = [8100, ...Object.values(figures.world.instancesByKind).filter((count) => count > 0)].sort(
+      (a, b) => a - b,
+    );
     expect(expected.length).toBeGreaterThan(2);
     await app.waitFor(`return window.__webglProbe.instanced.includes(8100)`, 30_000);
     const { instanced, contexts } = await app.run<Probe>(readProbe);
@@ -125,7 +133,10 @@ describe('the geography lenses in the desktop window', () => {
     app.xdotool(['mousemove', String(Math.round(x + marker!.x)), String(Math.round(y + marker!.y))]);
     const card = await app.waitFor<string>(globeCardText, 10_000);
     const sameVenue = figures.world.markers.filter(
-      (other) => other.lat === marker!.lat && other.lng === marker!.lng && other.status.toLowerCase() === marker!.status.toLowerCase(),
+      (other) =>
+        other.lat === marker!.lat &&
+        other.lng === marker!.lng &&
+        other.status.toLowerCase() === marker!.status.toLowerCase(),
     );
     expect(card).toContain([marker!.venue, marker!.city, marker!.country].filter(Boolean).join(', '));
     expect(sameVenue.some((event) => card.startsWith(event.artist) && card.includes(event.title))).toBe(true);
@@ -164,13 +175,22 @@ describe('the geography lenses in the desktop window', () => {
     await pause(3_000);
     expect(await app.run<number>(framesDrawn)).toBe(settled);
     // Nor does anything else on the dashboard keep working: no animation runs.
-    expect(await app.run(`return document.getAnimations().filter((a) => a.playState === 'running').map((a) => a.animationName ?? String(a))`)).toEqual([]);
+    expect(
+      await app.run(
+        `return document.getAnimations().filter((a) => a.playState === 'running').map((a) => a.animationName ?? String(a))`,
+      ),
+    ).toEqual([]);
     const drawsBefore = (await app.run<Probe>(readProbe)).draws;
     await pause(1_000);
     expect((await app.run<Probe>(readProbe)).draws).toBe(drawsBefore);
 
     const box = await app.run<CanvasBox>(globeCanvasBox);
-    const region = { x: Math.round(x + box.left), y: Math.round(y + box.top), width: Math.round(box.width), height: Math.round(box.height) };
+    const region = {
+      x: Math.round(x + box.left),
+      y: Math.round(y + box.top),
+      width: Math.round(box.width),
+      height: Math.round(box.height),
+    };
     await pause(1_000);
     const still = app.screenshotRegion('globe-settled', region);
     // What the loop that drew every display frame showed: a pointer move on
@@ -185,7 +205,10 @@ describe('the geography lenses in the desktop window', () => {
       };
       requestAnimationFrame(poke);
       return true;`);
-    await app.waitFor(`return Number(document.querySelector('[data-testid="globe-canvas"] canvas').dataset.framesDrawn) > ${settled + 5}`, 30_000);
+    await app.waitFor(
+      `return Number(document.querySelector('[data-testid="globe-canvas"] canvas').dataset.framesDrawn) > ${settled + 5}`,
+      30_000,
+    );
     const moving = app.screenshotRegion('globe-every-frame', region);
     await app.run('window.__everyFrame = false; return true;');
     expect(differingPixels(still, moving)).toBeLessThan(region.width * region.height * 0.002);

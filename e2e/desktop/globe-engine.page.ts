@@ -77,7 +77,11 @@ export function mount(width: number, markers: GlobeMarker[], records: GlobeCardR
   return true;
 }
 
-export const status = () => ({ ...state, canvases: box?.querySelectorAll('canvas').length ?? 0, contextLost: gl?.isContextLost() ?? null });
+export const status = () => ({
+  ...state,
+  canvases: box?.querySelectorAll('canvas').length ?? 0,
+  contextLost: gl?.isContextLost() ?? null,
+});
 
 // Where a marker at (lat, lng) appears, in canvas and in page pixels.
 export function markerPoint(lat: number, lng: number) {

@@ -15,13 +15,24 @@ async function pageBundle(): Promise<string> {
     build: {
       write: false,
       minify: true,
-      lib: { entry: join(__dirname, 'globe-engine.page.ts'), formats: ['iife'], name: 'GlobeTest', fileName: 'globe-test' },
+      lib: {
+        entry: join(__dirname, 'globe-engine.page.ts'),
+        formats: ['iife'],
+        name: 'GlobeTest',
+        fileName: 'globe-test',
+      },
     },
   })) as { output: { code: string }[] }[];
   return result[0].output[0].code;
 }
 
-const card = (title: string, status: string) => ({ artist: 'Nova Trio', status, title, formattedDate: 'Mar 15, 2025', formattedRevenue: '€1,000' });
+const card = (title: string, status: string) => ({
+  artist: 'Nova Trio',
+  status,
+  title,
+  formattedDate: 'Mar 15, 2025',
+  formattedRevenue: '€1,000',
+});
 
 // Facing the camera at the start: longitude -90. The confirmed marker at
 // (0, 90) is on the far side, straight behind the option marker at (0, -90).
@@ -32,10 +43,24 @@ const MARKERS = [
   { lat: -25, lng: -90, status: 'Interest' },
   { lat: 0, lng: -65, status: 'declined' },
 ];
-const RECORDS = [card('Behind the earth', 'Confirmed'), card('Front option', 'Option'), card('Front confirmed', 'confirmed'), card('Interest', 'Interest'), card('Declined', 'declined')];
+const RECORDS = [
+  card('Behind the earth', 'Confirmed'),
+  card('Front option', 'Option'),
+  card('Front confirmed', 'confirmed'),
+  card('Interest', 'Interest'),
+  card('Declined', 'declined'),
+];
 
 type Point = { canvasX: number; canvasY: number; pageX: number; pageY: number };
-type Status = { renders: number; distance: number; texturesLoaded: number; bitmapsClosed: number; hovered: (string | null)[]; canvases: number; contextLost: boolean | null };
+type Status = {
+  renders: number;
+  distance: number;
+  texturesLoaded: number;
+  bitmapsClosed: number;
+  hovered: (string | null)[];
+  canvases: number;
+  contextLost: boolean | null;
+};
 
 describe('the globe in the desktop window', () => {
   let app: DesktopApp;
@@ -87,7 +112,9 @@ describe('the globe in the desktop window', () => {
     // equator: land is drawn lighter than sea only if the map is upright.
     const land = await point(39, -98);
     const sea = await point(-39, -98);
-    const [optionPixel, confirmedPixel, interestPixel, earthPixel, cornerPixel, landPixel, seaPixel] = await app.run<number[][]>(
+    const [optionPixel, confirmedPixel, interestPixel, earthPixel, cornerPixel, landPixel, seaPixel] = await app.run<
+      number[][]
+    >(
       `return GlobeTest.pixelsAt(${JSON.stringify([
         [option.canvasX, option.canvasY],
         [confirmed.canvasX, confirmed.canvasY],

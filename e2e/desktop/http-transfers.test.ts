@@ -39,7 +39,9 @@ describe('HTTP requests that the server never answers', () => {
     await app.run(`window.beforeReload = true; setTimeout(() => location.reload(), 0);`);
     await app.waitFor(`return !window.beforeReload && document.readyState === 'complete' && !!window.next`);
 
-    void app.run(`window.webkit.messageHandlers.veltrano.postMessage({ cmd: 'plugin:window|close', args: {} })`).catch(() => {});
+    void app
+      .run(`window.webkit.messageHandlers.veltrano.postMessage({ cmd: 'plugin:window|close', args: {} })`)
+      .catch(() => {});
     expect(await app.endsWithin(1_000)).toBe(true);
   });
 });

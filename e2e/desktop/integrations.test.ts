@@ -25,7 +25,11 @@ describe('sharing a KEVRA key in the desktop window', () => {
   const emailE = `late.invite.${stamp}@example.com`;
   const firstKey = `valid-kevra-first-${stamp}`;
   const secondKey = `valid-kevra-second-${stamp}`;
-  const homes = { a: mkdtempSync(join(tmpdir(), 'veltrano-a-')), b: mkdtempSync(join(tmpdir(), 'veltrano-b-')), c: mkdtempSync(join(tmpdir(), 'veltrano-c-')) };
+  const homes = {
+    a: mkdtempSync(join(tmpdir(), 'veltrano-a-')),
+    b: mkdtempSync(join(tmpdir(), 'veltrano-b-')),
+    c: mkdtempSync(join(tmpdir(), 'veltrano-c-')),
+  };
   let integrationD: string;
   let integrationA: string;
   let idD: string;
@@ -42,7 +46,9 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await window.run(page.fill('input[type=email]', email));
     await window.waitFor(page.clickButton('Continue'));
     if (newUser) {
-      await window.waitFor(`return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`);
+      await window.waitFor(
+        `return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`,
+      );
       await window.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
       await window.waitFor(page.clickButton('Create account'));
     }
@@ -53,8 +59,13 @@ describe('sharing a KEVRA key in the desktop window', () => {
   }
 
   async function openIntegrationsPage(window: DesktopApp) {
-    await window.waitFor(`const link = document.querySelector('aside nav a[href^="/integrations"]'); if (!link) return false; link.click(); return true;`, 30_000);
-    await window.waitFor(`return location.pathname === '/integrations/' && document.body.innerText.includes('Manage your API keys for Veltrano.')`);
+    await window.waitFor(
+      `const link = document.querySelector('aside nav a[href^="/integrations"]'); if (!link) return false; link.click(); return true;`,
+      30_000,
+    );
+    await window.waitFor(
+      `return location.pathname === '/integrations/' && document.body.innerText.includes('Manage your API keys for Veltrano.')`,
+    );
   }
 
   // A scrolling area of the window can paint a second or more after the
@@ -66,7 +77,8 @@ describe('sharing a KEVRA key in the desktop window', () => {
 
   const token = (window: DesktopApp) =>
     window.run<string>(`return JSON.parse(localStorage.getItem('central_auth_session')).access_token`);
-  const sectionText = (window: DesktopApp) => window.run<string>(`return document.querySelector('section[data-platform="kevra"]').innerText`);
+  const sectionText = (window: DesktopApp) =>
+    window.run<string>(`return document.querySelector('section[data-platform="kevra"]').innerText`);
   const clickTitled = (title: string) => `
     const button = document.querySelector('button[title^=${JSON.stringify(title)}]');
     if (!button) return false;
@@ -79,7 +91,9 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await window.waitFor(page.clickButton('Projects'));
     await window.waitFor(page.clickButton('Locations'));
     await window.waitFor(page.clickButton('Share access'));
-    await window.waitFor(`return document.querySelector('input[type=email]').value === '' && document.body.innerText.includes(${JSON.stringify(email)})`);
+    await window.waitFor(
+      `return document.querySelector('input[type=email]').value === '' && document.body.innerText.includes(${JSON.stringify(email)})`,
+    );
   }
 
   beforeAll(async () => {
@@ -116,9 +130,17 @@ describe('sharing a KEVRA key in the desktop window', () => {
     const { id: idA } = await rest.get(await token(window), '/auth/v1/user');
     [{ id: integrationA }] = await rest.get(await token(window), `/rest/v1/integrations?select=id&user_id=eq.${idA}`);
     await rest.seedRows('integration_shares', [
-      { integration_id: integrationD, owner_user_id: idD, shared_with_user_id: idA, app_id: APP_UUID, scopes: ['projects'] },
+      {
+        integration_id: integrationD,
+        owner_user_id: idD,
+        shared_with_user_id: idA,
+        app_id: APP_UUID,
+        scopes: ['projects'],
+      },
     ]);
-    await window.waitFor(`document.querySelector('aside nav a[href^="/dashboard"]').click(); return location.pathname === '/dashboard/';`);
+    await window.waitFor(
+      `document.querySelector('aside nav a[href^="/dashboard"]').click(); return location.pathname === '/dashboard/';`,
+    );
     await openIntegrationsPage(window);
     await window.waitFor(page.hasText('Select the integration you want to use:'));
     const section = await sectionText(window);
@@ -151,7 +173,9 @@ describe('sharing a KEVRA key in the desktop window', () => {
     expect(decryptStoredKey(before.api_key, salt.salt, salt.salt_version)).toBe(firstKey);
 
     await window.waitFor(page.clickButton('Edit'));
-    await window.waitFor(page.hasText('⚠️ Updating this API key will affect all users who have federated access to this integration'));
+    await window.waitFor(
+      page.hasText('⚠️ Updating this API key will affect all users who have federated access to this integration'),
+    );
     await window.run(page.fill('input[placeholder="Enter new API key"]', secondKey));
     await shot(window, 'integrations-edit-key');
     const feedChecks = async () => (await standin.requests('/api/veltrano-shell/updates')).length;
@@ -162,10 +186,17 @@ describe('sharing a KEVRA key in the desktop window', () => {
     // stays open, and the frame's update banner does not ask the feed again:
     // watch for two seconds.
     await new Promise((r) => setTimeout(r, 2_000));
-    expect(await window.run(`return document.querySelector('section[data-platform="kevra"] button[aria-expanded]')?.getAttribute('aria-expanded')`)).toBe('true');
+    expect(
+      await window.run(
+        `return document.querySelector('section[data-platform="kevra"] button[aria-expanded]')?.getAttribute('aria-expanded')`,
+      ),
+    ).toBe('true');
     expect(await feedChecks()).toBe(checksBefore);
 
-    const [after] = await rest.get(headers, `/rest/v1/integrations?select=id,api_key,salt_version&id=eq.${integrationA}`);
+    const [after] = await rest.get(
+      headers,
+      `/rest/v1/integrations?select=id,api_key,salt_version&id=eq.${integrationA}`,
+    );
     expect(after.id).toBe(integrationA);
     expect(after.api_key).not.toBe(before.api_key);
     expect(after.api_key).not.toContain(secondKey);
@@ -185,16 +216,24 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await shot(window, 'integrations-one-share');
   }, 90_000);
 
-  it('C signs up, the invitation becomes a share, and with D\'s share C chooses between two', async () => {
+  it("C signs up, the invitation becomes a share, and with D's share C chooses between two", async () => {
     const window = await open(homes.c);
     await signIn(window, emailC, true);
     await openIntegrationsPage(window);
     await window.waitFor(page.hasText(`API Access shared by ${emailA}`));
     const idC = (await rest.get(await token(window), '/auth/v1/user')).id;
     await rest.seedRows('integration_shares', [
-      { integration_id: integrationD, owner_user_id: idD, shared_with_user_id: idC, app_id: APP_UUID, scopes: ['projects', 'travels'] },
+      {
+        integration_id: integrationD,
+        owner_user_id: idD,
+        shared_with_user_id: idC,
+        app_id: APP_UUID,
+        scopes: ['projects', 'travels'],
+      },
     ]);
-    await window.waitFor(`document.querySelector('aside nav a[href^="/dashboard"]').click(); return location.pathname === '/dashboard/';`);
+    await window.waitFor(
+      `document.querySelector('aside nav a[href^="/dashboard"]').click(); return location.pathname === '/dashboard/';`,
+    );
     await openIntegrationsPage(window);
     await window.waitFor(page.hasText('Select the integration you want to use:'));
     const section = await sectionText(window);
@@ -220,14 +259,19 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await share(window, emailE);
 
     const headers = await token(window);
-    const shares = () => rest.get(headers, `/rest/v1/integration_shares?select=id,is_active&integration_id=eq.${integrationA}`);
-    const invitations = () => rest.get(headers, `/rest/v1/integration_invitations?select=id,status&integration_id=eq.${integrationA}`);
+    const shares = () =>
+      rest.get(headers, `/rest/v1/integration_shares?select=id,is_active&integration_id=eq.${integrationA}`);
+    const invitations = () =>
+      rest.get(headers, `/rest/v1/integration_invitations?select=id,status&integration_id=eq.${integrationA}`);
     expect((await shares()).length).toBe(2); // B's revoked row and C's
     expect(await invitations()).toEqual(expect.arrayContaining([expect.objectContaining({ status: 'pending' })]));
 
     await window.waitFor(clickTitled('Delete integration'));
     const armedAt = Date.now();
-    await window.waitFor(`return document.querySelector('button[title^="Click again to confirm"]')?.innerText === 'Sure?'`, 1_000);
+    await window.waitFor(
+      `return document.querySelector('button[title^="Click again to confirm"]')?.innerText === 'Sure?'`,
+      1_000,
+    );
     await shot(window, 'integrations-delete-armed', 1_000);
     await expectAccessible(windowHost(window), 'desktop-integrations-delete-armed');
     await new Promise((r) => setTimeout(r, Math.max(0, armedAt + 2_000 - Date.now())));
@@ -245,7 +289,7 @@ describe('sharing a KEVRA key in the desktop window', () => {
     await shot(window, 'integrations-after-delete');
   }, 90_000);
 
-  it('B\'s next fetch no longer lists the share and the gate asks B for an integration', async () => {
+  it("B's next fetch no longer lists the share and the gate asks B for an integration", async () => {
     const window = await open(homes.b);
     await window.waitFor(page.hasText('Connect Integration'), 30_000);
     await shot(window, 'integrations-gate-after-revoke');

@@ -1,11 +1,20 @@
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
-
 
 // Every file and folder below `root`, with its permission bits. The engine's
 // helper processes may still be closing their journals (a `-wal` file) as the
@@ -41,7 +50,9 @@ describe('private data in the desktop window', () => {
     // As the earlier version left it: an open data directory holding the store file.
     mkdirSync(data, { recursive: true, mode: 0o755 });
     chmodSync(data, 0o755);
-    writeFileSync(join(data, '.settings.dat'), JSON.stringify({ 'kept-from-before': [1, 2] }, null, 2), { mode: 0o644 });
+    writeFileSync(join(data, '.settings.dat'), JSON.stringify({ 'kept-from-before': [1, 2] }, null, 2), {
+      mode: 0o644,
+    });
     standin = await startStandin();
     await seedUserWithKevra(standin, email);
     app = await DesktopApp.start({ home });
@@ -68,7 +79,9 @@ describe('private data in the desktop window', () => {
     // The engine writes local storage out a moment later, as UTF-16 text.
     const token = [Buffer.from('refresh_token'), Buffer.from('refresh_token', 'utf16le')];
     const holdingToken = () =>
-      [...modesBelow(data), ...modesBelow(cache)].filter((e) => !e.folder && token.some((t) => contentOf(e.path).includes(t)));
+      [...modesBelow(data), ...modesBelow(cache)].filter(
+        (e) => !e.folder && token.some((t) => contentOf(e.path).includes(t)),
+      );
     await expect.poll(() => holdingToken().length, { timeout: 20_000 }).toBeGreaterThan(0);
     await app!.quit();
     app = undefined;

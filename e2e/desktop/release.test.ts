@@ -1,5 +1,14 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -27,7 +36,8 @@ const NOT_INSTALLABLE =
 
 const run = (command: string, args: string[], env: Record<string, string> = {}) =>
   execFileSync(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] }).toString();
-const post = (cmd: string) => `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
+const post = (cmd: string) =>
+  `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
 const cardText = `(document.querySelector('section[aria-label="Updates"]')?.innerText ?? '')`;
 const cardSays = (text: string) => `return ${cardText}.includes(${JSON.stringify(text)});`;
 
@@ -45,19 +55,60 @@ describe('the release command refuses a release it cannot stand behind', () => {
   const key = makeSigningKey(join(work, 'keys'));
   const settings = standinReleaseSettings(key.publicKey);
   const { EXTRA_CA_FILE, ...withoutTestCa } = settings;
-  const remote = { ...withoutTestCa, ACCOUNT_SERVICE_URL: 'https://accounts.example.com', KEVRA_API_HOST: 'api.kevra.example', AI_API_HOST: 'ai.example.com', UPDATE_ENDPOINT_HOST: 'updates.example.com' };
+  const remote = {
+    ...withoutTestCa,
+    ACCOUNT_SERVICE_URL: 'https://accounts.example.com',
+    KEVRA_API_HOST: 'api.kevra.example',
+    AI_API_HOST: 'ai.example.com',
+    UPDATE_ENDPOINT_HOST: 'updates.example.com',
+  };
   const signed = ['--signing-key', key.secretKey];
   afterAll(() => rmSync(work, { recursive: true, force: true }));
 
   it.each([
-    { name: 'a missing setting', settings: { ...settings, APP_UUID: '' }, args: [...signed, '--test-release'], says: 'the setting APP_UUID is missing' },
-    { name: 'a loopback address in a release', settings: { ...remote, AI_API_HOST: '127.0.0.1:18331' }, args: signed, says: 'the setting AI_API_HOST points at a loopback address (127.0.0.1:18331)' },
-    { name: 'localhost in a URL', settings: { ...remote, ACCOUNT_SERVICE_URL: 'http://localhost:18321' }, args: signed, says: 'the setting ACCOUNT_SERVICE_URL points at a loopback address' },
-    { name: 'an IPv6 loopback address', settings: { ...remote, UPDATE_ENDPOINT_HOST: '[::1]:18332' }, args: signed, says: 'the setting UPDATE_ENDPOINT_HOST points at a loopback address' },
-    { name: 'the test CA in a release', settings: { ...remote, EXTRA_CA_FILE }, args: signed, says: 'the setting EXTRA_CA_FILE names a test certificate authority' },
-    { name: 'another version in a release', settings: remote, args: [...signed, '--version', '9.9.9'], says: '--version is for test releases' },
+    {
+      name: 'a missing setting',
+      settings: { ...settings, APP_UUID: '' },
+      args: [...signed, '--test-release'],
+      says: 'the setting APP_UUID is missing',
+    },
+    {
+      name: 'a loopback address in a release',
+      settings: { ...remote, AI_API_HOST: '127.0.0.1:18331' },
+      args: signed,
+      says: 'the setting AI_API_HOST points at a loopback address (127.0.0.1:18331)',
+    },
+    {
+      name: 'localhost in a URL',
+      settings: { ...remote, ACCOUNT_SERVICE_URL: 'http://localhost:18321' },
+      args: signed,
+      says: 'the setting ACCOUNT_SERVICE_URL points at a loopback address',
+    },
+    {
+      name: 'an IPv6 loopback address',
+      settings: { ...remote, UPDATE_ENDPOINT_HOST: '[::1]:18332' },
+      args: signed,
+      says: 'the setting UPDATE_ENDPOINT_HOST points at a loopback address',
+    },
+    {
+      name: 'the test CA in a release',
+      settings: { ...remote, EXTRA_CA_FILE },
+      args: signed,
+      says: 'the setting EXTRA_CA_FILE names a test certificate authority',
+    },
+    {
+      name: 'another version in a release',
+      settings: remote,
+      args: [...signed, '--version', '9.9.9'],
+      says: '--version is for test releases',
+    },
     { name: 'no signing key', settings, args: ['--test-release'], says: 'no signing key' },
-    { name: 'a signing key kept in the repository', settings, args: ['--test-release', '--signing-key', join(REPO_ROOT, 'package.json')], says: 'the signing key must not be kept in the repository' },
+    {
+      name: 'a signing key kept in the repository',
+      settings,
+      args: ['--test-release', '--signing-key', join(REPO_ROOT, 'package.json')],
+      says: 'the signing key must not be kept in the repository',
+    },
   ])('refuses $name, naming it, before building anything', ({ settings: given, args, says }) => {
     const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', join(work, 'build')], given);
     expect(result.status).not.toBe(0);
@@ -89,7 +140,20 @@ describe('a release installed for one user, updated in place and removed', () =>
   let app: DesktopApp | undefined;
 
   const release = (extra: string[], out = feed) => {
-    const result = runRelease(['--test-release', '--test-driver', '--signing-key', key.secretKey, '--build-dir', RELEASE_BUILD_DIR, '--out', out, ...extra], settings);
+    const result = runRelease(
+      [
+        '--test-release',
+        '--test-driver',
+        '--signing-key',
+        key.secretKey,
+        '--build-dir',
+        RELEASE_BUILD_DIR,
+        '--out',
+        out,
+        ...extra,
+      ],
+      settings,
+    );
     if (result.status !== 0) throw new Error(`the release command failed:\n${result.output.slice(-4000)}`);
   };
   const unpack = (version: string) => {
@@ -101,7 +165,9 @@ describe('a release installed for one user, updated in place and removed', () =>
   const reportedVersion = async () => (await app!.run<{ value: string }>(post('plugin:app|version'))).value;
   const runningProgram = () => readlinkSync(`/proc/${app!.pid}/exe`);
   async function shot(name: string) {
-    await app!.run(`document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`);
+    await app!.run(
+      `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
+    );
     await new Promise((r) => setTimeout(r, 2_000));
     await app!.screenshot(name);
   }
@@ -131,11 +197,18 @@ describe('a release installed for one user, updated in place and removed', () =>
     const dated = new Set(listing.map((line) => line.split(/\s+/).slice(3, 5).join(' ')));
     expect([...dated]).toEqual([new Date(commitTime * 1000).toISOString().replace('T', ' ').replace('.000Z', '')]);
     const files = names.map((name) => name.slice(folder.length)).filter((name) => name && !name.endsWith('/'));
-    expect(files).toEqual(expect.arrayContaining([
-      'veltrano', `${ID}.desktop`, `${ID}.metainfo.xml`, 'install.sh', 'uninstall.sh', '.veltrano-bundle',
-      ...[16, 32, 48, 64, 128, 256, 512].map((size) => `icons/hicolor/${size}x${size}/apps/${ID}.png`),
-      `icons/hicolor/scalable/apps/${ID}.svg`,
-    ]));
+    expect(files).toEqual(
+      expect.arrayContaining([
+        'veltrano',
+        `${ID}.desktop`,
+        `${ID}.metainfo.xml`,
+        'install.sh',
+        'uninstall.sh',
+        '.veltrano-bundle',
+        ...[16, 32, 48, 64, 128, 256, 512].map((size) => `icons/hicolor/${size}x${size}/apps/${ID}.png`),
+        `icons/hicolor/scalable/apps/${ID}.svg`,
+      ]),
+    );
 
     const signature = readFileSync(`${archive}.minisig`, 'utf8');
     expect(signature).toContain(`trusted comment: product:veltrano version:${CONFIGURED_VERSION}\n`);
@@ -162,19 +235,28 @@ describe('a release installed for one user, updated in place and removed', () =>
       expect(info).toMatch(new RegExp(` Depends: .*\\b${late} \\(>= [\\d.]+\\)`));
     }
     const contents = run('dpkg-deb', ['--contents', deb]);
-    for (const path of ['./opt/veltrano/veltrano', `./usr/share/applications/${ID}.desktop`, `./usr/share/metainfo/${ID}.metainfo.xml`,
-      `./usr/share/icons/hicolor/256x256/apps/${ID}.png`, `./usr/share/icons/hicolor/scalable/apps/${ID}.svg`, './usr/share/doc/veltrano/copyright']) {
+    for (const path of [
+      './opt/veltrano/veltrano',
+      `./usr/share/applications/${ID}.desktop`,
+      `./usr/share/metainfo/${ID}.metainfo.xml`,
+      `./usr/share/icons/hicolor/256x256/apps/${ID}.png`,
+      `./usr/share/icons/hicolor/scalable/apps/${ID}.svg`,
+      './usr/share/doc/veltrano/copyright',
+    ]) {
       expect(contents).toMatch(new RegExp(`^-\\S+ root/root .* ${path.replaceAll('.', '\\.')}$`, 'm'));
     }
     expect(contents).toMatch(/ \.\/usr\/bin\/veltrano -> \/opt\/veltrano\/veltrano$/m);
     // The package manager owns its copy: it carries no release marker, so it never replaces itself.
     expect(contents).not.toContain('.veltrano-bundle');
-    const lintian = execFileSync('sh', ['-c', `lintian --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`]).toString();
+    const lintian = execFileSync('sh', [
+      '-c',
+      `lintian --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`,
+    ]).toString();
     expect(lintian.split('\n').filter((line) => line.startsWith('E: '))).toEqual([]);
     expect(lintian).toContain('exit 0');
   }, 180_000);
 
-  it('install.sh puts it in ~/.local for this user, with a launcher and metainfo that Debian\'s checkers accept', () => {
+  it("install.sh puts it in ~/.local for this user, with a launcher and metainfo that Debian's checkers accept", () => {
     const bundle = unpack(CONFIGURED_VERSION);
     // The libraries the program opens on first use are not linked, so ldd misses them: install.sh checks them by name.
     expect(run('readelf', ['-d', join(bundle, 'veltrano')])).not.toMatch(/libcurl|libsodium|libarchive/);
@@ -188,24 +270,32 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(said).toContain(`Veltrano ${CONFIGURED_VERSION} is installed in ${installed}.`);
     expect(filesUnder(installed)).toEqual(filesUnder(bundle));
     expect(readlinkSync(join(home, '.local/bin/veltrano'))).toBe(join(installed, 'veltrano'));
-    expect(filesUnder(join(home, '.local/share/icons'))).toEqual(
-      [...['128x128', '16x16', '256x256', '32x32', '48x48', '512x512', '64x64'].map((size) => `hicolor/${size}/apps/${ID}.png`), `hicolor/scalable/apps/${ID}.svg`],
-    );
+    expect(filesUnder(join(home, '.local/share/icons'))).toEqual([
+      ...['128x128', '16x16', '256x256', '32x32', '48x48', '512x512', '64x64'].map(
+        (size) => `hicolor/${size}/apps/${ID}.png`,
+      ),
+      `hicolor/scalable/apps/${ID}.svg`,
+    ]);
 
     const launcher = readFileSync(launcherFile, 'utf8');
     expect(run('desktop-file-validate', [launcherFile])).toBe('');
-    expect(run('appstreamcli', ['validate', '--no-net', join(installed, `${ID}.metainfo.xml`)])).toContain('Validation was successful');
+    expect(run('appstreamcli', ['validate', '--no-net', join(installed, `${ID}.metainfo.xml`)])).toContain(
+      'Validation was successful',
+    );
     expect(execCommand(launcher)).toBe(join(installed, 'veltrano'));
     expect(desktopEntryValue(launcher, 'Icon')).toBe(ID);
     expect(desktopEntryValue(launcher, 'Categories')).toBe('Office;Finance;');
   });
 
-  it('starts by the launcher\'s Exec line, as the window class the launcher names, signs in and shows the dashboard', async () => {
+  it("starts by the launcher's Exec line, as the window class the launcher names, signs in and shows the dashboard", async () => {
     const launcher = readFileSync(launcherFile, 'utf8');
     app = await DesktopApp.start({ executable: execCommand(launcher), home });
     await signInInWindow(app, standin, email);
     // A new user's dashboard: no lenses yet, and the hint to add some.
-    await app.waitFor(`return location.pathname === '/dashboard/' && document.body.textContent.includes('to add lenses')`, 30_000);
+    await app.waitFor(
+      `return location.pathname === '/dashboard/' && document.body.textContent.includes('to add lenses')`,
+      30_000,
+    );
     await app.screenshot('release-installed-dashboard');
     expect(runningProgram()).toBe(join(installed, 'veltrano'));
     expect(await reportedVersion()).toBe(CONFIGURED_VERSION);
@@ -214,41 +304,54 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(windowClass).toBe(`WM_CLASS(STRING) = "${startupClass}", "${startupClass}"\n`);
   }, 90_000);
 
-  it('publishes the next version with the release command and updates to it from the Updates card', async () => {
-    release(['--version', NEXT_VERSION]);
-    // Started the way a terminal user starts it: `veltrano` through the ~/.local/bin link.
-    await app!.quit();
-    app = await DesktopApp.start({ executable: 'veltrano', home, env: { PATH: `${join(home, '.local/bin')}:${process.env.PATH}` } });
-    await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
-    await goTo(app, '/settings/', 'Manage your account');
-    await app.waitFor(page.clickButton('Check for Updates'));
-    await app.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
-    expect(await app.run<string>(`return ${cardText}`)).toContain('Install Update & Restart');
-    await shot('release-update-available');
-    await app.waitFor(page.clickButton('Install Update & Restart'));
+  it(
+    'publishes the next version with the release command and updates to it from the Updates card',
+    async () => {
+      release(['--version', NEXT_VERSION]);
+      // Started the way a terminal user starts it: `veltrano` through the ~/.local/bin link.
+      await app!.quit();
+      app = await DesktopApp.start({
+        executable: 'veltrano',
+        home,
+        env: { PATH: `${join(home, '.local/bin')}:${process.env.PATH}` },
+      });
+      await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
+      await goTo(app, '/settings/', 'Manage your account');
+      await app.waitFor(page.clickButton('Check for Updates'));
+      await app.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
+      expect(await app.run<string>(`return ${cardText}`)).toContain('Install Update & Restart');
+      await shot('release-update-available');
+      await app.waitFor(page.clickButton('Install Update & Restart'));
 
-    await app.waitForStarts(2);
-    await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
-    expect(await reportedVersion()).toBe(NEXT_VERSION);
-    expect(runningProgram()).toBe(join(installed, 'veltrano'));
-    const next = unpack(NEXT_VERSION);
-    expect(filesUnder(installed)).toEqual(filesUnder(next));
-    expect(readFileSync(join(installed, 'veltrano')).equals(readFileSync(join(next, 'veltrano')))).toBe(true);
-    expect(readdirSync(join(home, '.local/opt'))).toEqual(['veltrano']);
-    await goTo(app, '/settings/', 'Manage your account');
-    await app.waitFor(cardSays(`Current Version\n${NEXT_VERSION}`));
-    await shot('release-updated');
-  }, 10 * 60_000);
+      await app.waitForStarts(2);
+      await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
+      expect(await reportedVersion()).toBe(NEXT_VERSION);
+      expect(runningProgram()).toBe(join(installed, 'veltrano'));
+      const next = unpack(NEXT_VERSION);
+      expect(filesUnder(installed)).toEqual(filesUnder(next));
+      expect(readFileSync(join(installed, 'veltrano')).equals(readFileSync(join(next, 'veltrano')))).toBe(true);
+      expect(readdirSync(join(home, '.local/opt'))).toEqual(['veltrano']);
+      await goTo(app, '/settings/', 'Manage your account');
+      await app.waitFor(cardSays(`Current Version\n${NEXT_VERSION}`));
+      await shot('release-updated');
+    },
+    10 * 60_000,
+  );
 
   it('packs the same build again to the same bytes', () => {
     const again = join(work, 'again');
     release(['--version', NEXT_VERSION, '--repack'], again);
-    for (const file of [archiveName(NEXT_VERSION), `${archiveName(NEXT_VERSION)}.minisig`, `${archiveName(NEXT_VERSION)}.json`, debName(NEXT_VERSION)]) {
+    for (const file of [
+      archiveName(NEXT_VERSION),
+      `${archiveName(NEXT_VERSION)}.minisig`,
+      `${archiveName(NEXT_VERSION)}.json`,
+      debName(NEXT_VERSION),
+    ]) {
       expect(readFileSync(join(again, file)).equals(readFileSync(join(feed, file))), file).toBe(true);
     }
   }, 120_000);
 
-  it('uninstall.sh removes what install.sh made and keeps only the user\'s data', async () => {
+  it("uninstall.sh removes what install.sh made and keeps only the user's data", async () => {
     await app!.quit();
     app = undefined;
     // The application's own folders; and the cache of the desktop's settings
@@ -267,12 +370,15 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(filesUnder(home)).toEqual([desktopSettings]);
   });
 
-  it('the Debian package\'s copy finds the update but leaves it to the package manager', async () => {
+  it("the Debian package's copy finds the update but leaves it to the package manager", async () => {
     const root = join(work, 'deb-root');
     run('dpkg-deb', ['-x', join(feed, debName(CONFIGURED_VERSION)), root]);
     const downloadsBefore = await standin.requests('/download/');
     mkdirSync(join(work, 'deb-home'));
-    const system = await DesktopApp.start({ executable: join(root, 'opt/veltrano/veltrano'), home: join(work, 'deb-home') });
+    const system = await DesktopApp.start({
+      executable: join(root, 'opt/veltrano/veltrano'),
+      home: join(work, 'deb-home'),
+    });
     try {
       await signInInWindow(system, standin, email);
       await goTo(system, '/settings/', 'Manage your account');
@@ -280,7 +386,9 @@ describe('a release installed for one user, updated in place and removed', () =>
       await system.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
       await system.waitFor(cardSays(NOT_INSTALLABLE));
       expect(await system.run<string>(`return ${cardText}`)).not.toContain('Install Update & Restart');
-      await system.run(`document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`);
+      await system.run(
+        `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
+      );
       await new Promise((r) => setTimeout(r, 2_000));
       await system.screenshot('release-system-wide-update');
       expect(await standin.requests('/download/')).toHaveLength(downloadsBefore.length);

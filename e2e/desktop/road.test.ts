@@ -28,7 +28,9 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     await app.run(page.fill('input[type=email]', email));
     await app.screenshot('email-step');
     await app.waitFor(page.clickButton('Continue'));
-    await app.waitFor(`return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`);
+    await app.waitFor(
+      `return !!document.querySelector('input[type=checkbox]') && !document.querySelector('input[type=checkbox]').disabled`,
+    );
     await app.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
     await app.screenshot('terms-step');
     await app.waitFor(page.clickButton('Create account'));
@@ -53,20 +55,28 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     ]) {
       await app.run(page.fill('input[type=password]', key));
       await app.waitFor(page.clickButton('Add API Key'));
-      await app.waitFor(`return document.querySelector('[role=dialog] [role=alert]')?.textContent === ${JSON.stringify(sentence)}`, 30_000);
+      await app.waitFor(
+        `return document.querySelector('[role=dialog] [role=alert]')?.textContent === ${JSON.stringify(sentence)}`,
+        30_000,
+      );
       expect(await app.run<string>(`return document.querySelector('input[type=password]').value`)).toBe(key);
     }
     await app.screenshot('integrations-dialog-refused-key');
     await app.run(page.fill('input[type=password]', typedKey));
     await app.screenshot('integrations-dialog');
     await app.waitFor(page.clickButton('Add API Key'));
-    await app.waitFor(`return !!document.querySelector('aside nav a[href="/dashboard/"], aside nav a[href="/dashboard"]')`, 30_000);
+    await app.waitFor(
+      `return !!document.querySelector('aside nav a[href="/dashboard/"], aside nav a[href="/dashboard"]')`,
+      30_000,
+    );
 
     // The stand-in holds ciphertext only, which the newest salt decrypts.
     const token = await app.run<string>(`return JSON.parse(localStorage.getItem('central_auth_session')).access_token`);
     const headers = { apikey: standin.anonKey, Authorization: `Bearer ${token}` };
     const rows = await (await fetch(`${standin.accountUrl}/rest/v1/integrations?select=*`, { headers })).json();
-    const salts = await (await fetch(`${standin.accountUrl}/rest/v1/salt_table?select=*&order=created_at.desc&limit=1`, { headers })).json();
+    const salts = await (
+      await fetch(`${standin.accountUrl}/rest/v1/salt_table?select=*&order=created_at.desc&limit=1`, { headers })
+    ).json();
     expect(rows).toHaveLength(1);
     expect(rows[0].api_key).not.toContain(typedKey);
     expect(decryptStoredKey(rows[0].api_key, salts[0].salt, salts[0].salt_version)).toBe(typedKey);
@@ -89,7 +99,9 @@ describe('the road from sign-in to the dashboard in the desktop window', () => {
     for (const route of ['/settings/', '/integrations/', '/dashboard/']) {
       await app.run(`document.querySelector('aside nav a[href^="${route.slice(0, -1)}"]').click(); return true;`);
       await app.waitFor(`return location.pathname === ${JSON.stringify(route)}`);
-      await app.waitFor(`return document.querySelector('aside nav a[href^="${route.slice(0, -1)}"]').className.includes('bg-white/10')`);
+      await app.waitFor(
+        `return document.querySelector('aside nav a[href^="${route.slice(0, -1)}"]').className.includes('bg-white/10')`,
+      );
     }
     expect(await app.run(`return window.__sameDocument`)).toBe('yes');
   });

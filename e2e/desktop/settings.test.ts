@@ -17,7 +17,9 @@ describe('the settings page in the desktop window', () => {
   const localStorageKeys = () => app.run<string[]>(`return Object.keys(localStorage)`);
 
   async function shot(name: string, card: string) {
-    await app.run(`document.querySelector('section[aria-label="${card}"]')?.scrollIntoView({ block: 'center' }); return true;`);
+    await app.run(
+      `document.querySelector('section[aria-label="${card}"]')?.scrollIntoView({ block: 'center' }); return true;`,
+    );
     await new Promise((r) => setTimeout(r, 2_000));
     await app.screenshot(name);
   }
@@ -46,11 +48,15 @@ describe('the settings page in the desktop window', () => {
   });
 
   it('resets all local data after confirmation and restarts signed out', async () => {
-    await expect.poll(() => existsSync(storeFile) && readFileSync(storeFile, 'utf8'), { timeout: 10_000 }).toContain('confirmed-integrations-');
+    await expect
+      .poll(() => existsSync(storeFile) && readFileSync(storeFile, 'utf8'), { timeout: 10_000 })
+      .toContain('confirmed-integrations-');
     expect(await localStorageKeys()).toContain('central_auth_session');
 
     await app.waitFor(page.clickButton('Reset App Data'));
-    await app.waitFor(page.hasText('Are you sure? This will clear all local data and restart the app. You will need to sign in again.'));
+    await app.waitFor(
+      page.hasText('Are you sure? This will clear all local data and restart the app. You will need to sign in again.'),
+    );
     await shot('settings-reset-confirmation', 'Troubleshooting');
     await expectAccessible(windowHost(app), 'desktop-settings-reset-confirmation');
     await app.waitFor(page.clickButton('Yes, Reset Everything'));
@@ -68,7 +74,10 @@ describe('the settings page in the desktop window', () => {
     await signInInWindow(app, standin, email);
     await goTo(app, '/settings/', 'Manage your account');
     await app.waitFor(page.clickButton('Log Out'));
-    await app.waitFor(`return location.pathname === '/' && document.body.innerText.includes("What's your email?")`, 30_000);
+    await app.waitFor(
+      `return location.pathname === '/' && document.body.innerText.includes("What's your email?")`,
+      30_000,
+    );
     expect(await localStorageKeys()).not.toContain('central_auth_session');
   });
 });

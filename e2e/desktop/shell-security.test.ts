@@ -199,7 +199,10 @@ describe('the desktop window against frames and navigation away', () => {
       return true;`);
     await app.screenshot('frames-navigating');
     const { x, y } = app.windowGeometry();
-    for (const [left, kind] of [[200, 'http'], [620, 'own']] as const) {
+    for (const [left, kind] of [
+      [200, 'http'],
+      [620, 'own'],
+    ] as const) {
       app.xdotool(['mousemove', String(x + left), String(y + 100), 'click', '1']);
       await app.waitFor(`return window.clickedFrames.includes('${kind}')`, 10_000);
     }

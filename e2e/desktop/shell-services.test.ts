@@ -25,20 +25,34 @@ describe('the shell services in the desktop window', () => {
   it('answers admitted commands and refuses the others with the ACL text', async () => {
     expect(await app.run(post('plugin:app|version'))).toEqual({ ok: true, value: '0.2.12' });
     expect(await app.run(post('plugin:app|name'))).toEqual({ ok: true, value: 'Veltrano' });
-    for (const cmd of ['plugin:dialog|message', 'plugin:fs|read_file', 'plugin:opener|open_url', 'plugin:window|set_title']) {
-      expect(await app.run(post(cmd, { message: 'x' }))).toEqual({ ok: false, error: `Command ${cmd} not allowed by ACL` });
+    for (const cmd of [
+      'plugin:dialog|message',
+      'plugin:fs|read_file',
+      'plugin:opener|open_url',
+      'plugin:window|set_title',
+    ]) {
+      expect(await app.run(post(cmd, { message: 'x' }))).toEqual({
+        ok: false,
+        error: `Command ${cmd} not allowed by ACL`,
+      });
     }
   });
 
   it("keeps the web view's own confirm, which answers what the user chose", async () => {
     const window = app.windowGeometry();
-    for (const [key, answer] of [['Return', true], ['Escape', false]] as const) {
+    for (const [key, answer] of [
+      ['Return', true],
+      ['Escape', false],
+    ] as const) {
       const before = app.screenshotRegion(`confirm-${key}-before`, window);
       const asked = app.run<boolean>(`return window.confirm('Sure?')`);
       // The page waits on the dialog and cannot say when it shows: the
       // screen can.
       await expect
-        .poll(() => differingPixels(before, app.screenshotRegion(`confirm-${key}`, window)), { timeout: 10_000, interval: 100 })
+        .poll(() => differingPixels(before, app.screenshotRegion(`confirm-${key}`, window)), {
+          timeout: 10_000,
+          interval: 100,
+        })
         .toBeGreaterThan(1_000);
       app.xdotool(['key', key]);
       expect(await asked).toBe(answer);
@@ -88,13 +102,16 @@ describe('the shell services in the desktop window', () => {
   });
 
   it('refuses to open addresses of other schemes', async () => {
-    const answer = await app.run<{ ok: boolean; error: string }>(post('plugin:shell|open', { path: 'file:///etc/passwd' }));
+    const answer = await app.run<{ ok: boolean; error: string }>(
+      post('plugin:shell|open', { path: 'file:///etc/passwd' }),
+    );
     expect(answer.ok).toBe(false);
     expect(answer.error).toContain('only http, https, mailto and tel addresses');
   });
 
   it('acts on the window: full screen on and off, and the queries GTK answers', async () => {
-    const window = (op: string, args: unknown = {}) => app.run<{ ok: boolean; value?: unknown }>(post(`plugin:window|${op}`, args));
+    const window = (op: string, args: unknown = {}) =>
+      app.run<{ ok: boolean; value?: unknown }>(post(`plugin:window|${op}`, args));
     expect(await window('is_fullscreen')).toEqual({ ok: true, value: false });
     expect((await window('set_fullscreen', { value: true })).ok).toBe(true);
     const fullscreenIs = (value: boolean) =>

@@ -6,7 +6,8 @@ import { startStandin, type Standin } from '../support/standin';
 import { INSTALLED_VERSION, NEXT_VERSION, OLDER_VERSION, UpdateRelease } from '../support/update-release';
 import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
-const post = (cmd: string) => `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
+const post = (cmd: string) =>
+  `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
 const cardText = `(document.querySelector('section[aria-label="Updates"]')?.innerText ?? '')`;
 const updatesCard = `return ${cardText};`;
 const cardSays = (text: string) => `return ${cardText}.includes(${JSON.stringify(text)});`;
@@ -31,7 +32,9 @@ describe('updates in the desktop window', () => {
   // The Updates card in view; a scrolling area can paint a moment after the
   // rest of the window.
   async function shot(name: string, settleMs = 2_000) {
-    await app.run(`document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`);
+    await app.run(
+      `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
+    );
     await new Promise((r) => setTimeout(r, settleMs));
     await app.screenshot(name);
   }
@@ -83,7 +86,11 @@ describe('updates in the desktop window', () => {
 
   it.each([
     { name: 'a tampered archive', arrange: () => release.tamperArchive(), message: 'Failed to install update' },
-    { name: 'a signature by a key the build does not trust', arrange: () => release.signWithOtherKey(), message: 'Failed to install update' },
+    {
+      name: 'a signature by a key the build does not trust',
+      arrange: () => release.signWithOtherKey(),
+      message: 'Failed to install update',
+    },
     { name: 'a spoiled signature', feed: { mode: 'bad-signature' }, message: 'Failed to install update' },
     {
       name: 'an archive signed for an older version',
@@ -91,7 +98,11 @@ describe('updates in the desktop window', () => {
       message: `The update was refused: it is signed for version ${OLDER_VERSION}, but the feed offered ${NEXT_VERSION}`,
       offered: true,
     },
-    { name: 'a truncated download', feed: { mode: 'truncated', truncate_ratio: 0.4 }, message: 'Failed to install update' },
+    {
+      name: 'a truncated download',
+      feed: { mode: 'truncated', truncate_ratio: 0.4 },
+      message: 'Failed to install update',
+    },
     { name: 'a manifest without a version', feed: { mode: 'missing-version' }, message: 'Failed to check for updates' },
   ])('refuses $name with the error box', async ({ name, arrange, feed, message, offered }) => {
     arrange?.();

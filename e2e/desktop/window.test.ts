@@ -65,7 +65,14 @@ describe('the desktop window', () => {
     const { width, height } = app.windowGeometry();
     expect(width).toBe(1700);
     expect(height).toBe(900);
-    const properties = app.x11('xprop', ['-id', app.windowIds()[0], 'WM_NAME', 'WM_CLASS', 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS']);
+    const properties = app.x11('xprop', [
+      '-id',
+      app.windowIds()[0],
+      'WM_NAME',
+      'WM_CLASS',
+      'WM_NORMAL_HINTS',
+      '_MOTIF_WM_HINTS',
+    ]);
     expect(properties).toContain('WM_NAME(STRING) = "Veltrano"');
     // The class the desktop entry's StartupWMClass names, whatever the
     // executable is called (here the test harness).
@@ -78,8 +85,24 @@ describe('the desktop window', () => {
   it('resizes from its edge, but not below the minimum size', async () => {
     const geometry = () => app.windowGeometry();
     const drag = (fromX: number, fromY: number, toX: number, toY: number) =>
-      app.xdotool(['mousemove', String(fromX), String(fromY), 'mousedown', '1', 'sleep', '0.2',
-        'mousemove', String(toX), String(toY), 'sleep', '0.2', 'mouseup', '1', 'sleep', '0.3']);
+      app.xdotool([
+        'mousemove',
+        String(fromX),
+        String(fromY),
+        'mousedown',
+        '1',
+        'sleep',
+        '0.2',
+        'mousemove',
+        String(toX),
+        String(toY),
+        'sleep',
+        '0.2',
+        'mouseup',
+        '1',
+        'sleep',
+        '0.3',
+      ]);
     const start = geometry();
     const rightEdge = start.x + start.width - 2;
     const middle = start.y + Math.round(start.height / 2);

@@ -83,7 +83,9 @@ export async function expectAccessible(host: AxeHost, state: string): Promise<Ax
   writeFileSync(join(ARTIFACTS_DIR, `axe-${state}.json`), JSON.stringify(violations, null, 2));
   const failing = violations.filter((v) => FAILING_IMPACTS.includes(v.impact ?? ''));
   if (failing.length > 0) {
-    throw new Error(`axe finds ${failing.length} serious or critical problem(s) on "${state}":\n${describeViolations(failing)}`);
+    throw new Error(
+      `axe finds ${failing.length} serious or critical problem(s) on "${state}":\n${describeViolations(failing)}`,
+    );
   }
   return violations;
 }

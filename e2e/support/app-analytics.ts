@@ -72,7 +72,8 @@ export async function signInAnalytics(standin: Standin, email: string) {
   // (the current month when none is set); every lens carries statuses only
   // when some are chosen.
   const lensFilters = ({ startDate, endDate, statuses }: LensFilterInput, currentMonthWithoutDates: boolean) => {
-    const dates = startDate || endDate ? { startDate, endDate } : currentMonthWithoutDates ? getCurrentMonthRange() : {};
+    const dates =
+      startDate || endDate ? { startDate, endDate } : currentMonthWithoutDates ? getCurrentMonthRange() : {};
     return { ...dates, ...(statuses.length > 0 ? { statuses } : {}) };
   };
   const sum = (values: number[]) => values.reduce((total, value) => total + value, 0);
@@ -87,17 +88,27 @@ export async function signInAnalytics(standin: Standin, email: string) {
     const log = console.log;
     console.log = () => undefined; // the data layer's cache lines
     try {
-      const totals = TotalsFormatter.formatTotals(await new TotalsService(layer).getTotals(lensFilters(filters.totals, true)));
-      const months = await new MonthlyStatusRevenueService(layer).getMonthlyNetRevenueByStatus(lensFilters(filters.others, false));
+      const totals = TotalsFormatter.formatTotals(
+        await new TotalsService(layer).getTotals(lensFilters(filters.totals, true)),
+      );
+      const months = await new MonthlyStatusRevenueService(layer).getMonthlyNetRevenueByStatus(
+        lensFilters(filters.others, false),
+      );
       const series = await new ArtistTimeSeriesService(layer).getTimeSeries({
         ...lensFilters(filters.others, false),
         includeProjectIds: pins.time,
       });
       const roster = await new RosterService(layer).getRoster(lensFilters(filters.others, true));
-      const rosterShown = pins.roster.length > 0 ? roster.items.filter((item: { projectId: number }) => pins.roster.includes(item.projectId)) : roster.items;
+      const rosterShown =
+        pins.roster.length > 0
+          ? roster.items.filter((item: { projectId: number }) => pins.roster.includes(item.projectId))
+          : roster.items;
       return {
         totals: { headline: totals.formattedNetRevenueTotal, eventsCount: totals.eventsCount },
-        dealTypes: { headline: formatCurrency(sum(months.map((m: { total: number }) => m.total))), labels: months.map((m: { label: string }) => m.label) },
+        dealTypes: {
+          headline: formatCurrency(sum(months.map((m: { total: number }) => m.total))),
+          labels: months.map((m: { label: string }) => m.label),
+        },
         time: {
           headline: formatCurrency(series.selectedTotal),
           seriesNames: series.series.map((s: { name: string }) => s.name),
@@ -105,7 +116,10 @@ export async function signInAnalytics(standin: Standin, email: string) {
         },
         roster: {
           headline: formatCurrency(sum(rosterShown.map((item: { revenue: number }) => item.revenue))),
-          items: roster.items.map(({ projectId, artist }: { projectId: number; artist: string }) => ({ projectId, artist })),
+          items: roster.items.map(({ projectId, artist }: { projectId: number; artist: string }) => ({
+            projectId,
+            artist,
+          })),
         },
       };
     } finally {

@@ -31,7 +31,8 @@ interface LensView {
 // Page scripts. A lens is a cell of the grid, in list order.
 const CELL_LIST = `[...(document.querySelector('div.grid.grid-cols-2')?.children ?? [])]`;
 const CELLS = `const cells = ${CELL_LIST};`;
-const cell = (index: number) => `${CELLS} const cell = cells[${index}]; if (!cell) throw new Error('no lens ${index}');`;
+const cell = (index: number) =>
+  `${CELLS} const cell = cells[${index}]; if (!cell) throw new Error('no lens ${index}');`;
 const clickIn = (index: number, selector: string) => `${cell(index)}
   const target = cell.querySelector(${JSON.stringify(selector)});
   if (!target) return false;
@@ -114,14 +115,19 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
     const lenses = () => driver.run<LensView[]>(READ_LENSES);
     // Every lens shown with its figures (or in the given state).
     const waitForLenses = (state: LensView['state'] = 'lens') =>
-      driver.waitFor(`${READ_LENSES.replace('return cells.map', 'const views = cells.map')}
-        return views.length === 4 && views.every((v) => v.state === ${JSON.stringify(state)});`, LOAD_TIMEOUT_MS);
+      driver.waitFor(
+        `${READ_LENSES.replace('return cells.map', 'const views = cells.map')}
+        return views.length === 4 && views.every((v) => v.state === ${JSON.stringify(state)});`,
+        LOAD_TIMEOUT_MS,
+      );
     // Waits for the four headlines (a lens may still be between its filter change
     // and its load), then compares what the lenses show.
     const expectFigures = async (figures: ExpectedFigures) => {
       const headlines = [figures.totals, figures.dealTypes, figures.time, figures.roster].map((lens) => lens.headline);
       await driver
-        .waitFor(`${CELLS} return JSON.stringify(cells.map((c) => c.querySelector('.amount-xl')?.textContent ?? null)) === ${JSON.stringify(JSON.stringify(headlines))}`)
+        .waitFor(
+          `${CELLS} return JSON.stringify(cells.map((c) => c.querySelector('.amount-xl')?.textContent ?? null)) === ${JSON.stringify(JSON.stringify(headlines))}`,
+        )
         .catch(() => undefined); // the comparisons below say what differs
       const [totals, dealTypes, time, roster] = await lenses();
       expect(totals.headline).toBe(figures.totals.headline);
@@ -143,7 +149,9 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
         fields[0].focus();
         return document.activeElement === fields[0];`);
       await driver.type(typedDate(start) + typedDate(end));
-      await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'End year' && document.activeElement.value === ${JSON.stringify(end.slice(0, 4))}`);
+      await driver.waitFor(
+        `return document.activeElement?.getAttribute('aria-label') === 'End year' && document.activeElement.value === ${JSON.stringify(end.slice(0, 4))}`,
+      );
       if (shot) {
         await driver.screenshot(shot);
         await driver.expectAccessible(shot);
@@ -162,7 +170,8 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.screenshot(`${name}-end`);
       await scrollLenses(0);
     };
-    const expectedNow = (filters: { totals: LensFilterInput; others: LensFilterInput }) => analytics.figures(filters, pins);
+    const expectedNow = (filters: { totals: LensFilterInput; others: LensFilterInput }) =>
+      analytics.figures(filters, pins);
     const distinctKevraFetches = async () => {
       const bodies = (await standin.requests(KEVRA_FETCH)).map((request) => JSON.stringify(request.body));
       expect(bodies.length).toBeGreaterThan(0);
@@ -181,13 +190,17 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
     });
 
     it('signs a user with a KEVRA integration in and shows the empty-dashboard hint', async () => {
-      await driver.waitFor(`return document.querySelector('input[type=email]') && !document.querySelector('input[type=email]').disabled`);
+      await driver.waitFor(
+        `return document.querySelector('input[type=email]') && !document.querySelector('input[type=email]').disabled`,
+      );
       await driver.expectAccessible('sign-in-email-step');
       await driver.run(`document.querySelector('input[type=email]').focus(); return true;`);
       await driver.type(email);
       await driver.waitFor(`return document.querySelector('input[type=email]').value === ${JSON.stringify(email)}`);
       await driver.waitFor(clickPageButton('Continue'));
-      await driver.waitFor(`const box = document.querySelector('input[type=checkbox]'); return !!box && !box.disabled;`);
+      await driver.waitFor(
+        `const box = document.querySelector('input[type=checkbox]'); return !!box && !box.disabled;`,
+      );
       await driver.expectAccessible('sign-in-terms-step');
       await driver.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
       await driver.waitFor(clickPageButton('Create account'));
@@ -233,7 +246,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       expect((await lenses()).map((lens) => lens.title)).toEqual(LENS_NAMES);
     });
 
-    it('shows the figures that the analytics compute for each lens\'s own period', async () => {
+    it("shows the figures that the analytics compute for each lens's own period", async () => {
       expected = await expectedNow({ totals: NO_FILTERS, others: NO_FILTERS });
       await expectFigures(expected);
       const [, dealTypes, time, roster] = await lenses();
@@ -244,7 +257,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.expectAccessible('dashboard-four-lenses');
     });
 
-    it('reaches a lens\'s filter panel by keyboard, with a visible focus ring, and Escape gives the focus back', async () => {
+    it("reaches a lens's filter panel by keyboard, with a visible focus ring, and Escape gives the focus back", async () => {
       const focused = `const el = document.activeElement; return el ? { label: el.getAttribute('aria-label'), ring: getComputedStyle(el).outlineStyle } : null;`;
       await driver.run(`${cell(0)} cell.querySelector('button[aria-label="Edit title"]').focus(); return true;`);
       await driver.key('Tab');
@@ -254,11 +267,14 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.key('Enter');
       await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Start day'`);
       await driver.key('Escape');
-      await driver.waitFor(`${cell(0)} return !cell.querySelector('input[aria-label="Start day"]') && document.activeElement?.getAttribute('aria-label') === 'date range';`);
+      await driver.waitFor(
+        `${cell(0)} return !cell.querySelector('input[aria-label="Start day"]') && document.activeElement?.getAttribute('aria-label') === 'date range';`,
+      );
     });
 
     it('takes a date range from the date panel, a status filter from the status panel and a new title', async () => {
-      for (const index of [0, 1, 2, 3]) await setDateRange(index, range.startDate, range.endDate, index === 0 ? 'date-panel' : undefined);
+      for (const index of [0, 1, 2, 3])
+        await setDateRange(index, range.startDate, range.endDate, index === 0 ? 'date-panel' : undefined);
       await driver.waitFor(clickIn(0, 'button[aria-label="deal status"]'));
       for (const status of ['Confirmed', 'Option']) await driver.waitFor(clickButtonIn(0, status));
       await shootDashboard('status-panel', false);
@@ -268,7 +284,9 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await waitForLenses();
 
       await driver.waitFor(clickIn(0, 'button[aria-label="Edit title"]'));
-      await driver.waitFor(`${cell(0)} const field = cell.querySelector('input[placeholder="Lens title"]'); field?.select(); return document.activeElement === field;`);
+      await driver.waitFor(
+        `${cell(0)} const field = cell.querySelector('input[placeholder="Lens title"]'); field?.select(); return document.activeElement === field;`,
+      );
       await driver.type('  Booked Revenue ');
       await driver.key('Enter');
 
@@ -278,10 +296,17 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       const views = await lenses();
       expect(views[0].title).toBe('Booked Revenue');
       expect(views[0].marks).toEqual(['confirmed', 'option']);
-      expect(views.map((v) => [v.dateActive, v.statusActive])).toEqual([[true, true], [true, false], [true, false], [true, false]]);
+      expect(views.map((v) => [v.dateActive, v.statusActive])).toEqual([
+        [true, true],
+        [true, false],
+        [true, false],
+        [true, false],
+      ]);
       const longDate = (date: string) =>
         `new Date(${Number(date.slice(0, 4))}, ${Number(date.slice(5, 7)) - 1}, ${Number(date.slice(8, 10))}).toLocaleDateString(undefined, { year: 'numeric', month: 'long', day: 'numeric' })`;
-      const dates = await driver.run<string>(`return ${longDate(range.startDate)} + ' - ' + ${longDate(range.endDate)}`);
+      const dates = await driver.run<string>(
+        `return ${longDate(range.startDate)} + ' - ' + ${longDate(range.endDate)}`,
+      );
       for (const view of views) {
         expect(view.summary).toContain(dates);
         expect(view.footer).toBe(`DATASET: ${expected.dealTypes.labels.join(', ')}`);
@@ -313,8 +338,17 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await waitForLenses();
       const after = await lenses();
       const kept = (views: LensView[]) =>
-        views.map(({ title, headline, summary, marks, dateActive, statusActive, footer, chips, rows }) =>
-          ({ title, headline, summary, marks, dateActive, statusActive, footer, pinned: chips.filter((c) => c.pressed), rows }));
+        views.map(({ title, headline, summary, marks, dateActive, statusActive, footer, chips, rows }) => ({
+          title,
+          headline,
+          summary,
+          marks,
+          dateActive,
+          statusActive,
+          footer,
+          pinned: chips.filter((c) => c.pressed),
+          rows,
+        }));
       expect(kept(after)).toEqual(kept(before));
       await expectFigures(expected);
       const count = await distinctKevraFetches();
@@ -324,7 +358,9 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
     it('Refresh fetches every lens again, each agency read once', async () => {
       await standin.clearRequests();
       await driver.waitFor(clickLabelled('Refresh'));
-      expect(await driver.run(`return !!document.querySelector('button[aria-label="Refresh"] [aria-label="Refreshing"]')`)).toBe(true);
+      expect(
+        await driver.run(`return !!document.querySelector('button[aria-label="Refresh"] [aria-label="Refreshing"]')`),
+      ).toBe(true);
       await driver.waitFor(`return !document.querySelector('[aria-label="Refreshing"]')`);
       await waitForLenses();
       await expectFigures(expected);

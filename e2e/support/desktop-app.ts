@@ -168,7 +168,12 @@ export class DesktopApp {
   windowGeometry(): { x: number; y: number; width: number; height: number } {
     const info = this.x11('xwininfo', ['-id', this.windowIds()[0]]);
     const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)![1]);
-    return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
+    return {
+      x: number('Absolute upper-left X'),
+      y: number('Absolute upper-left Y'),
+      width: number('Width'),
+      height: number('Height'),
+    };
   }
 
   x11(command: string, args: string[]): string {

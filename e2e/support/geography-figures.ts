@@ -92,7 +92,9 @@ export async function geographyFigures(standin: Standin): Promise<GeographyFigur
           city: record.city ?? '',
           country: record.country ?? '',
         })),
-        instancesByKind: Object.fromEntries(Object.entries(byKind).map(([kind, list]) => [kind, (list as unknown[]).length])),
+        instancesByKind: Object.fromEntries(
+          Object.entries(byKind).map(([kind, list]) => [kind, (list as unknown[]).length]),
+        ),
       },
     };
   } finally {

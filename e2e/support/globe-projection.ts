@@ -52,7 +52,13 @@ export function hoverableMarker(markers: WorldMarkerFigure[], box: CanvasBox, di
   const visible = projected.filter((marker) => marker.facing > 0.2);
   const margin = 60;
   const candidates = visible
-    .filter((m) => m.x > box.left + margin && m.x < box.left + box.width - margin && m.y > box.top + margin && m.y < box.top + box.height - margin)
+    .filter(
+      (m) =>
+        m.x > box.left + margin &&
+        m.x < box.left + box.width - margin &&
+        m.y > box.top + margin &&
+        m.y < box.top + box.height - margin,
+    )
     .sort((a, b) => PRIORITY.indexOf(a.kind) - PRIORITY.indexOf(b.kind) || b.facing - a.facing);
   return (
     candidates.find((candidate) =>

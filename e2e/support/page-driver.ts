@@ -41,7 +41,10 @@ const X_KEYS = { Enter: 'Return', Escape: 'Escape', '/': 'slash', Tab: 'Tab' } a
 // for their effect. xdotool complains on stderr that the
 // window manager keeps no desktop number; the input is delivered all the same.
 function xdotool(app: DesktopApp, args: string[]): void {
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'ignore', 'ignore'] });
+  execFileSync('xdotool', args, {
+    env: { ...process.env, DISPLAY: app.display },
+    stdio: ['ignore', 'ignore', 'ignore'],
+  });
 }
 
 export async function desktopDriver(): Promise<PageDriver> {

@@ -8,7 +8,9 @@ import { DEFAULT_PORTS } from './standin';
 export const RELEASE_SCRIPT = resolve(REPO_ROOT, 'scripts/release.sh');
 // Kept between runs, so that a second run of the tests builds only what changed.
 export const RELEASE_BUILD_DIR = resolve(BUILD_DIR, 'release-test');
-export const CONFIGURED_VERSION: string = JSON.parse(readFileSync(resolve(REPO_ROOT, 'native/config/app.json'), 'utf8')).version;
+export const CONFIGURED_VERSION: string = JSON.parse(
+  readFileSync(resolve(REPO_ROOT, 'native/config/app.json'), 'utf8'),
+).version;
 
 // The next patch version after `version`.
 export function nextPatch(version: string): string {
@@ -23,7 +25,9 @@ export const debName = (version: string) => `veltrano_${version}_amd64.deb`;
 // as the application configuration takes it.
 export function makeSigningKey(dir: string): { secretKey: string; publicKey: string } {
   mkdirSync(dir, { recursive: true });
-  execFileSync('minisign', ['-G', '-W', '-p', join(dir, 'release.pub'), '-s', join(dir, 'release.key')], { stdio: 'ignore' });
+  execFileSync('minisign', ['-G', '-W', '-p', join(dir, 'release.pub'), '-s', join(dir, 'release.key')], {
+    stdio: 'ignore',
+  });
   return { secretKey: join(dir, 'release.key'), publicKey: readFileSync(join(dir, 'release.pub')).toString('base64') };
 }
 
@@ -50,7 +54,10 @@ export interface ReleaseRun {
 
 // Runs the release command with exactly these settings in the environment.
 export function runRelease(args: string[], settings: Record<string, string>): ReleaseRun {
-  const environment: Record<string, string> = { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: process.env.HOME ?? '/tmp' };
+  const environment: Record<string, string> = {
+    PATH: process.env.PATH ?? '/usr/bin:/bin',
+    HOME: process.env.HOME ?? '/tmp',
+  };
   if (process.env.VELTRANO_BUILD_JOBS) environment.VELTRANO_BUILD_JOBS = process.env.VELTRANO_BUILD_JOBS;
   try {
     const output = execFileSync('bash', ['-c', `"${RELEASE_SCRIPT}" "$@" 2>&1`, 'release', ...args], {

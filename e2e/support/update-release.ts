@@ -36,7 +36,8 @@ function buildNextVersion(workDir: string): string {
     return join(workDir, name);
   });
   const generated = join(workDir, 'app_config_generated.cpp');
-  const pubkey = cmakeCacheValue('UPDATER_PUBKEY') || readFileSync(join(TRUSTED_KEYS, 'updater.pub')).toString('base64');
+  const pubkey =
+    cmakeCacheValue('UPDATER_PUBKEY') || readFileSync(join(TRUSTED_KEYS, 'updater.pub')).toString('base64');
   execFileSync(join(NATIVE_BUILD, 'gen_context'), [
     ...configFiles,
     resolve(REPO_ROOT, 'native/icons/32x32.png'),
@@ -46,7 +47,8 @@ function buildNextVersion(workDir: string): string {
   ]);
   // Nothing but the version may differ from what the build compiled.
   const expected = readFileSync(GENERATED_CONFIG, 'utf8').replaceAll(`"${INSTALLED_VERSION}"`, `"${NEXT_VERSION}"`);
-  if (readFileSync(generated, 'utf8') !== expected) throw new Error('the regenerated configuration differs beyond its version');
+  if (readFileSync(generated, 'utf8') !== expected)
+    throw new Error('the regenerated configuration differs beyond its version');
 
   const commands: { file: string; command: string; directory: string }[] = JSON.parse(
     readFileSync(resolve(BUILD_DIR, 'compile_commands.json'), 'utf8'),
@@ -132,8 +134,17 @@ export class UpdateRelease {
     this.otherSignature = readFileSync(join(elsewhere, basename(this.feedArchive) + '.minisig'));
     // The same archive signed by the trusted key for an older version.
     const older = join(this.root, 'older.minisig');
-    execFileSync('minisign', ['-S', '-s', join(trusted, 'update.key'), '-m', archive, '-x', older,
-      '-t', `product:veltrano version:${OLDER_VERSION}`]);
+    execFileSync('minisign', [
+      '-S',
+      '-s',
+      join(trusted, 'update.key'),
+      '-m',
+      archive,
+      '-x',
+      older,
+      '-t',
+      `product:veltrano version:${OLDER_VERSION}`,
+    ]);
     this.olderSignature = readFileSync(older);
     this.goodArchive = readFileSync(this.feedArchive);
     this.goodSignature = readFileSync(`${this.feedArchive}.minisig`);

@@ -9,7 +9,13 @@ export async function seedUserWithKevra(standin: Standin, email: string): Promis
   await standin.control('POST', 'seed', {
     rows: {
       integrations: [
-        { user_id: id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'ciphertext', is_active: true },
+        {
+          user_id: id,
+          integration_type: 'api_key',
+          integration_platform: 'kevra',
+          api_key: 'ciphertext',
+          is_active: true,
+        },
       ],
     },
   });
@@ -32,6 +38,12 @@ export async function signInInWindow(app: DesktopApp, standin: Standin, email: s
 // page is created anew, the frame and its update banner stay.
 export async function goTo(app: DesktopApp, path: string, text = ''): Promise<void> {
   const link = `aside nav a[href^="${path.replace(/\/$/, '')}"]`;
-  await app.waitFor(`const link = document.querySelector('${link}'); if (!link) return false; link.click(); return true;`, 30_000);
-  await app.waitFor(`return location.pathname === ${JSON.stringify(path)} && document.body.innerText.includes(${JSON.stringify(text)})`, 30_000);
+  await app.waitFor(
+    `const link = document.querySelector('${link}'); if (!link) return false; link.click(); return true;`,
+    30_000,
+  );
+  await app.waitFor(
+    `return location.pathname === ${JSON.stringify(path)} && document.body.innerText.includes(${JSON.stringify(text)})`,
+    30_000,
+  );
 }

@@ -16,9 +16,9 @@ namespace {
 
 const char* type_for(const std::string& name) {
   static const std::pair<const char*, const char*> TYPES[] = {
-      {".html", "text/html"}, {".js", "text/javascript"}, {".css", "text/css"},  {".txt", "text/plain"},
-      {".json", "application/json"}, {".png", "image/png"}, {".jpg", "image/jpeg"}, {".ico", "image/x-icon"},
-      {".svg", "image/svg+xml"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
+      {".html", "text/html"},        {".js", "text/javascript"}, {".css", "text/css"},   {".txt", "text/plain"},
+      {".json", "application/json"}, {".png", "image/png"},      {".jpg", "image/jpeg"}, {".ico", "image/x-icon"},
+      {".svg", "image/svg+xml"},     {".woff2", "font/woff2"},   {".ttf", "font/ttf"},
   };
   for (const auto& [suffix, type] : TYPES) {
     if (g_str_has_suffix(name.c_str(), suffix)) return type;
@@ -60,7 +60,8 @@ gboolean poll_probe(gpointer view) {
       WEBKIT_WEB_VIEW(view), veltrano::bench::NEXT_PROBE_READ, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         static bool printed = false;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         if (!value) return;
         if (!printed && jsc_value_is_number(value)) {
           printed = true;

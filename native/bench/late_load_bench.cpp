@@ -52,8 +52,8 @@ bool sample_in_child(const FirstUse& use, Sample& sample) {
     auto start = std::chrono::steady_clock::now();
     bool ok = use.run();
     auto end = std::chrono::steady_clock::now();
-    Sample measured{std::chrono::duration<double, std::milli>(end - start).count(),
-                    faults(&rusage::ru_minflt) - minor, faults(&rusage::ru_majflt) - major};
+    Sample measured{std::chrono::duration<double, std::milli>(end - start).count(), faults(&rusage::ru_minflt) - minor,
+                    faults(&rusage::ru_majflt) - major};
     if (ok) (void)!write(pipe_ends[1], &measured, sizeof measured);
     _exit(ok ? 0 : 1);
   }

@@ -15,10 +15,10 @@ namespace {
 using veltrano::context::AssetTable;
 using veltrano::shell::AssetResponse;
 using veltrano::shell::AssetServer;
-using veltrano::shell::TaskPool;
 using veltrano::shell::candidate_keys;
 using veltrano::shell::content_type_for;
 using veltrano::shell::serve_asset;
+using veltrano::shell::TaskPool;
 
 struct ServeCase {
   const char* request;
@@ -52,8 +52,7 @@ TEST(AssetServer, ResolvesRequestPathsInOrder) {
 }
 
 TEST(AssetServer, TriesPathThenHtmlThenIndexThenStartPage) {
-  EXPECT_EQ(candidate_keys("/a/b/"),
-            (std::vector<std::string>{"/a/b", "/a/b.html", "/a/b/index.html", "/index.html"}));
+  EXPECT_EQ(candidate_keys("/a/b/"), (std::vector<std::string>{"/a/b", "/a/b.html", "/a/b/index.html", "/index.html"}));
   // Only one trailing slash goes.
   EXPECT_EQ(candidate_keys("/a//").front(), "/a/");
 }
@@ -102,9 +101,8 @@ TEST(AssetServer, ServesWhileEveryServiceWorkerIsBusy) {
   AssetTable table(veltrano::context::fixture_asset_table());
   AssetServer server(table);
   std::promise<std::string> served;
-  server.serve("/dashboard/", [&served](std::optional<AssetResponse> response) {
-    served.set_value(response ? response->key : "");
-  });
+  server.serve("/dashboard/",
+               [&served](std::optional<AssetResponse> response) { served.set_value(response ? response->key : ""); });
   std::future<std::string> answer = served.get_future();
   bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   release.set_value();

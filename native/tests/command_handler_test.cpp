@@ -59,21 +59,23 @@ TEST_P(EncryptArgumentErrors, RejectsWithTheFirstArgumentThatCannotBeTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncryptArgumentErrors,
-    testing::Values(
-        RejectCase{"no_salt", {{"plain", "k"}, {"version", "1"}}, missing("salt")},
-        RejectCase{"plain_missing_salt_number", {{"salt", 5}, {"version", "1"}}, missing("plain")},
-        RejectCase{"version_number", {{"plain", "k"}, {"salt", "s"}, {"version", 3}}, mismatch("version", "integer `3`")},
-        RejectCase{"negative", {{"plain", -2}}, mismatch("plain", "integer `-2`")},
-        RejectCase{"float", {{"plain", 1.5}}, mismatch("plain", "floating point `1.5`")},
-        RejectCase{"whole_float", {{"plain", 2.0}}, mismatch("plain", "floating point `2.0`")},
-        RejectCase{"boolean", {{"plain", true}}, mismatch("plain", "boolean `true`")},
-        RejectCase{"null", {{"plain", nullptr}}, mismatch("plain", "null")},
-        RejectCase{"array", {{"plain", json::array({"k"})}}, mismatch("plain", "sequence")},
-        RejectCase{"object", {{"plain", json::object()}}, mismatch("plain", "map")},
-        RejectCase{"args_not_object", json::array({"k", "s", "v"}), missing("plain")},
-        RejectCase{"key_case_differs", {{"Plain", "k"}, {"salt", "s"}, {"version", "1"}}, missing("plain")},
-        RejectCase{"empty_plain", {{"plain", ""}, {"salt", "s"}, {"version", "1"}},
-                   "Invalid input: Plaintext API key cannot be empty"}),
+    testing::Values(RejectCase{"no_salt", {{"plain", "k"}, {"version", "1"}}, missing("salt")},
+                    RejectCase{"plain_missing_salt_number", {{"salt", 5}, {"version", "1"}}, missing("plain")},
+                    RejectCase{"version_number",
+                               {{"plain", "k"}, {"salt", "s"}, {"version", 3}},
+                               mismatch("version", "integer `3`")},
+                    RejectCase{"negative", {{"plain", -2}}, mismatch("plain", "integer `-2`")},
+                    RejectCase{"float", {{"plain", 1.5}}, mismatch("plain", "floating point `1.5`")},
+                    RejectCase{"whole_float", {{"plain", 2.0}}, mismatch("plain", "floating point `2.0`")},
+                    RejectCase{"boolean", {{"plain", true}}, mismatch("plain", "boolean `true`")},
+                    RejectCase{"null", {{"plain", nullptr}}, mismatch("plain", "null")},
+                    RejectCase{"array", {{"plain", json::array({"k"})}}, mismatch("plain", "sequence")},
+                    RejectCase{"object", {{"plain", json::object()}}, mismatch("plain", "map")},
+                    RejectCase{"args_not_object", json::array({"k", "s", "v"}), missing("plain")},
+                    RejectCase{"key_case_differs", {{"Plain", "k"}, {"salt", "s"}, {"version", "1"}}, missing("plain")},
+                    RejectCase{"empty_plain",
+                               {{"plain", ""}, {"salt", "s"}, {"version", "1"}},
+                               "Invalid input: Plaintext API key cannot be empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandHandler, BytesPayloadNamesTheFirstKey) {
@@ -108,8 +110,8 @@ TEST(CommandHandler, IsDesktopAnswersTrueWhateverItIsSent) {
 }
 
 TEST(CommandHandler, UnknownAndNearMissNamesAreNotFound) {
-  for (const std::string name : {"IS_DESKTOP", "is_desktop ", " is_desktop", "Encrypt_api_key", "encrypt-api-key",
-                                 "get_secret", ""}) {
+  for (const std::string name :
+       {"IS_DESKTOP", "is_desktop ", " is_desktop", "Encrypt_api_key", "encrypt-api-key", "get_secret", ""}) {
     auto answer = call(name, json_args(json::object()));
     ASSERT_TRUE(answer) << name;
     EXPECT_FALSE(answer->ok);

@@ -11,13 +11,13 @@
 namespace {
 
 using veltrano::crypto::CryptoError;
-using veltrano::crypto::EncryptedKey;
 using veltrano::crypto::encrypt_api_key;
+using veltrano::crypto::EncryptedKey;
 
 std::vector<unsigned char> base64_decode(const std::string& text) {
   std::vector<unsigned char> out(text.size());
-  int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                               static_cast<int>(text.size()));
+  int length =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (length < 0) return {};
   std::size_t padding = 0;
   while (padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
@@ -45,8 +45,8 @@ std::optional<std::string> decrypt(const std::string& encrypted, const std::stri
   EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
   int out_length = 0;
   bool ok = EVP_DecryptInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key, sealed.data()) == 1 &&
-            EVP_DecryptUpdate(cipher, reinterpret_cast<unsigned char*>(plain.data()), &out_length,
-                              sealed.data() + 12, static_cast<int>(text_length)) == 1 &&
+            EVP_DecryptUpdate(cipher, reinterpret_cast<unsigned char*>(plain.data()), &out_length, sealed.data() + 12,
+                              static_cast<int>(text_length)) == 1 &&
             EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_SET_TAG, 16, sealed.data() + 12 + text_length) == 1 &&
             EVP_DecryptFinal_ex(cipher, nullptr, &out_length) == 1;
   EVP_CIPHER_CTX_free(cipher);
@@ -82,15 +82,15 @@ TEST_P(CryptoRoundTrip, IndependentDecryptGivesTheKeyBackAndLengthFollowsTheForm
   EXPECT_EQ(decrypt(encrypted.ciphertext_base64, c.salt, c.version), c.plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, CryptoRoundTrip,
-    testing::Values(RoundTripCase{"typical", "kv_live_0123456789abcdef", "3f9c2a7e51d04b8a", "v2"},
-                    RoundTripCase{"one_space", " ", "salt", "1"},
-                    RoundTripCase{"fifty_one_bytes", std::string(51, 'k'), "salt", "1"},
-                    RoundTripCase{"non_ascii", "schl\xC3\xBCssel-\xE2\x82\xAC-\xF0\x9F\x94\x91", "s", "v"},
-                    RoundTripCase{"empty_salt_and_version", "key", "", ""},
-                    RoundTripCase{"padded_version", "key", "salt", "  v3 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, CryptoRoundTrip,
+                         testing::Values(RoundTripCase{"typical", "kv_live_0123456789abcdef", "3f9c2a7e51d04b8a", "v2"},
+                                         RoundTripCase{"one_space", " ", "salt", "1"},
+                                         RoundTripCase{"fifty_one_bytes", std::string(51, 'k'), "salt", "1"},
+                                         RoundTripCase{"non_ascii", "schl\xC3\xBCssel-\xE2\x82\xAC-\xF0\x9F\x94\x91",
+                                                       "s", "v"},
+                                         RoundTripCase{"empty_salt_and_version", "key", "", ""},
+                                         RoundTripCase{"padded_version", "key", "salt", "  v3 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Crypto, FiftyOneBytesGiveOneHundredEightCharactersEndingInDoublePadding) {
   EncryptedKey encrypted = encrypt_ok(std::string(51, 'x'), "salt", "1");
@@ -121,8 +121,8 @@ TEST(Crypto, EmptyKeyIsInvalidInput) {
 }
 
 TEST(Crypto, AFailingRandomSourceIsReportedAsNonceGeneration) {
-  auto previous = veltrano::crypto::set_random_source_for_testing(
-      [](unsigned char*, std::size_t) -> veltrano::shell::Status {
+  auto previous =
+      veltrano::crypto::set_random_source_for_testing([](unsigned char*, std::size_t) -> veltrano::shell::Status {
         return veltrano::shell::Error{"random", "entropy pool closed"};
       });
   auto result = encrypt_api_key("key", "salt", "1");

@@ -23,7 +23,9 @@ struct ParseCase {
 
 class EnvParse : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(EnvParse, ReadsAssignmentsUntilTheFirstMalformedLine) { EXPECT_EQ(parse_env_text(GetParam().text), GetParam().expected); }
+TEST_P(EnvParse, ReadsAssignmentsUntilTheFirstMalformedLine) {
+  EXPECT_EQ(parse_env_text(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EnvParse,
@@ -71,7 +73,8 @@ TEST_F(EnvFileOnDisk, NoneFoundIsSilent) {
 }
 
 TEST_F(EnvFileOnDisk, FoundInAParentDirectoryAndNeverOverrides) {
-  write(root_ / ".env", "VELTRANO_TEST_NEW=from-file\nVELTRANO_TEST_SET=from-file\nbroken line\nVELTRANO_TEST_LATE=x\n");
+  write(root_ / ".env",
+        "VELTRANO_TEST_NEW=from-file\nVELTRANO_TEST_SET=from-file\nbroken line\nVELTRANO_TEST_LATE=x\n");
   fs::create_directories(root_ / "a" / "b" / "dir.env");  // a directory named like the file is skipped
   ::setenv("VELTRANO_TEST_SET", "from-environment", 1);
   ::unsetenv("VELTRANO_TEST_NEW");
@@ -97,12 +100,30 @@ TEST_F(EnvFileOnDisk, TheNearestFileWins) {
 
 TEST_F(EnvFileOnDisk, VariablesThatLoadCodeAreIgnoredWithAWarningThatNamesOnlyTheKey) {
   const std::string ignored[] = {
-      "LD_PRELOAD",        "LD_LIBRARY_PATH",        "LD_AUDIT",           "GTK_MODULES",
-      "GTK3_MODULES",      "GTK_PATH",               "GTK_IM_MODULE_FILE", "GIO_EXTRA_MODULES",
-      "GIO_MODULE_DIR",    "GST_PLUGIN_PATH",        "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SCANNER_1_0",
-      "GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR", "GCONV_PATH",       "OPENSSL_CONF",
-      "WEBKIT_INJECTED_BUNDLE_PATH", "WEBKIT_INSPECTOR_SERVER", "WEBKIT_EXEC_PATH", "JSC_useDollarVM",
-      "LIBGL_DRIVERS_PATH", "__EGL_VENDOR_LIBRARY_DIRS", "VK_ICD_FILENAMES", "PYTHONPATH",
+      "LD_PRELOAD",
+      "LD_LIBRARY_PATH",
+      "LD_AUDIT",
+      "GTK_MODULES",
+      "GTK3_MODULES",
+      "GTK_PATH",
+      "GTK_IM_MODULE_FILE",
+      "GIO_EXTRA_MODULES",
+      "GIO_MODULE_DIR",
+      "GST_PLUGIN_PATH",
+      "GST_PLUGIN_PATH_1_0",
+      "GST_PLUGIN_SCANNER_1_0",
+      "GDK_PIXBUF_MODULE_FILE",
+      "GDK_PIXBUF_MODULEDIR",
+      "GCONV_PATH",
+      "OPENSSL_CONF",
+      "WEBKIT_INJECTED_BUNDLE_PATH",
+      "WEBKIT_INSPECTOR_SERVER",
+      "WEBKIT_EXEC_PATH",
+      "JSC_useDollarVM",
+      "LIBGL_DRIVERS_PATH",
+      "__EGL_VENDOR_LIBRARY_DIRS",
+      "VK_ICD_FILENAMES",
+      "PYTHONPATH",
       "BASH_ENV",
   };
   std::string text = "VELTRANO_TEST_BEFORE=1\n";

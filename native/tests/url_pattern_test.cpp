@@ -61,8 +61,8 @@ TEST(UrlPatternMatch, ComponentsLiteralsWildcardsAndNamedSegments) {
     ASSERT_TRUE(url) << row.url;
     EXPECT_EQ(pattern->matches(*url), row.matches) << row.pattern << " vs " << row.url;
   }
-  for (const char* refused : {"no-scheme", "https://api.example.com/(x)", "https://api.example.com/{x}",
-                              "https://api.example.com/x\\"}) {
+  for (const char* refused :
+       {"no-scheme", "https://api.example.com/(x)", "https://api.example.com/{x}", "https://api.example.com/x\\"}) {
     EXPECT_FALSE(UrlPattern::compile(refused)) << refused;
   }
 }
@@ -101,8 +101,8 @@ TEST_P(PatternOnLongInput, LabelGlobsAnswer) {
     std::string text;
     bool matches;
   };
-  const Row rows[] = {{"main", run, false},   {"*", run, true},         {"*b", run, false},
-                      {"*a*a*b", run, false}, {"a*", run + "b", true},  {"[a]*?", run, true}};
+  const Row rows[] = {{"main", run, false},   {"*", run, true},        {"*b", run, false},
+                      {"*a*a*b", run, false}, {"a*", run + "b", true}, {"[a]*?", run, true}};
   for (const Row& row : rows) {
     auto glob = Glob::compile(row.pattern);
     ASSERT_TRUE(glob) << row.pattern;

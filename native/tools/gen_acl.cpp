@@ -20,9 +20,9 @@
 
 #include "generator_text.h"
 
-using nlohmann::json;
 using generator::read_file;
 using generator::substitute;
+using nlohmann::json;
 
 namespace {
 
@@ -170,8 +170,9 @@ int main(int argc, char** argv) try {
             body << "  tables.command_scopes.emplace(" << next_scope++ << ", " << scope_code(allow, deny) << ");\n";
           }
           for (const std::string& context : contexts) {
-            body << "  tables." << table << "[" << quoted(command_key(service_key, command)) << "].push_back(CommandEntry{"
-                 << context << ", " << windows << ", " << webviews << ", " << scope_id << "});\n";
+            body << "  tables." << table << "[" << quoted(command_key(service_key, command))
+                 << "].push_back(CommandEntry{" << context << ", " << windows << ", " << webviews << ", " << scope_id
+                 << "});\n";
           }
         }
       }
@@ -184,8 +185,7 @@ int main(int argc, char** argv) try {
       << "#include \"context/access_tables.h\"\n\n"
       << "namespace veltrano::context {\n\n"
       << "AccessTables generated_access_tables() {\n  AccessTables tables;\n"
-      << "  tables.app_commands_checked = " << (capability.value("checkAppCommands", false) ? "true" : "false")
-      << ";\n"
+      << "  tables.app_commands_checked = " << (capability.value("checkAppCommands", false) ? "true" : "false") << ";\n"
       << body.str() << "  return tables;\n}\n\n}  // namespace veltrano::context\n";
 
   generator::write_if_changed(argv[3], out.str());

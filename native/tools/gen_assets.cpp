@@ -59,8 +59,7 @@ std::string sha256(const std::string& bytes) {
 std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
   int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                               reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()));
+                               reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
@@ -217,8 +216,8 @@ int main(int argc, char** argv) try {
       << "namespace veltrano::context {\n"
       << "const AssetTableData* " << function_name << "() {\n"
       << "  static const AssetTableData data{kEntries, " << assets.size() << "u, kDisplacements, "
-      << hash.displacements.size() << "u, kSlots, " << hash.slots.size() << "u, " << blob_symbol
-      << ", kScriptHashes, " << script_hashes.size() << "u};\n"
+      << hash.displacements.size() << "u, kSlots, " << hash.slots.size() << "u, " << blob_symbol << ", kScriptHashes, "
+      << script_hashes.size() << "u};\n"
       << "  return &data;\n}\n}  // namespace veltrano::context\n";
 
   std::ostringstream assembly;
@@ -229,8 +228,8 @@ int main(int argc, char** argv) try {
   write_if_changed(out_blob, blob);
   write_if_changed(out_cpp, cpp.str());
   write_if_changed(out_asm, assembly.str());
-  std::cout << "asset table: " << assets.size() << " keys, " << streams.size() << " streams, "
-            << blob.size() << " compressed bytes\n";
+  std::cout << "asset table: " << assets.size() << " keys, " << streams.size() << " streams, " << blob.size()
+            << " compressed bytes\n";
   return 0;
 } catch (const std::exception& error) {
   std::cerr << "gen_assets: " << error.what() << "\n";

@@ -21,9 +21,9 @@
 
 #include "generator_text.h"
 
-using nlohmann::json;
 using generator::read_file;
 using generator::substitute;
+using nlohmann::json;
 
 namespace {
 
@@ -70,14 +70,26 @@ void emit_window(std::ostream& out, const json& window) {
       << "    window.min_height = " << optional_number(window, "minHeight") << ";\n"
       << "    window.max_width = " << optional_number(window, "maxWidth") << ";\n"
       << "    window.max_height = " << optional_number(window, "maxHeight") << ";\n";
-  const std::pair<const char*, const char*> flags[] = {
-      {"center", "center"}, {"decorations", "decorations"}, {"resizable", "resizable"},
-      {"maximizable", "maximizable"}, {"minimizable", "minimizable"}, {"closable", "closable"},
-      {"focus", "focus"}, {"visible", "visible"}, {"shadow", "shadow"}, {"fullscreen", "fullscreen"},
-      {"maximized", "maximized"}, {"alwaysOnTop", "always_on_top"}, {"alwaysOnBottom", "always_on_bottom"},
-      {"visibleOnAllWorkspaces", "visible_on_all_workspaces"}, {"contentProtected", "content_protected"},
-      {"skipTaskbar", "skip_taskbar"}, {"transparent", "transparent"}, {"dragDropEnabled", "drag_drop_enabled"},
-      {"zoomHotkeysEnabled", "zoom_hotkeys_enabled"}, {"linkPreviews", "link_previews"}};
+  const std::pair<const char*, const char*> flags[] = {{"center", "center"},
+                                                       {"decorations", "decorations"},
+                                                       {"resizable", "resizable"},
+                                                       {"maximizable", "maximizable"},
+                                                       {"minimizable", "minimizable"},
+                                                       {"closable", "closable"},
+                                                       {"focus", "focus"},
+                                                       {"visible", "visible"},
+                                                       {"shadow", "shadow"},
+                                                       {"fullscreen", "fullscreen"},
+                                                       {"maximized", "maximized"},
+                                                       {"alwaysOnTop", "always_on_top"},
+                                                       {"alwaysOnBottom", "always_on_bottom"},
+                                                       {"visibleOnAllWorkspaces", "visible_on_all_workspaces"},
+                                                       {"contentProtected", "content_protected"},
+                                                       {"skipTaskbar", "skip_taskbar"},
+                                                       {"transparent", "transparent"},
+                                                       {"dragDropEnabled", "drag_drop_enabled"},
+                                                       {"zoomHotkeysEnabled", "zoom_hotkeys_enabled"},
+                                                       {"linkPreviews", "link_previews"}};
   for (const auto& [key, member] : flags) {
     if (window.contains(key)) out << "    window." << member << " = " << boolean(window, key, false) << ";\n";
   }
@@ -139,7 +151,8 @@ int main(int argc, char** argv) try {
       << "  config.with_global_api = " << boolean(app.at("app"), "withGlobalApi", false) << ";\n"
       << "  config.build.dev_url = " << quoted(app.at("build").at("devUrl")) << ";\n"
       << "  config.build.frontend_dist = " << quoted(app.at("build").at("frontendDist")) << ";\n";
-  for (const auto& icon : app.at("bundle").at("icon")) out << "  config.bundle_icons.push_back(" << quoted(icon) << ");\n";
+  for (const auto& icon : app.at("bundle").at("icon"))
+    out << "  config.bundle_icons.push_back(" << quoted(icon) << ");\n";
   const json plugins = app.value("plugins", json::object());
   for (const auto& [key, value] : plugins.items()) {
     out << "  config.plugins.emplace(" << quoted(key) << ", " << json_code(value) << ");\n";

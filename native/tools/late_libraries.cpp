@@ -14,9 +14,8 @@
 #define VELTRANO_REFERENCE(name) reinterpret_cast<void*>(&::name),
 
 // Kept, with the links it makes, though nothing reads it.
-[[gnu::used]] static void* const functions_the_host_calls[] = {
-    VELTRANO_CURL_FUNCTIONS(VELTRANO_REFERENCE) VELTRANO_SODIUM_FUNCTIONS(VELTRANO_REFERENCE)
-        VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_REFERENCE)};
+[[gnu::used]] static void* const functions_the_host_calls[] = {VELTRANO_CURL_FUNCTIONS(
+    VELTRANO_REFERENCE) VELTRANO_SODIUM_FUNCTIONS(VELTRANO_REFERENCE) VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_REFERENCE)};
 
 int main() {
   using namespace veltrano::shell;

@@ -18,7 +18,8 @@ export function readProbe(header) {
   const script = /NEXT_PROBE_SCRIPT = R"JS\(([\s\S]*?)\)JS"/.exec(text)?.[1];
   const pollMs = Number(/PROBE_POLL_MS = (\d+)/.exec(text)?.[1]);
   const linePrefix = /NEXT_PROBE_LINE_PREFIX = "([^"]*)"/.exec(text)?.[1];
-  if (!script || !pollMs || !linePrefix) throw new Error(`${header}: probe script, poll interval or line prefix not found`);
+  if (!script || !pollMs || !linePrefix)
+    throw new Error(`${header}: probe script, poll interval or line prefix not found`);
   return { script, pollMs, linePrefix };
 }
 
@@ -34,9 +35,17 @@ const readOut = (pollMs) => `
 
 // The bare WebKit program's content types.
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.txt': 'text/plain',
-  '.json': 'application/json', '.png': 'image/png', '.jpg': 'image/jpeg', '.ico': 'image/x-icon',
-  '.svg': 'image/svg+xml', '.woff2': 'font/woff2', '.ttf': 'font/ttf',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.txt': 'text/plain',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.ttf': 'font/ttf',
 };
 
 // The bare program's order: the path, then with ".html", then "/index.html", then the start page.
@@ -71,7 +80,9 @@ export async function serveProbedExport(exportDir, probe, onNextAt) {
     const found = await resolveFile(exportDir, path);
     if (!found) return response.writeHead(404).end();
     const type = TYPES[extname(found.file)] ?? 'application/octet-stream';
-    const body = type.startsWith('text/html') ? Buffer.from(found.body.toString('utf8').replace('<head>', `<head>${injected}`)) : found.body;
+    const body = type.startsWith('text/html')
+      ? Buffer.from(found.body.toString('utf8').replace('<head>', `<head>${injected}`))
+      : found.body;
     response.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length });
     response.end(request.method === 'HEAD' ? undefined : body);
   });

@@ -28,7 +28,12 @@ export function processTable() {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       // The command name may hold spaces and parentheses: fields start after the last ')'.
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      table.push({ pid: Number(entry), parent: Number(fields[1]), group: Number(fields[2]), ticks: Number(fields[11]) + Number(fields[12]) });
+      table.push({
+        pid: Number(entry),
+        parent: Number(fields[1]),
+        group: Number(fields[2]),
+        ticks: Number(fields[11]) + Number(fields[12]),
+      });
     } catch {
       // gone between the listing and the read
     }
@@ -53,8 +58,9 @@ export function processTree(root, { home } = {}) {
   const ownGroup = table.find((p) => p.pid === process.pid)?.group;
   const tree = new Set([root]);
   const belongs = ({ pid, parent, group }) =>
-    pid !== process.pid && (tree.has(parent) || (group !== ownGroup && tree.has(group)) || (home !== undefined && hasHome(pid, home)));
-  for (let grew = true; grew; ) {
+    pid !== process.pid &&
+    (tree.has(parent) || (group !== ownGroup && tree.has(group)) || (home !== undefined && hasHome(pid, home)));
+  for (let grew = true; grew;) {
     grew = false;
     for (const entry of table) {
       if (tree.has(entry.pid) || !belongs(entry)) continue;
@@ -128,7 +134,7 @@ function killAll(pids, signal) {
 export async function endTree(root, options, graceMs = 3000) {
   const tree = processTree(root, options);
   killAll(tree, 'SIGTERM');
-  for (const deadline = Date.now() + graceMs; Date.now() < deadline && tree.some(alive); ) await sleep(50);
+  for (const deadline = Date.now() + graceMs; Date.now() < deadline && tree.some(alive);) await sleep(50);
   killAll([...new Set([...tree, ...processTree(root, options)])], 'SIGKILL');
 }
 

@@ -74,16 +74,19 @@ const SUBJECTS = {
   },
   chromium: {
     command: CHROMIUM,
-    args: (home, url) => chromiumAppArgs({ url, profile: join(home, 'profile'), width: window.width, height: window.height }),
+    args: (home, url) =>
+      chromiumAppArgs({ url, profile: join(home, 'profile'), width: window.width, height: window.height }),
     note: 'page',
   },
 };
 
 for (const name of subjectNames) {
   if (!SUBJECTS[name]) throw new Error(`unknown subject "${name}" (host, bare, chromium)`);
-  if (!existsSync(SUBJECTS[name].command)) throw new Error(`${name}: ${SUBJECTS[name].command} not found (./scripts/build.sh)`);
+  if (!existsSync(SUBJECTS[name].command))
+    throw new Error(`${name}: ${SUBJECTS[name].command} not found (./scripts/build.sh)`);
 }
-if (!subjectNames.includes('host') || subjectNames.length < 2) throw new Error('--subjects needs host and at least one peer');
+if (!subjectNames.includes('host') || subjectNames.length < 2)
+  throw new Error('--subjects needs host and at least one peer');
 if (!(pairs > 0) || !(RUN_LIMIT_MS > 0)) throw new Error('pairs and --run-limit must be positive numbers');
 
 const runs = [];
@@ -145,7 +148,10 @@ async function once(name, display) {
   giveUp.abort();
   let outcome = first;
   if (first.nextAt !== undefined) {
-    const settled = await Promise.race([sleep(SETTLE_MS - Math.max(0, wallMs() - first.nextAt)).then(() => true), ended.then(() => false)]);
+    const settled = await Promise.race([
+      sleep(SETTLE_MS - Math.max(0, wallMs() - first.nextAt)).then(() => true),
+      ended.then(() => false),
+    ]);
     outcome = settled
       ? { startMs: first.nextAt - execAt, ...treeMemory(child.pid, { home }) }
       : { failure: `ended within ${SETTLE_MS} ms of the runtime running (${JSON.stringify(await ended)})` };
@@ -161,7 +167,9 @@ async function once(name, display) {
 // equally often.
 function permutations(items) {
   if (items.length <= 1) return [items];
-  return items.flatMap((item, i) => permutations([...items.slice(0, i), ...items.slice(i + 1)]).map((rest) => [item, ...rest]));
+  return items.flatMap((item, i) =>
+    permutations([...items.slice(0, i), ...items.slice(i + 1)]).map((rest) => [item, ...rest]),
+  );
 }
 
 const f = (value, digits = 0) => value.toFixed(digits);
@@ -180,7 +188,11 @@ function summarise() {
     if (!run.failure) byPair.get(run.pair)[run.subject] = run;
   }
   const figures = [];
-  for (const [label, field] of [['exec to page runtime run', 'startMs'], ['RSS over the process tree', 'rssMiB'], ['PSS over the process tree', 'pssMiB']]) {
+  for (const [label, field] of [
+    ['exec to page runtime run', 'startMs'],
+    ['RSS over the process tree', 'rssMiB'],
+    ['PSS over the process tree', 'pssMiB'],
+  ]) {
     for (const [a, b] of comparisons()) {
       const ratios = [...byPair.values()].filter((p) => p[a] && p[b]).map((p) => p[a][field] / p[b][field]);
       const medianOf = (name) => {
@@ -188,9 +200,15 @@ function summarise() {
         return values.length ? median(values) : null;
       };
       figures.push({
-        figure: label, field, ratio: `${a} / ${b}`, pairs: ratios.length,
-        [`${a} median`]: medianOf(a), [`${b} median`]: medianOf(b),
-        medianRatio: ratios.length ? median(ratios) : null, interval95: medianInterval(ratios), ratios,
+        figure: label,
+        field,
+        ratio: `${a} / ${b}`,
+        pairs: ratios.length,
+        [`${a} median`]: medianOf(a),
+        [`${b} median`]: medianOf(b),
+        medianRatio: ratios.length ? median(ratios) : null,
+        interval95: medianInterval(ratios),
+        ratios,
       });
     }
   }
@@ -201,27 +219,50 @@ function report(interruption) {
   const figures = summarise();
   const failures = runs.filter((r) => r.failure);
   const pairsRun = new Set(runs.map((r) => r.pair)).size;
-  console.log(`\npairs given: ${pairs}; begun: ${pairsRun}${interruption ? ` (${interruption})` : ''}; subjects: ${subjectNames.join(', ')}; window ${window.width} x ${window.height}`);
-  console.log(`load average at start ${started.loadavg.map((l) => f(l, 1)).join(' ')}, at end ${loadavg().map((l) => f(l, 1)).join(' ')}`);
+  console.log(
+    `\npairs given: ${pairs}; begun: ${pairsRun}${interruption ? ` (${interruption})` : ''}; subjects: ${subjectNames.join(', ')}; window ${window.width} x ${window.height}`,
+  );
+  console.log(
+    `load average at start ${started.loadavg.map((l) => f(l, 1)).join(' ')}, at end ${loadavg()
+      .map((l) => f(l, 1))
+      .join(' ')}`,
+  );
   console.log('figure                      ratio             pairs  median ratio  95 % interval (coverage)   medians');
   for (const row of figures) {
     const [a, b] = row.ratio.split(' / ');
-    const interval = row.interval95 ? `${f(row.interval95.low, 3)}-${f(row.interval95.high, 3)} (${f(100 * row.interval95.coverage, 1)} %)` : 'too few pairs';
+    const interval = row.interval95
+      ? `${f(row.interval95.low, 3)}-${f(row.interval95.high, 3)} (${f(100 * row.interval95.coverage, 1)} %)`
+      : 'too few pairs';
     const unit = row.field === 'startMs' ? 'ms' : 'MiB';
     console.log(
       `${row.figure.padEnd(27)} ${row.ratio.padEnd(17)} ${String(row.pairs).padStart(5)}  ${(row.medianRatio === null ? '-' : f(row.medianRatio, 3)).padStart(12)}  ${interval.padEnd(25)}  ` +
-        [a, b].map((name) => `${name} ${row[`${name} median`] === null ? '-' : f(row[`${name} median`])} ${unit}`).join(', '),
+        [a, b]
+          .map((name) => `${name} ${row[`${name} median`] === null ? '-' : f(row[`${name} median`])} ${unit}`)
+          .join(', '),
     );
   }
   console.log(`\nfailed or hung runs: ${failures.length}`);
   for (const run of failures) {
-    console.log(`- pair ${run.pair}, ${run.subject}: ${run.failure}\n  stderr (last lines):\n${(run.stderrTail || '(empty)').replace(/^/gm, '    ')}`);
+    console.log(
+      `- pair ${run.pair}, ${run.subject}: ${run.failure}\n  stderr (last lines):\n${(run.stderrTail || '(empty)').replace(/^/gm, '    ')}`,
+    );
   }
   mkdirSync(join(root, 'test-artifacts'), { recursive: true });
   writeFileSync(
     ARTIFACT,
-    JSON.stringify({ started, ended: { at: new Date().toISOString(), loadavg: loadavg() }, interruption: interruption ?? null,
-      pairsGiven: pairs, subjects: Object.fromEntries(subjectNames.map((n) => [n, SUBJECTS[n].command])), figures, runs }, null, 2),
+    JSON.stringify(
+      {
+        started,
+        ended: { at: new Date().toISOString(), loadavg: loadavg() },
+        interruption: interruption ?? null,
+        pairsGiven: pairs,
+        subjects: Object.fromEntries(subjectNames.map((n) => [n, SUBJECTS[n].command])),
+        figures,
+        runs,
+      },
+      null,
+      2,
+    ),
   );
   console.log(`\nall runs and figures: ${ARTIFACT}`);
 }

@@ -20,7 +20,11 @@ export async function launchStandin(bin: string, args: string[]): Promise<Standi
   if (!existsSync(bin)) throw new Error(`stand-in binary not found at ${bin}: build it with ./scripts/build.sh`);
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = await readUntilReady(child);
-  const field = (prefix: string) => lines.find((line) => line.startsWith(prefix))?.split(' ').at(-1) ?? '';
+  const field = (prefix: string) =>
+    lines
+      .find((line) => line.startsWith(prefix))
+      ?.split(' ')
+      .at(-1) ?? '';
   const url = (listener: string) => field(`listening ${listener} `);
   const accountUrl = url('account');
 

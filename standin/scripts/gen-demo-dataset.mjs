@@ -65,23 +65,65 @@ const locations = [
   { id: 2, title: 'Gruenspan', city: 'Hamburg', country: ' Germany', latitude: '53.5497', longitude: '9.9601' },
   { id: 3, title: 'Tonhalle', city: 'München', country: 'Deutschland', latitude: 48.1468, longitude: 11.5384 },
   { id: 4, title: 'Bowery Ballroom', city: 'New York', country: 'USA', latitude: 40.7204, longitude: -73.9934 },
-  { id: 5, title: 'The Fillmore', city: 'San Francisco', country: 'United States', latitude: '37.7840', longitude: '-122.4330' },
+  {
+    id: 5,
+    title: 'The Fillmore',
+    city: 'San Francisco',
+    country: 'United States',
+    latitude: '37.7840',
+    longitude: '-122.4330',
+  },
   { id: 6, title: 'La Cigale', city: 'Paris', country: 'France', latitude: 48.8823, longitude: 2.3404 },
   { id: 7, title: 'Paradiso', city: 'Amsterdam', country: 'Netherlands', latitude: 52.3622, longitude: 4.8838 },
-  { id: 8, title: 'O2 Academy Brixton', city: 'London', country: 'United Kingdom', latitude: 51.4652, longitude: -0.1149 },
+  {
+    id: 8,
+    title: 'O2 Academy Brixton',
+    city: 'London',
+    country: 'United Kingdom',
+    latitude: 51.4652,
+    longitude: -0.1149,
+  },
   { id: 9, title: 'Sala Apolo', city: 'Barcelona', country: 'Spain', latitude: 41.3745, longitude: 2.1695 },
   { id: 10, title: 'Fabrique', city: 'Milano', country: 'Italy', latitude: 45.4537, longitude: 9.2314 },
   { id: 11, title: 'Liquid Room', city: 'Tokyo', country: 'Japan', latitude: 35.6496, longitude: 139.7104 },
   { id: 12, title: 'Rolling Hall', city: 'Seoul', country: 'South Korea', latitude: 37.5509, longitude: 126.9216 },
   { id: 13, title: 'Metro Theatre', city: 'Sydney', country: 'Australia', latitude: -33.8757, longitude: 151.2069 },
   { id: 14, title: 'Powerstation', city: 'Auckland', country: 'New Zealand', latitude: -36.8618, longitude: 174.7572 },
-  { id: 15, title: 'Teatro Vorterix', city: 'Buenos Aires', country: 'Argentina', latitude: -34.5925, longitude: -58.4466 },
+  {
+    id: 15,
+    title: 'Teatro Vorterix',
+    city: 'Buenos Aires',
+    country: 'Argentina',
+    latitude: -34.5925,
+    longitude: -58.4466,
+  },
   { id: 16, title: 'Audio Club', city: 'São Paulo', country: 'Brazil', latitude: -23.5265, longitude: -46.6791 },
-  { id: 17, title: 'The Bioscope', city: 'Johannesburg', country: 'South Africa', latitude: -26.2041, longitude: 28.0473 },
+  {
+    id: 17,
+    title: 'The Bioscope',
+    city: 'Johannesburg',
+    country: 'South Africa',
+    latitude: -26.2041,
+    longitude: 28.0473,
+  },
   { id: 18, title: 'Alliance Française', city: 'Nairobi', country: 'Kenya', latitude: -1.2864, longitude: 36.8172 },
   { id: 19, title: 'Danforth Music Hall', city: 'Toronto', country: 'Canada', latitude: 43.6763, longitude: -79.3571 },
-  { id: 20, title: 'Foro Indie Rocks', city: 'Ciudad de México', country: 'Mexico', latitude: 19.4126, longitude: -99.1636 },
-  { id: 21, title: 'McMurdo Galley', city: 'McMurdo Station', country: 'Antarctica', latitude: -77.8419, longitude: 166.6863 },
+  {
+    id: 20,
+    title: 'Foro Indie Rocks',
+    city: 'Ciudad de México',
+    country: 'Mexico',
+    latitude: 19.4126,
+    longitude: -99.1636,
+  },
+  {
+    id: 21,
+    title: 'McMurdo Galley',
+    city: 'McMurdo Station',
+    country: 'Antarctica',
+    latitude: -77.8419,
+    longitude: 166.6863,
+  },
   { id: 22, title: 'Secret Garden Stage', city: 'Unknown', country: 'Sweden', latitude: 0, longitude: 0 },
   { id: 23, title: 'Warehouse Without Pin', city: 'Oslo', country: 'Norway', latitude: '', longitude: '' },
   { id: 24, title: 'Typo Venue', city: 'Kraków', country: 'Poland', latitude: '50.06N', longitude: 'nineteen' },
@@ -120,8 +162,22 @@ function makeDeal(overrides = {}) {
   return id;
 }
 
-const statuses = ['confirmed', 'Confirmed', 'CONFIRMED', 'option', 'Option', 'interest', 'Interest',
-  'cancelled', 'Cancelled', 'canceled', 'declined', 'Declined', 'pending', ''];
+const statuses = [
+  'confirmed',
+  'Confirmed',
+  'CONFIRMED',
+  'option',
+  'Option',
+  'interest',
+  'Interest',
+  'cancelled',
+  'Cancelled',
+  'canceled',
+  'declined',
+  'Declined',
+  'pending',
+  '',
+];
 const events = [];
 function makeEvent(start, overrides = {}) {
   const event = {
@@ -174,17 +230,67 @@ edge('Artist without archived flag', 12, { project: { id: 8 } });
 edge('Artist without title', 13, { project: { id: 9 } });
 edge('Location not in the dataset', 14, { location: { id: 999 } });
 edge('Deal not in the dataset', 15, { deal: { id: 99999 } });
-edge('Deal in USD as numbers', 17, { deal: { id: makeDeal({ currency: 'USD', fee: 10000, due_to_artist: 8000, due_to_booker: 1200 }) } });
-edge('Deal in GBP as texts', 18, { deal: { id: makeDeal({ currency: 'GBP', fee: '8500', due_to_artist: '7000.50', due_to_booker: '900', ticket_price_gross: '35' }) } });
+edge('Deal in USD as numbers', 17, {
+  deal: { id: makeDeal({ currency: 'USD', fee: 10000, due_to_artist: 8000, due_to_booker: 1200 }) },
+});
+edge('Deal in GBP as texts', 18, {
+  deal: {
+    id: makeDeal({
+      currency: 'GBP',
+      fee: '8500',
+      due_to_artist: '7000.50',
+      due_to_booker: '900',
+      ticket_price_gross: '35',
+    }),
+  },
+});
 edge('Deal in lower-case usd', 19, { deal: { id: makeDeal({ currency: 'usd', fee: 4000 }) } });
-edge('Deal in a currency without rate', 20, { deal: { id: makeDeal({ currency: 'KES', fee: 900000, due_to_artist: 700000, due_to_booker: 90000 }) } });
+edge('Deal in a currency without rate', 20, {
+  deal: { id: makeDeal({ currency: 'KES', fee: 900000, due_to_artist: 700000, due_to_booker: 90000 }) },
+});
 edge('Deal without currency', 21, { deal: { id: makeDeal({ currency: undefined, fee: 3000 }) } });
-edge('Deal with missing members', 22, { deal: { id: makeDeal({ due_to_artist: undefined, due_to_booker: undefined, bookings_fee_percentage: undefined }) } });
-edge('Deal with negative members', 23, { deal: { id: makeDeal({ due_to_artist: -500, due_to_booker: -100, fee: -600 }) } });
-edge('Exclusive commission', 24, { deal: { id: makeDeal({ currency: 'EUR', fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'exclusive' }) } });
-edge('Inclusive commission', 25, { deal: { id: makeDeal({ currency: 'EUR', fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'inclusive' }) } });
-edge('Commission type missing', 26, { deal: { id: makeDeal({ currency: 'EUR', fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: undefined }) } });
-edge('Amounts as text with junk', 27, { deal: { id: makeDeal({ currency: 'EUR', fee: '12000 EUR', due_to_artist: ' 9000', due_to_booker: 'n/a' }) } });
+edge('Deal with missing members', 22, {
+  deal: { id: makeDeal({ due_to_artist: undefined, due_to_booker: undefined, bookings_fee_percentage: undefined }) },
+});
+edge('Deal with negative members', 23, {
+  deal: { id: makeDeal({ due_to_artist: -500, due_to_booker: -100, fee: -600 }) },
+});
+edge('Exclusive commission', 24, {
+  deal: {
+    id: makeDeal({
+      currency: 'EUR',
+      fee: 10000,
+      due_to_booker: 2000,
+      bookings_fee_percentage: 15,
+      bookings_fee_type: 'exclusive',
+    }),
+  },
+});
+edge('Inclusive commission', 25, {
+  deal: {
+    id: makeDeal({
+      currency: 'EUR',
+      fee: 10000,
+      due_to_booker: 2000,
+      bookings_fee_percentage: 15,
+      bookings_fee_type: 'inclusive',
+    }),
+  },
+});
+edge('Commission type missing', 26, {
+  deal: {
+    id: makeDeal({
+      currency: 'EUR',
+      fee: 10000,
+      due_to_booker: 2000,
+      bookings_fee_percentage: 15,
+      bookings_fee_type: undefined,
+    }),
+  },
+});
+edge('Amounts as text with junk', 27, {
+  deal: { id: makeDeal({ currency: 'EUR', fee: '12000 EUR', due_to_artist: ' 9000', due_to_booker: 'n/a' }) },
+});
 // Two shows share one deal; the country lens counts it twice.
 const shared = makeDeal({ currency: 'EUR', fee: 5000 });
 edge('Shared deal, first show', 3, { deal: { id: shared } });
@@ -215,9 +321,33 @@ const advancing = [
 ];
 const travels = [
   { id: 1, project_id: 1, project: { id: 1 }, type: 'flight', departure: at(CURRENT, 2, 9), from: 'BER', to: 'LHR' },
-  { id: 2, project_id: 2, project: { id: 2 }, type: 'train', departure: at(CURRENT, 6, 11), from: 'Paris', to: 'Amsterdam' },
-  { id: 3, project_id: 1, project: { id: 1 }, type: 'flight', departure: at(addMonths(CURRENT, 1), 3, 7), from: 'LHR', to: 'JFK' },
-  { id: 4, project_id: 3, project: { id: 3 }, type: 'bus', departure: at('2024-03', 10, 8), from: 'Berlin', to: 'Hamburg' },
+  {
+    id: 2,
+    project_id: 2,
+    project: { id: 2 },
+    type: 'train',
+    departure: at(CURRENT, 6, 11),
+    from: 'Paris',
+    to: 'Amsterdam',
+  },
+  {
+    id: 3,
+    project_id: 1,
+    project: { id: 1 },
+    type: 'flight',
+    departure: at(addMonths(CURRENT, 1), 3, 7),
+    from: 'LHR',
+    to: 'JFK',
+  },
+  {
+    id: 4,
+    project_id: 3,
+    project: { id: 3 },
+    type: 'bus',
+    departure: at('2024-03', 10, 8),
+    from: 'Berlin',
+    to: 'Hamburg',
+  },
 ];
 
 const dataset = {
@@ -227,7 +357,15 @@ const dataset = {
     fixed_empty_month: FIXED_EMPTY_MONTH,
     shift: { base_month: BASE_MONTH, since: SHIFT_SINCE, fields: { events: ['start'], travels: ['departure'] } },
   },
-  projects, events, deals, locations, contacts, contracts, invoices, advancing, travels,
+  projects,
+  events,
+  deals,
+  locations,
+  contacts,
+  contracts,
+  invoices,
+  advancing,
+  travels,
 };
 
 // One record a line: small diffs when the generator changes.

@@ -25,12 +25,35 @@ const random = () => {
 const pick = (list) => list[Math.floor(random() * list.length)];
 const pad = (n) => String(n).padStart(2, '0');
 
-const countries = ['Germany', 'France', 'Spain', 'Italy', 'United Kingdom', 'Netherlands', 'USA',
-  'Canada', 'Brazil', 'Japan', 'Australia', 'South Africa', 'Sweden', 'Poland', 'Mexico'];
-const projects = Array.from({ length: 120 }, (_, i) => ({ id: i + 1, title: `Artist ${i + 1}`, archived: i % 17 === 0 }));
+const countries = [
+  'Germany',
+  'France',
+  'Spain',
+  'Italy',
+  'United Kingdom',
+  'Netherlands',
+  'USA',
+  'Canada',
+  'Brazil',
+  'Japan',
+  'Australia',
+  'South Africa',
+  'Sweden',
+  'Poland',
+  'Mexico',
+];
+const projects = Array.from({ length: 120 }, (_, i) => ({
+  id: i + 1,
+  title: `Artist ${i + 1}`,
+  archived: i % 17 === 0,
+}));
 const locations = Array.from({ length: 600 }, (_, i) => ({
-  id: i + 1, title: `Venue ${i + 1}`, city: `City ${i % 90}`, country: countries[i % countries.length],
-  latitude: Number((random() * 140 - 70).toFixed(4)), longitude: Number((random() * 340 - 170).toFixed(4)),
+  id: i + 1,
+  title: `Venue ${i + 1}`,
+  city: `City ${i % 90}`,
+  country: countries[i % countries.length],
+  latitude: Number((random() * 140 - 70).toFixed(4)),
+  longitude: Number((random() * 340 - 170).toFixed(4)),
 }));
 const statuses = ['confirmed', 'option', 'interest', 'cancelled', 'Confirmed'];
 const currencies = ['EUR', 'EUR', 'USD', 'GBP', 'CHF'];
@@ -48,19 +71,37 @@ for (let i = 0; i < EVENTS; i += 1) {
   const [y, m, days] = months[i % months.length];
   const fee = 1000 + Math.floor(random() * 40) * 250;
   deals.push({
-    id: i + 1, currency: pick(currencies), fee, due_to_artist: Math.round(fee * 0.8),
-    due_to_booker: Math.round(fee * 0.12), bookings_fee_percentage: 15,
+    id: i + 1,
+    currency: pick(currencies),
+    fee,
+    due_to_artist: Math.round(fee * 0.8),
+    due_to_booker: Math.round(fee * 0.12),
+    bookings_fee_percentage: 15,
     bookings_fee_type: pick(['exclusive', 'inclusive']),
   });
   events.push({
-    id: i + 1, title: `Show ${i + 1}`,
+    id: i + 1,
+    title: `Show ${i + 1}`,
     start: `${y}-${pad(m)}-${pad(1 + Math.floor(random() * days))}T${pad(18 + Math.floor(random() * 5))}:00:00`,
-    status: pick(statuses), active: random() > 0.03,
-    project: { id: pick(projects).id }, deal: { id: i + 1 }, location: { id: pick(locations).id },
+    status: pick(statuses),
+    active: random() > 0.03,
+    project: { id: pick(projects).id },
+    deal: { id: i + 1 },
+    location: { id: pick(locations).id },
   });
 }
 
-const data = { meta: { generator: 'standin/scripts/gen-large-dataset.mjs' }, projects, events, deals, locations,
-  contacts: [], contracts: [], invoices: [], advancing: [], travels: [] };
+const data = {
+  meta: { generator: 'standin/scripts/gen-large-dataset.mjs' },
+  projects,
+  events,
+  deals,
+  locations,
+  contacts: [],
+  contracts: [],
+  invoices: [],
+  advancing: [],
+  travels: [],
+};
 writeFileSync(out, JSON.stringify(data));
 console.log(`wrote ${out}: ${events.length} events over ${months.length} months`);

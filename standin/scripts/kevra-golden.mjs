@@ -19,8 +19,21 @@ const standinDir = resolve(import.meta.dirname, '..');
 const TODAY = '2026-12-16';
 const OWNER = '5f1d7c52-0000-4000-8000-00000000c0de';
 
-const args = ['--config', join(standinDir, 'config/demo.json'), '--port', '0', '--kevra-port', 'off',
-  '--ai-port', 'off', '--updates-port', 'off', '--quiet', '--today', TODAY];
+const args = [
+  '--config',
+  join(standinDir, 'config/demo.json'),
+  '--port',
+  '0',
+  '--kevra-port',
+  'off',
+  '--ai-port',
+  'off',
+  '--updates-port',
+  'off',
+  '--quiet',
+  '--today',
+  TODAY,
+];
 if (dataset) args.push('--dataset', dataset);
 const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
 const lines = await new Promise((done, fail) => {
@@ -31,7 +44,11 @@ const lines = await new Promise((done, fail) => {
   });
   child.once('exit', (code) => fail(new Error(`stand-in exited with ${code}`)));
 });
-const field = (prefix) => lines.find((line) => line.startsWith(prefix))?.split(' ').at(-1);
+const field = (prefix) =>
+  lines
+    .find((line) => line.startsWith(prefix))
+    ?.split(' ')
+    .at(-1);
 const accountUrl = field('listening account ');
 const anonKey = field('anon-key ');
 

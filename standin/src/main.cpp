@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<Listener>> listeners;
   for (const auto& spec : specs) {
     if (spec.port < 0) continue;
-    auto listener = std::make_unique<Listener>(app, spec.name, spec.route,
-                                               std::string(spec.name) == "account");
+    auto listener = std::make_unique<Listener>(app, spec.name, spec.route, std::string(spec.name) == "account");
     auto bound = listener->bind(spec.port, spec.tls_capable ? app.config.tls_cert : "",
                                 spec.tls_capable ? app.config.tls_key : "");
     if (!bound) {
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
     std::printf("listening %s %s\n", l->name().c_str(), l->url().c_str());
   }
   std::printf("anon-key %s\n", app.config.anon_key.c_str());
-  if (app.dataset.shifted_months != 0)
-    std::printf("dataset dates moved by %d month(s)\n", app.dataset.shifted_months);
+  if (app.dataset.shifted_months != 0) std::printf("dataset dates moved by %d month(s)\n", app.dataset.shifted_months);
   std::printf("ready\n");
   std::fflush(stdout);
 

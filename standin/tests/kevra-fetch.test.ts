@@ -24,17 +24,30 @@ beforeAll(async () => {
     .select()
     .single();
   await owner.client.from('integration_shares').insert({
-    integration_id: integration!.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id,
-    app_id: APP, scopes: ['events', 'projects'], is_active: true,
+    integration_id: integration!.id,
+    owner_user_id: owner.user.id,
+    shared_with_user_id: friend.user.id,
+    app_id: APP,
+    scopes: ['events', 'projects'],
+    is_active: true,
   });
 });
 afterAll(() => standin.stop());
 
 type Query = Record<string, string | string[]>;
 
-async function kevra(who: SignedIn, body: { userId?: string; resource: string; id?: string; query?: Query; appId?: string }) {
+async function kevra(
+  who: SignedIn,
+  body: { userId?: string; resource: string; id?: string; query?: Query; appId?: string },
+) {
   const { data, error } = await who.client.functions.invoke('kevra-fetch', {
-    body: { userId: body.userId ?? owner.user.id, appId: body.appId ?? APP, resource: body.resource, id: body.id, query: body.query },
+    body: {
+      userId: body.userId ?? owner.user.id,
+      appId: body.appId ?? APP,
+      resource: body.resource,
+      id: body.id,
+      query: body.query,
+    },
     headers: { Authorization: `Bearer ${who.accessToken}` },
   });
   return { data, status: error ? (error as any).context.status : 200 };
@@ -85,7 +98,9 @@ describe('lists', () => {
     const events = pages.flatMap((p) => p.data);
     expect(new Set(events.map((e) => e.id)).size).toBe(452);
     expect(events.every((e) => e.start >= '2024-03-01T00:00:00' && e.start <= '2024-03-31T23:59:59')).toBe(true);
-    expect(events.map((e) => e.title)).toEqual(expect.arrayContaining(['First minute of the month', 'Last second of the month']));
+    expect(events.map((e) => e.title)).toEqual(
+      expect.arrayContaining(['First minute of the month', 'Last second of the month']),
+    );
   });
 
   it('answers the empty fixed month with one empty, final page', async () => {
@@ -116,10 +131,16 @@ describe('lists', () => {
 
   it('answers reads sent side by side with the pages it gives one at a time', async () => {
     const reads: Array<{ resource: string; id?: string; query?: Query }> = [
-      ...[1, 2, 3].map((page) => ({ resource: 'events', query: { ...monthQuery('2024-03', 31), limit: '200', page: String(page) } })),
+      ...[1, 2, 3].map((page) => ({
+        resource: 'events',
+        query: { ...monthQuery('2024-03', 31), limit: '200', page: String(page) },
+      })),
       { resource: 'events', query: { ...monthQuery('2024-04', 30), limit: '200' } },
       { resource: 'events', query: { 'project_id[]': ['1', '2'], status: 'confirmed', limit: '30' } },
-      ...[1, 26, 51].map((from) => ({ resource: 'deals', query: { 'id[]': Array.from({ length: 25 }, (_, i) => String(from + i)) } })),
+      ...[1, 26, 51].map((from) => ({
+        resource: 'deals',
+        query: { 'id[]': Array.from({ length: 25 }, (_, i) => String(from + i)) },
+      })),
       { resource: 'projects', id: '7' },
     ];
     const oneAtATime: Awaited<ReturnType<typeof kevra>>[] = [];
@@ -158,18 +179,42 @@ describe('records by id', () => {
 });
 
 describe('who may read', () => {
-  const cases: Array<{ name: string; who: () => SignedIn; resource: string; appId?: string; userId?: () => string; status: number }> = [
+  const cases: Array<{
+    name: string;
+    who: () => SignedIn;
+    resource: string;
+    appId?: string;
+    userId?: () => string;
+    status: number;
+  }> = [
     { name: 'the owner, any resource', who: () => owner, resource: 'contracts', status: 200 },
     { name: 'the owner with an empty user id', who: () => owner, resource: 'events', userId: () => '', status: 200 },
     { name: 'a sharee within the scopes', who: () => friend, resource: 'events', status: 200 },
     { name: 'a sharee outside the scopes', who: () => friend, resource: 'deals', status: 403 },
-    { name: 'a sharee for another application', who: () => friend, resource: 'events', appId: 'another-app', status: 403 },
+    {
+      name: 'a sharee for another application',
+      who: () => friend,
+      resource: 'events',
+      appId: 'another-app',
+      status: 403,
+    },
     { name: 'a user without a share', who: () => stranger, resource: 'events', status: 403 },
-    { name: 'a user reading their own, without a KEVRA integration', who: () => stranger, resource: 'events', userId: () => stranger.user.id, status: 404 },
+    {
+      name: 'a user reading their own, without a KEVRA integration',
+      who: () => stranger,
+      resource: 'events',
+      userId: () => stranger.user.id,
+      status: 404,
+    },
   ];
   for (const c of cases) {
     it(`answers ${c.status} for ${c.name}`, async () => {
-      const res = await kevra(c.who(), { resource: c.resource, appId: c.appId, userId: c.userId?.(), query: { limit: '1' } });
+      const res = await kevra(c.who(), {
+        resource: c.resource,
+        appId: c.appId,
+        userId: c.userId?.(),
+        query: { limit: '1' },
+      });
       expect(res.status).toBe(c.status);
     });
   }

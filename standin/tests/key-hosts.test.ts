@@ -67,7 +67,9 @@ describe('response bodies', () => {
     expect((await httpsRequest(`${standin.kevraUrl}/v1/nothing`, standin.caFile)).status).toBe(404);
     expect((await httpsRequest(`${standin.aiUrl}/v1/chat/completions`, standin.caFile)).status).toBe(405);
     const garbled = await httpsRequest(`${standin.aiUrl}/v1/chat/completions`, standin.caFile, {
-      method: 'POST', headers: { Authorization: 'Bearer valid' }, body: '{"model":',
+      method: 'POST',
+      headers: { Authorization: 'Bearer valid' },
+      body: '{"model":',
     });
     expect(garbled.status).toBe(400);
   });

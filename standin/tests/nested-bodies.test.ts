@@ -23,14 +23,30 @@ interface Answer {
 
 // Routes that read no body still log it.
 const routes: Array<{ name: string; readsBody: boolean; send: (body: string) => Promise<Answer> }> = [
-  { name: 'a server function', readsBody: true, send: (body) => account('/functions/v1/kevra-fetch', body, { Authorization: `Bearer ${standin.anonKey}` }) },
+  {
+    name: 'a server function',
+    readsBody: true,
+    send: (body) => account('/functions/v1/kevra-fetch', body, { Authorization: `Bearer ${standin.anonKey}` }),
+  },
   { name: 'a table write', readsBody: true, send: (body) => account('/rest/v1/integrations', body) },
   { name: 'a remote procedure', readsBody: true, send: (body) => account('/rest/v1/rpc/check_user_exists', body) },
   { name: 'the auth service', readsBody: true, send: (body) => account('/auth/v1/otp', body) },
   { name: 'the test control', readsBody: true, send: (body) => account('/__standin/control', body) },
-  { name: 'the AI service', readsBody: true, send: (body) => secure(`${standin.aiUrl}/v1/chat/completions`, body, { Authorization: 'Bearer sk-valid-1' }) },
-  { name: 'the KEVRA key check', readsBody: false, send: (body) => secure(`${standin.kevraUrl}/v1/projects`, body, { Authorization: 'Bearer valid-1' }) },
-  { name: 'the update feed', readsBody: false, send: (body) => secure(`${standin.updatesUrl}/api/linux/updates`, body) },
+  {
+    name: 'the AI service',
+    readsBody: true,
+    send: (body) => secure(`${standin.aiUrl}/v1/chat/completions`, body, { Authorization: 'Bearer sk-valid-1' }),
+  },
+  {
+    name: 'the KEVRA key check',
+    readsBody: false,
+    send: (body) => secure(`${standin.kevraUrl}/v1/projects`, body, { Authorization: 'Bearer valid-1' }),
+  },
+  {
+    name: 'the update feed',
+    readsBody: false,
+    send: (body) => secure(`${standin.updatesUrl}/api/linux/updates`, body),
+  },
 ];
 
 async function account(path: string, body: string, headers: Record<string, string> = {}): Promise<Answer> {
@@ -43,7 +59,11 @@ async function account(path: string, body: string, headers: Record<string, strin
 }
 
 async function secure(url: string, body: string, headers: Record<string, string> = {}): Promise<Answer> {
-  const res = await httpsRequest(url, standin.caFile, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body });
+  const res = await httpsRequest(url, standin.caFile, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', ...headers },
+    body,
+  });
   return { status: res.status, body: parseOrText(res.body.toString()) };
 }
 

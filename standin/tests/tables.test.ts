@@ -179,7 +179,13 @@ describe('shares and invitations', () => {
     const base = { integration_id: integration.id, owner_user_id: owner.user.id, app_id: APP };
     const share = await owner.client
       .from('integration_shares')
-      .insert({ ...base, shared_with_user_id: friend.user.id, scopes: ['events', 'deals'], expires_at: null, is_active: true })
+      .insert({
+        ...base,
+        shared_with_user_id: friend.user.id,
+        scopes: ['events', 'deals'],
+        expires_at: null,
+        is_active: true,
+      })
       .select()
       .single();
     expect(share.error).toBeNull();
@@ -188,7 +194,11 @@ describe('shares and invitations', () => {
     expect(listed.error).toBeNull();
     const row = listed.data!.find((r) => r.id === share.data.id)!;
     expect(row.scopes).toEqual(['events', 'deals']);
-    expect(row.integrations).toMatchObject({ id: integration.id, user_id: owner.user.id, integration_platform: 'kevra' });
+    expect(row.integrations).toMatchObject({
+      id: integration.id,
+      user_id: owner.user.id,
+      integration_platform: 'kevra',
+    });
 
     await owner.client
       .from('integration_shares')
@@ -208,8 +218,12 @@ describe('shares and invitations', () => {
   it('drops a share whose integration the caller cannot see from the inner embedding', async () => {
     const integration = await createIntegration(owner);
     await owner.client.from('integration_shares').insert({
-      integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id,
-      app_id: APP, scopes: ['events'], is_active: true,
+      integration_id: integration.id,
+      owner_user_id: owner.user.id,
+      shared_with_user_id: friend.user.id,
+      app_id: APP,
+      scopes: ['events'],
+      is_active: true,
     });
     await owner.client.from('integration_shares').update({ is_active: false }).eq('integration_id', integration.id);
     const { data } = await friend.client
@@ -223,7 +237,14 @@ describe('shares and invitations', () => {
     const integration = await createIntegration(owner);
     const share = await owner.client
       .from('integration_shares')
-      .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP, scopes: ['events'], is_active: true })
+      .insert({
+        integration_id: integration.id,
+        owner_user_id: owner.user.id,
+        shared_with_user_id: friend.user.id,
+        app_id: APP,
+        scopes: ['events'],
+        is_active: true,
+      })
       .select()
       .single();
     const read = () => friend.client.from('integrations').select('id, integration_platform').eq('id', integration.id);
@@ -241,10 +262,16 @@ describe('shares and invitations', () => {
 
   it('never lets a sharee read the owner’s key or salt version, nor probe them with a filter', async () => {
     const integration = await createIntegration(owner);
-    await owner.client
-      .from('integration_shares')
-      .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP, scopes: ['events'], is_active: true });
-    const byId = (who: SignedIn, columns: string) => who.client.from('integrations').select(columns).eq('id', integration.id);
+    await owner.client.from('integration_shares').insert({
+      integration_id: integration.id,
+      owner_user_id: owner.user.id,
+      shared_with_user_id: friend.user.id,
+      app_id: APP,
+      scopes: ['events'],
+      is_active: true,
+    });
+    const byId = (who: SignedIn, columns: string) =>
+      who.client.from('integrations').select(columns).eq('id', integration.id);
 
     expect((await byId(owner, 'api_key, salt_version')).data).toEqual([{ api_key: 'ciphertext', salt_version: '2' }]);
     expect((await byId(friend, 'api_key, salt_version')).data).toEqual([{ api_key: null, salt_version: null }]);
@@ -255,7 +282,9 @@ describe('shares and invitations', () => {
       .from('integration_shares')
       .select('id, integrations!inner(id, api_key, salt_version)')
       .eq('integration_id', integration.id);
-    expect(embedded.data).toEqual([expect.objectContaining({ integrations: { id: integration.id, api_key: null, salt_version: null } })]);
+    expect(embedded.data).toEqual([
+      expect.objectContaining({ integrations: { id: integration.id, api_key: null, salt_version: null } }),
+    ]);
     for (const probe of [
       byId(friend, 'id').eq('api_key', 'ciphertext'),
       byId(friend, 'id').like('api_key', 'c%'),
@@ -269,8 +298,12 @@ describe('shares and invitations', () => {
   it('refuses a second share for the same integration, user and application by name', async () => {
     const integration = await createIntegration(owner);
     const share = {
-      integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id,
-      app_id: APP, scopes: ['events'], is_active: true,
+      integration_id: integration.id,
+      owner_user_id: owner.user.id,
+      shared_with_user_id: friend.user.id,
+      app_id: APP,
+      scopes: ['events'],
+      is_active: true,
     };
     expect((await owner.client.from('integration_shares').insert(share).select().single()).error).toBeNull();
     const dup = await owner.client.from('integration_shares').insert(share).select().single();
@@ -284,10 +317,20 @@ describe('shares and invitations', () => {
     const integration = await createIntegration(owner);
     const created = await owner.client
       .from('integration_shares')
-      .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP, scopes: ['events'] })
+      .insert({
+        integration_id: integration.id,
+        owner_user_id: owner.user.id,
+        shared_with_user_id: friend.user.id,
+        app_id: APP,
+        scopes: ['events'],
+      })
       .select()
       .single();
-    await owner.client.from('integration_shares').update({ is_active: false }).eq('id', created.data.id).eq('app_id', APP);
+    await owner.client
+      .from('integration_shares')
+      .update({ is_active: false })
+      .eq('id', created.data.id)
+      .eq('app_id', APP);
 
     const found = await owner.client
       .from('integration_shares')
@@ -310,13 +353,24 @@ describe('shares and invitations', () => {
     const integration = await createIntegration(owner);
     const share = await stranger.client
       .from('integration_shares')
-      .insert({ integration_id: integration.id, owner_user_id: stranger.user.id, shared_with_user_id: stranger.user.id, app_id: APP, scopes: ['events'] })
+      .insert({
+        integration_id: integration.id,
+        owner_user_id: stranger.user.id,
+        shared_with_user_id: stranger.user.id,
+        app_id: APP,
+        scopes: ['events'],
+      })
       .select()
       .single();
     expect(share.error?.code).toBe('42501');
     const invite = await stranger.client
       .from('integration_invitations')
-      .insert({ integration_id: integration.id, owner_user_id: stranger.user.id, shared_with_email: 'x@example.com', app_id: APP })
+      .insert({
+        integration_id: integration.id,
+        owner_user_id: stranger.user.id,
+        shared_with_email: 'x@example.com',
+        app_id: APP,
+      })
       .select()
       .single();
     expect(invite.error?.code).toBe('42501');
@@ -327,7 +381,14 @@ describe('shares and invitations', () => {
     const make = (email: string) =>
       owner.client
         .from('integration_invitations')
-        .insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_email: email, app_id: APP, scopes: ['events'], expires_at: null })
+        .insert({
+          integration_id: integration.id,
+          owner_user_id: owner.user.id,
+          shared_with_email: email,
+          app_id: APP,
+          scopes: ['events'],
+          expires_at: null,
+        })
         .select()
         .single();
     const first = await make('first@example.com');
@@ -343,15 +404,29 @@ describe('shares and invitations', () => {
       .order('created_at', { ascending: false });
     expect(listed.data!.map((r) => r.id)).toEqual([second.data.id, first.data.id]);
 
-    await owner.client.from('integration_invitations').update({ status: 'expired' }).eq('id', first.data.id).eq('app_id', APP);
+    await owner.client
+      .from('integration_invitations')
+      .update({ status: 'expired' })
+      .eq('id', first.data.id)
+      .eq('app_id', APP);
     const bad = await owner.client.from('integration_invitations').update({ status: 'bogus' }).eq('id', first.data.id);
     expect(bad.error?.code).toBe('23514');
   });
 
   it('deletes shares, invitations and the integration in the order the application does', async () => {
     const integration = await createIntegration(owner);
-    await owner.client.from('integration_shares').insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_user_id: friend.user.id, app_id: APP });
-    await owner.client.from('integration_invitations').insert({ integration_id: integration.id, owner_user_id: owner.user.id, shared_with_email: 'y@example.com', app_id: APP });
+    await owner.client.from('integration_shares').insert({
+      integration_id: integration.id,
+      owner_user_id: owner.user.id,
+      shared_with_user_id: friend.user.id,
+      app_id: APP,
+    });
+    await owner.client.from('integration_invitations').insert({
+      integration_id: integration.id,
+      owner_user_id: owner.user.id,
+      shared_with_email: 'y@example.com',
+      app_id: APP,
+    });
     for (const table of ['integration_shares', 'integration_invitations', 'integrations']) {
       const column = table === 'integrations' ? 'id' : 'integration_id';
       expect((await owner.client.from(table).delete().eq(column, integration.id)).error).toBeNull();
@@ -365,20 +440,49 @@ describe('bad input', () => {
   const rest = (path: string, init: RequestInit = {}) =>
     fetch(`${standin.accountUrl}/rest/v1/${path}`, {
       ...init,
-      headers: { apikey: standin.anonKey, Authorization: `Bearer ${owner.accessToken}`, 'Content-Type': 'application/json', ...(init.headers ?? {}) },
+      headers: {
+        apikey: standin.anonKey,
+        Authorization: `Bearer ${owner.accessToken}`,
+        'Content-Type': 'application/json',
+        ...(init.headers ?? {}),
+      },
     });
 
   const cases: Array<{ name: string; path: string; init?: RequestInit; status: number; code: string }> = [
-    { name: 'malformed JSON', path: 'integrations', init: { method: 'POST', body: '{"user_id":' }, status: 400, code: 'PGRST102' },
+    {
+      name: 'malformed JSON',
+      path: 'integrations',
+      init: { method: 'POST', body: '{"user_id":' },
+      status: 400,
+      code: 'PGRST102',
+    },
     { name: 'an unknown table', path: 'nothing_here?select=*', status: 404, code: 'PGRST205' },
     { name: 'an unknown column in select', path: 'integrations?select=id,secret', status: 400, code: '42703' },
     { name: 'an unknown column in a filter', path: 'integrations?secret=eq.1', status: 400, code: '42703' },
-    { name: 'an unknown column in a body', path: 'integrations', init: { method: 'POST', body: '{"secret":1}' }, status: 400, code: 'PGRST204' },
+    {
+      name: 'an unknown column in a body',
+      path: 'integrations',
+      init: { method: 'POST', body: '{"secret":1}' },
+      status: 400,
+      code: 'PGRST204',
+    },
     { name: 'a malformed filter', path: 'integrations?is_active=equals.true', status: 400, code: 'PGRST100' },
     { name: 'a value of the wrong type', path: 'integrations?id=eq.not-a-uuid', status: 400, code: '22P02' },
     { name: 'an unknown embedding', path: 'integrations?select=id,planets(*)', status: 400, code: 'PGRST200' },
-    { name: 'a wrong method', path: 'integrations', init: { method: 'PUT', body: '{}' }, status: 405, code: 'PGRST117' },
-    { name: 'an update without filter', path: 'integrations', init: { method: 'PATCH', body: '{"is_active":false}' }, status: 400, code: '21000' },
+    {
+      name: 'a wrong method',
+      path: 'integrations',
+      init: { method: 'PUT', body: '{}' },
+      status: 405,
+      code: 'PGRST117',
+    },
+    {
+      name: 'an update without filter',
+      path: 'integrations',
+      init: { method: 'PATCH', body: '{"is_active":false}' },
+      status: 400,
+      code: '21000',
+    },
     { name: 'a delete without filter', path: 'integrations', init: { method: 'DELETE' }, status: 400, code: '21000' },
   ];
   for (const c of cases) {

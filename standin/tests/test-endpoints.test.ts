@@ -17,7 +17,9 @@ const appConfig = (client = accountClient(standin)) =>
 describe('switches', () => {
   it('makes a named route answer a given status and body for a number of times', async () => {
     await standin.control('POST', 'control', {
-      switches: [{ method: 'POST', path: '/functions/v1/fetch-app-config', status: 503, body: { error: 'down' }, times: 1 }],
+      switches: [
+        { method: 'POST', path: '/functions/v1/fetch-app-config', status: 503, body: { error: 'down' }, times: 1 },
+      ],
     });
     const failed = await appConfig();
     expect(failed.error?.context.status).toBe(503);
@@ -33,7 +35,9 @@ describe('switches', () => {
   });
 
   it('holds a hanging request until the switches are cleared, then answers it', async () => {
-    await standin.control('POST', 'control', { switches: [{ path: '/functions/v1/fetch-app-config', hang: true, times: 1 }] });
+    await standin.control('POST', 'control', {
+      switches: [{ path: '/functions/v1/fetch-app-config', hang: true, times: 1 }],
+    });
     let settled = false;
     const pending = appConfig().then((r) => {
       settled = true;

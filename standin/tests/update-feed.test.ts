@@ -99,7 +99,9 @@ describe('failure modes', () => {
   it('drip-feeds the whole archive in separate steps', async () => {
     const manifest = JSON.parse((await manifestFor('0.2.12')).text);
     const whole = await httpsRequest(manifest.url, standin.caFile);
-    await standin.control('POST', 'control', { update_feed: { mode: 'drip', drip_bytes: 32768, drip_interval_ms: 20 } });
+    await standin.control('POST', 'control', {
+      update_feed: { mode: 'drip', drip_bytes: 32768, drip_interval_ms: 20 },
+    });
     const dripped = await httpsRequest(manifest.url, standin.caFile);
     expect(dripped.headers['content-length']).toBe(String(whole.body.length));
     expect(dripped.body.equals(whole.body)).toBe(true);
@@ -122,7 +124,9 @@ describe('a release with its manifest entry, as scripts/release.sh writes it', (
     notes: 'From the release command',
     pub_date: '2026-01-02T03:04:05Z',
     url: 'https://127.0.0.1:18332/download/veltrano-0.4.0-linux-x86_64.tar.gz',
-    signature: Buffer.from('untrusted comment: x\nRWQsig\ntrusted comment: product:veltrano version:0.4.0\nglobal\n').toString('base64'),
+    signature: Buffer.from(
+      'untrusted comment: x\nRWQsig\ntrusted comment: product:veltrano version:0.4.0\nglobal\n',
+    ).toString('base64'),
   };
   const entryText = JSON.stringify(entry, null, 2) + '\n';
   let released: Standin;
@@ -138,11 +142,19 @@ describe('a release with its manifest entry, as scripts/release.sh writes it', (
   afterAll(() => released.stop());
 
   const manifestText = async () =>
-    (await httpsRequest(`${released.updatesUrl}/api/veltrano-shell/updates?appname=veltrano&target=linux&arch=x86_64&current_version=0.2.12`, released.caFile)).body.toString();
+    (
+      await httpsRequest(
+        `${released.updatesUrl}/api/veltrano-shell/updates?appname=veltrano&target=linux&arch=x86_64&current_version=0.2.12`,
+        released.caFile,
+      )
+    ).body.toString();
 
   it('serves the entry as it is, for its target and architecture only', async () => {
     expect(await manifestText()).toBe(entryText);
-    const other = await httpsRequest(feedUrl('0.2.12', 'linux', 'aarch64').replace(standin.updatesUrl, released.updatesUrl), released.caFile);
+    const other = await httpsRequest(
+      feedUrl('0.2.12', 'linux', 'aarch64').replace(standin.updatesUrl, released.updatesUrl),
+      released.caFile,
+    );
     expect(other.status).toBe(204);
   });
 

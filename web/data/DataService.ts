@@ -146,7 +146,11 @@ export class DataService {
   private async list<T>(resource: KevraResource, filters?: DataFilters, extra?: KevraQuery): Promise<T[]> {
     const base = convertFiltersToQuery(filters);
     const query = extra ? { ...(base ?? {}), ...extra } : base;
-    const records = await paginateKevraResource(query, (page) => this.invoke(resource, { query: page }), LIST_PAGE_SIZE);
+    const records = await paginateKevraResource(
+      query,
+      (page) => this.invoke(resource, { query: page }),
+      LIST_PAGE_SIZE,
+    );
     return records as T[];
   }
 

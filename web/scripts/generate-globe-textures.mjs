@@ -3,7 +3,16 @@
 // hash of this generator, the land data and the image library's version, so a
 // rebuild only copies the files.
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,7 +38,12 @@ function packageVersion(name) {
 
 function cacheKey() {
   const hash = createHash('sha256');
-  const sources = [fileURLToPath(import.meta.url), ...readdirSync(generatorDir).sort().map((name) => join(generatorDir, name))];
+  const sources = [
+    fileURLToPath(import.meta.url),
+    ...readdirSync(generatorDir)
+      .sort()
+      .map((name) => join(generatorDir, name)),
+  ];
   for (const file of sources) hash.update(file.slice(webDir.length)).update(readFileSync(file));
   hash.update(readFileSync(LAND_DATA_FILE));
   for (const name of ['sharp', 'd3-geo']) hash.update(`${name} ${packageVersion(name)}`);
@@ -59,7 +73,8 @@ if (!cached) {
   rmSync(entry, { recursive: true, force: true });
   await generate(entry);
   // Entries of older generators or data are never read again.
-  for (const name of readdirSync(cacheDir)) if (name !== key) rmSync(join(cacheDir, name), { recursive: true, force: true });
+  for (const name of readdirSync(cacheDir))
+    if (name !== key) rmSync(join(cacheDir, name), { recursive: true, force: true });
 }
 
 mkdirSync(publicDir, { recursive: true });
@@ -70,4 +85,6 @@ for (const name of Object.values(OUTPUT_FILES)) {
   if (existsSync(target) && readFileSync(target).equals(readFileSync(source))) continue;
   copyFileSync(source, target);
 }
-console.log(`globe textures ${cached ? 'from cache' : 'generated'} (${TEXTURE_WIDTH} x ${TEXTURE_HEIGHT}) in ${Date.now() - started} ms`);
+console.log(
+  `globe textures ${cached ? 'from cache' : 'generated'} (${TEXTURE_WIDTH} x ${TEXTURE_HEIGHT}) in ${Date.now() - started} ms`,
+);

@@ -13,9 +13,13 @@ export async function signInWithCode(client: SupabaseClient, standin: RunningSta
 }
 
 export async function addKevraIntegration(client: SupabaseClient, userId: string) {
-  const { error } = await client
-    .from('integrations')
-    .insert({ user_id: userId, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'ciphertext', is_active: true });
+  const { error } = await client.from('integrations').insert({
+    user_id: userId,
+    integration_type: 'api_key',
+    integration_platform: 'kevra',
+    api_key: 'ciphertext',
+    is_active: true,
+  });
   if (error) throw error;
 }
 

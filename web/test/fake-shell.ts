@@ -29,23 +29,32 @@ export function installFakeShell(): FakeShell {
         return rid;
       },
     ],
-    ['plugin:store|get', ({ rid, key }) => {
-      const data = open.get(Number(rid))!.data;
-      return String(key) in data ? [data[String(key)], true] : [null, false];
-    }],
+    [
+      'plugin:store|get',
+      ({ rid, key }) => {
+        const data = open.get(Number(rid))!.data;
+        return String(key) in data ? [data[String(key)], true] : [null, false];
+      },
+    ],
     ['plugin:store|set', ({ rid, key, value }) => void (open.get(Number(rid))!.data[String(key)] = value)],
-    ['plugin:store|delete', ({ rid, key }) => {
-      const data = open.get(Number(rid))!.data;
-      const had = String(key) in data;
-      delete data[String(key)];
-      return had;
-    }],
+    [
+      'plugin:store|delete',
+      ({ rid, key }) => {
+        const data = open.get(Number(rid))!.data;
+        const had = String(key) in data;
+        delete data[String(key)];
+        return had;
+      },
+    ],
     ['plugin:store|keys', ({ rid }) => Object.keys(open.get(Number(rid))!.data)],
     ['plugin:store|clear', ({ rid }) => void (open.get(Number(rid))!.data = {})],
-    ['plugin:store|save', ({ rid }) => {
-      const store = open.get(Number(rid))!;
-      files.set(store.path, JSON.parse(JSON.stringify(store.data)));
-    }],
+    [
+      'plugin:store|save',
+      ({ rid }) => {
+        const store = open.get(Number(rid))!;
+        files.set(store.path, JSON.parse(JSON.stringify(store.data)));
+      },
+    ],
   ]);
 
   const postMessage = async (message: Message): Promise<Reply> => {
@@ -72,4 +81,5 @@ export function installFakeShell(): FakeShell {
 }
 
 // What the page's code receives when the shell rejects a command with `text`.
-export const shellFailure = (text: string) => expect.objectContaining({ name: 'AppError', kind: 'shell', message: text });
+export const shellFailure = (text: string) =>
+  expect.objectContaining({ name: 'AppError', kind: 'shell', message: text });

@@ -18,7 +18,11 @@ const SKIPPED = new Set(['node_modules', '.next', 'cache', 'public']);
 // data layer's integration tests with their stand-in session.
 const TEST_FOLDERS = new Set(['test', 'testing', 'test-support', 'integration']);
 const isTestFile = (path: string) => /\.test\.(ts|tsx)$/.test(path);
-const isTestCode = (path: string) => isTestFile(path) || relative(WEB, path).split(sep).some((part) => TEST_FOLDERS.has(part));
+const isTestCode = (path: string) =>
+  isTestFile(path) ||
+  relative(WEB, path)
+    .split(sep)
+    .some((part) => TEST_FOLDERS.has(part));
 
 function sourceFiles(directory: string): string[] {
   return readdirSync(directory, { withFileTypes: true }).flatMap((entry) => {
@@ -36,7 +40,9 @@ function resolveModule(path: string): string | null {
 
 function importedPaths(file: string): string[] {
   const text = readFileSync(file, 'utf8');
-  const specifiers = [...text.matchAll(/(?:from\s+|import\s*\(\s*|import\s+)['"]([^'"]+)['"]/g)].map((match) => match[1]);
+  const specifiers = [...text.matchAll(/(?:from\s+|import\s*\(\s*|import\s+)['"]([^'"]+)['"]/g)].map(
+    (match) => match[1],
+  );
   return specifiers.flatMap((specifier) => {
     if (specifier.startsWith('@/')) return [join(WEB, specifier.slice(2))];
     if (specifier.startsWith('.')) return [resolve(dirname(file), specifier)];
@@ -55,7 +61,8 @@ const describeEdge = ({ file, target }: { file: string; target: string }) =>
 
 const parts = (path: string) => relative(WEB, path).split(sep);
 const layerOf = (path: string) => LAYERS.indexOf(parts(path)[0]);
-const dashboardLayerOf = (path: string) => (parts(path)[0] === 'dashboard' ? DASHBOARD_LAYERS.indexOf(parts(path)[1]) : -1);
+const dashboardLayerOf = (path: string) =>
+  parts(path)[0] === 'dashboard' ? DASHBOARD_LAYERS.indexOf(parts(path)[1]) : -1;
 // The lens folder a file belongs to, or null outside the lenses and in their shared folders.
 function lensFolderOf(path: string): string | null {
   const [top, folder, lensFolder, ...rest] = parts(path);
@@ -112,7 +119,9 @@ describe('import direction', () => {
   });
 
   it('no production code imports test code', () => {
-    const violations = edges(PRODUCTION_FILES).filter(({ target }) => isTestCode(target)).map(describeEdge);
+    const violations = edges(PRODUCTION_FILES)
+      .filter(({ target }) => isTestCode(target))
+      .map(describeEdge);
     expect(violations).toEqual([]);
   });
 

@@ -51,12 +51,28 @@ export interface StandinOptions {
 
 export async function startStandin(options: StandinOptions = {}): Promise<RunningStandin> {
   const ports = options.ports ?? { account: 0, kevra: 0, ai: 0, updates: 0 };
-  const args = ['--config', DEMO_CONFIG, '--port', String(ports.account), '--kevra-port', String(ports.kevra),
-    '--ai-port', String(ports.ai), '--updates-port', String(ports.updates), '--quiet'];
+  const args = [
+    '--config',
+    DEMO_CONFIG,
+    '--port',
+    String(ports.account),
+    '--kevra-port',
+    String(ports.kevra),
+    '--ai-port',
+    String(ports.ai),
+    '--updates-port',
+    String(ports.updates),
+    '--quiet',
+  ];
   if (options.dataset) args.push('--dataset', options.dataset);
   if (options.updatesDir) args.push('--updates-dir', options.updatesDir);
   if (options.certDir) {
-    args.push('--tls-cert', resolve(options.certDir, 'server.pem'), '--tls-key', resolve(options.certDir, 'server.key'));
+    args.push(
+      '--tls-cert',
+      resolve(options.certDir, 'server.pem'),
+      '--tls-key',
+      resolve(options.certDir, 'server.key'),
+    );
   }
   const standin = await launchStandin(STANDIN_BIN, args);
   const { control } = standin;

@@ -16,8 +16,8 @@ AccessAuthority::CompiledTable AccessAuthority::compile(const std::map<std::stri
   for (const auto& [key, entries] : table) {
     for (const CommandEntry& entry : entries) {
       CompiledEntry out{&entry, {}, {}, std::nullopt};
-      for (const auto& [patterns, target] : {std::pair{&entry.window_patterns, &out.windows},
-                                             std::pair{&entry.webview_patterns, &out.webviews}}) {
+      for (const auto& [patterns, target] :
+           {std::pair{&entry.window_patterns, &out.windows}, std::pair{&entry.webview_patterns, &out.webviews}}) {
         for (const std::string& pattern : *patterns) {
           auto glob = Glob::compile(pattern);
           if (!glob) throw std::runtime_error("invalid label pattern \"" + pattern + "\" for " + key);

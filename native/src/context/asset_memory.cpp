@@ -1,7 +1,7 @@
 #include "context/asset_memory.h"
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace veltrano::context {
 

@@ -36,8 +36,8 @@ std::vector<StoredAsset> AssetTable::iterate() const {
   assets.reserve(data_->entry_count);
   for (std::size_t i = 0; i < data_->entry_count; ++i) {
     const AssetEntry& entry = data_->entries[i];
-    assets.push_back({std::string_view(entry.key, entry.key_length), data_->blob + entry.offset,
-                      entry.compressed_size});
+    assets.push_back(
+        {std::string_view(entry.key, entry.key_length), data_->blob + entry.offset, entry.compressed_size});
   }
   return assets;
 }

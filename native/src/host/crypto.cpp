@@ -41,9 +41,7 @@ struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 
-const unsigned char* bytes_of(const std::string& text) {
-  return reinterpret_cast<const unsigned char*>(text.data());
-}
+const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // HKDF over SHA-256 into `key`.
 shell::Result<shell::Done, CryptoError> derive_key(const std::string& salt, const std::string& info,
@@ -52,8 +50,7 @@ shell::Result<shell::Done, CryptoError> derive_key(const std::string& salt, cons
     return CryptoError::with_text(CryptoError::Kind::KeyDerivation, openssl_error_text(fallback));
   };
   std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
-  if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 ||
-      EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
+  if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
       EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), bytes_of(salt), static_cast<int>(salt.size())) <= 0 ||
       EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), bytes_of(salt), static_cast<int>(salt.size())) <= 0 ||
       EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), bytes_of(info), static_cast<int>(info.size())) <= 0) {
@@ -68,8 +65,8 @@ shell::Result<shell::Done, CryptoError> derive_key(const std::string& salt, cons
 
 std::string base64_encode(const std::vector<unsigned char>& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
+  int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
@@ -123,8 +120,7 @@ EncryptResult encrypt_api_key(std::string plain, const std::string& salt, std::s
       EVP_EncryptUpdate(ctx.get(), sealed.data() + NONCE_BYTES, &out_length, bytes_of(plain),
                         static_cast<int>(plain.size())) == 1 &&
       EVP_EncryptFinal_ex(ctx.get(), sealed.data() + NONCE_BYTES + out_length, &out_length) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES,
-                          sealed.data() + NONCE_BYTES + plain.size()) == 1;
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, sealed.data() + NONCE_BYTES + plain.size()) == 1;
   OPENSSL_cleanse(key.data(), key.size());
   OPENSSL_cleanse(plain.data(), plain.size());
   if (!sealed_ok) {

@@ -24,9 +24,7 @@ class CryptoError {
     InvalidUtf8,
   };
 
-  static CryptoError with_text(Kind kind, std::string text) {
-    return CryptoError(kind, std::move(text), 0, 0);
-  }
+  static CryptoError with_text(Kind kind, std::string text) { return CryptoError(kind, std::move(text), 0, 0); }
   static CryptoError ciphertext_too_short(std::size_t least, std::size_t found) {
     return CryptoError(Kind::CiphertextTooShort, {}, least, found);
   }

@@ -26,12 +26,31 @@ constexpr std::array<std::string_view, 6> CODE_LOADING_PREFIXES = {
 };
 
 constexpr std::array<std::string_view, 25> CODE_LOADING_KEYS = {
-    "GTK_MODULES", "GTK3_MODULES", "GTK_PATH", "GTK_EXE_PREFIX", "GTK_IM_MODULE", "GTK_IM_MODULE_FILE",
-    "GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR", "GSETTINGS_BACKEND", "GCONV_PATH",
-    "OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES",
-    "LIBGL_DRIVERS_PATH", "__EGL_VENDOR_LIBRARY_DIRS", "__EGL_VENDOR_LIBRARY_FILENAMES",
-    "GBM_BACKENDS_PATH", "LIBVA_DRIVERS_PATH",
-    "PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP", "PERL5LIB", "PERL5OPT", "NODE_OPTIONS", "BASH_ENV",
+    "GTK_MODULES",
+    "GTK3_MODULES",
+    "GTK_PATH",
+    "GTK_EXE_PREFIX",
+    "GTK_IM_MODULE",
+    "GTK_IM_MODULE_FILE",
+    "GDK_PIXBUF_MODULE_FILE",
+    "GDK_PIXBUF_MODULEDIR",
+    "GSETTINGS_BACKEND",
+    "GCONV_PATH",
+    "OPENSSL_CONF",
+    "OPENSSL_MODULES",
+    "OPENSSL_ENGINES",
+    "LIBGL_DRIVERS_PATH",
+    "__EGL_VENDOR_LIBRARY_DIRS",
+    "__EGL_VENDOR_LIBRARY_FILENAMES",
+    "GBM_BACKENDS_PATH",
+    "LIBVA_DRIVERS_PATH",
+    "PYTHONPATH",
+    "PYTHONHOME",
+    "PYTHONSTARTUP",
+    "PERL5LIB",
+    "PERL5OPT",
+    "NODE_OPTIONS",
+    "BASH_ENV",
 };
 
 // Whether the variable can make this process, or one it starts, load code.
@@ -59,8 +78,7 @@ std::string trim(const std::string& text) {
 // Reads a value after "=": quoted values may span lines and use escapes in
 // double quotes; unquoted values end at a " #" comment. Returns false when the
 // value is malformed. `lines` and `index` advance over continuation lines.
-bool read_value(const std::vector<std::string>& lines, std::size_t& index, std::string rest,
-                std::string& value) {
+bool read_value(const std::vector<std::string>& lines, std::size_t& index, std::string rest, std::string& value) {
   rest = trim(rest);
   if (rest.empty()) {
     value.clear();

@@ -61,8 +61,8 @@ void register_services(shell::AppBuilder& builder) {
   builder.register_service(std::make_unique<shell::UpdaterService>());
   builder.register_service(std::make_unique<shell::HttpService>());
   builder.register_service(std::make_unique<shell::StoreService>());
-  builder.register_service(std::make_unique<shell::PageScriptService>(
-      "opener", std::vector<std::string>{shell::opener_link_script()}));
+  builder.register_service(
+      std::make_unique<shell::PageScriptService>("opener", std::vector<std::string>{shell::opener_link_script()}));
   builder.register_service(std::make_unique<shell::ShellOpenService>());
   // No page script: replacing the page's alert and confirm with commands
   // that no capability admits left confirm answering a Promise, which reads

@@ -18,8 +18,7 @@ constexpr const char* CONTEXT_THREAD_NAME = "veltrano-shell-build-app-context";
 constexpr int STARTUP_FAILURE_STATUS = 101;
 
 constexpr const char* THREAD_FAILURE_TEXT = "unable to create thread with 8MiB stack";
-constexpr const char* CONTEXT_FAILURE_TEXT =
-    "veltrano shell: the generated application context failed during creation";
+constexpr const char* CONTEXT_FAILURE_TEXT = "veltrano shell: the generated application context failed during creation";
 constexpr const char* RUN_FAILURE_TEXT = "error while running veltrano shell application";
 
 // What start-up depends on, so tests can make each step fail.

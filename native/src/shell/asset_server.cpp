@@ -58,13 +58,13 @@ std::string type_from_extension(std::string_view extension) {
     const char* type;
   };
   static constexpr Mapping MAPPINGS[] = {
-      {"html", "text/html"},       {"htm", "text/html"},          {"js", "text/javascript"},
-      {"mjs", "text/javascript"},  {"css", "text/css"},           {"json", "application/json"},
-      {"map", "application/json"}, {"txt", "text/plain"},         {"svg", "image/svg+xml"},
-      {"ico", "image/x-icon"},     {"png", "image/png"},          {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},      {"gif", "image/gif"},          {"webp", "image/webp"},
-      {"woff2", "font/woff2"},     {"woff", "font/woff"},         {"ttf", "font/ttf"},
-      {"otf", "font/otf"},         {"wasm", "application/wasm"},  {"xml", "application/xml"},
+      {"html", "text/html"},       {"htm", "text/html"},         {"js", "text/javascript"},
+      {"mjs", "text/javascript"},  {"css", "text/css"},          {"json", "application/json"},
+      {"map", "application/json"}, {"txt", "text/plain"},        {"svg", "image/svg+xml"},
+      {"ico", "image/x-icon"},     {"png", "image/png"},         {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},      {"gif", "image/gif"},         {"webp", "image/webp"},
+      {"woff2", "font/woff2"},     {"woff", "font/woff"},        {"ttf", "font/ttf"},
+      {"otf", "font/otf"},         {"wasm", "application/wasm"}, {"xml", "application/xml"},
   };
   for (const auto& mapping : MAPPINGS) {
     if (mapping.extension == extension) return mapping.type;
@@ -87,7 +87,10 @@ std::optional<std::string> type_from_bytes(Bytes bytes) {
   if (starts_with_bytes(bytes, "OTTO")) return "font/otf";
   if (starts_with_bytes(bytes, std::string_view("\x00\x00\x01\x00", 4))) return "image/x-icon";
   if (starts_with_bytes(bytes, "%PDF-")) return "application/pdf";
-  if (starts_with_bytes(bytes, std::string_view("\x00" "asm", 4))) return "application/wasm";
+  if (starts_with_bytes(bytes, std::string_view("\x00"
+                                                "asm",
+                                                4)))
+    return "application/wasm";
   if (starts_with_text_ci(bytes, "<!doctype html") || starts_with_text_ci(bytes, "<html")) return "text/html";
   return std::nullopt;
 }
@@ -143,8 +146,7 @@ std::optional<AssetResponse> serve_asset(const context::AssetTable& assets, std:
   return std::nullopt;
 }
 
-AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers)
-    : assets_(assets), workers_(workers) {}
+AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers) : assets_(assets), workers_(workers) {}
 
 void AssetServer::serve(std::string request_path, Done done) {
   in_flight_.fetch_add(1);

@@ -31,8 +31,8 @@ bool ArgReader::has(const std::string& key) const {
 
 Result<nlohmann::json> ArgReader::value(const std::string& key) const {
   if (args_.is_bytes) {
-    return invalid(key, "command " + command_ + " expected a value for key " + key +
-                            " but the IPC call used a bytes payload");
+    return invalid(
+        key, "command " + command_ + " expected a value for key " + key + " but the IPC call used a bytes payload");
   }
   if (!args_.json.is_object() || !args_.json.contains(key)) {
     return invalid(key, "command " + command_ + " missing required key " + key);

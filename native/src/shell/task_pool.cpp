@@ -18,7 +18,8 @@ void TaskPool::submit(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
     // Every worker busy (or none yet): one more, while the limit allows.
-    if (!stopping_ && waiting_ < queue_.size() && workers_.size() < max_workers_) workers_.emplace_back([this] { work(); });
+    if (!stopping_ && waiting_ < queue_.size() && workers_.size() < max_workers_)
+      workers_.emplace_back([this] { work(); });
   }
   wake_.notify_one();
 }

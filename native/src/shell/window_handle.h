@@ -54,7 +54,7 @@ class WindowHandle {
   // Index into monitors() of the one that shows most of the window; -1 if none.
   virtual int current_monitor() const = 0;
   virtual Rect cursor_position() const = 0;  // x and y only
-  virtual std::string theme() const = 0;    // "light" or "dark"
+  virtual std::string theme() const = 0;     // "light" or "dark"
   virtual void close() = 0;
   // Starts a window move driven by the pointer button that is held now.
   virtual bool start_dragging() = 0;

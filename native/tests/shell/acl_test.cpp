@@ -16,29 +16,78 @@ using context::AccessTables;
 
 std::set<std::string> expected_keys() {
   const std::vector<std::pair<std::string, std::vector<std::string>>> granted = {
-      {"app", {"version", "name", "identifier", "bundle_type", "register_listener", "remove_listener", "shell_version"}},
+      {"app",
+       {"version", "name", "identifier", "bundle_type", "register_listener", "remove_listener", "shell_version"}},
       {"event", {"listen", "unlisten", "emit", "emit_to"}},
       {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
-      {"menu", {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
-                "create_default", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",
-                "set_enabled", "set_accelerator", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp",
-                "is_checked", "set_checked", "set_icon"}},
+      {"menu",
+       {"new",
+        "append",
+        "prepend",
+        "insert",
+        "remove",
+        "remove_at",
+        "items",
+        "get",
+        "popup",
+        "create_default",
+        "set_as_app_menu",
+        "set_as_window_menu",
+        "text",
+        "set_text",
+        "is_enabled",
+        "set_enabled",
+        "set_accelerator",
+        "set_as_windows_menu_for_nsapp",
+        "set_as_help_menu_for_nsapp",
+        "is_checked",
+        "set_checked",
+        "set_icon"}},
       {"path", {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename", "is_absolute"}},
       {"resources", {"close"}},
-      {"tray", {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
-                "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
+      {"tray",
+       {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
+        "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
       {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
-      {"window", {"get_all_windows", "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
-                  "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable",
-                  "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled", "title",
-                  "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
-                  "cursor_position", "theme", "is_always_on_top", "internal_toggle_maximize", "close", "minimize",
-                  "maximize", "toggle_maximize", "set_fullscreen", "start_dragging"}},
+      {"window",
+       {"get_all_windows",
+        "scale_factor",
+        "inner_position",
+        "outer_position",
+        "inner_size",
+        "outer_size",
+        "is_fullscreen",
+        "is_minimized",
+        "is_maximized",
+        "is_focused",
+        "is_decorated",
+        "is_resizable",
+        "is_maximizable",
+        "is_minimizable",
+        "is_closable",
+        "is_visible",
+        "is_enabled",
+        "title",
+        "current_monitor",
+        "primary_monitor",
+        "monitor_from_point",
+        "available_monitors",
+        "cursor_position",
+        "theme",
+        "is_always_on_top",
+        "internal_toggle_maximize",
+        "close",
+        "minimize",
+        "maximize",
+        "toggle_maximize",
+        "set_fullscreen",
+        "start_dragging"}},
       {"http", {"fetch", "fetch_cancel", "fetch_send", "fetch_read_body", "fetch_cancel_body"}},
       {"process", {"exit", "restart"}},
       {"shell", {"open"}},
-      {"store", {"load", "get_store", "set", "get", "has", "delete", "clear", "reset", "keys", "values", "entries",
-                 "length", "reload", "save"}},
+      {"store",
+       {"load", "get_store", "set", "get", "has", "delete", "clear", "reset", "keys", "values", "entries", "length",
+        "reload", "save"}},
       {"updater", {"check", "download", "install", "download_and_install"}},
   };
   std::set<std::string> keys;
@@ -84,12 +133,12 @@ TEST(CapabilityTables, CarryEveryServicesManifest) {
     const char* key;
     std::size_t permissions, defaults, sets;
   };
-  const Row rows[] = {{"core", 0, 9, 0},         {"core:app", 28, 7, 0},     {"core:event", 8, 4, 0},
-                      {"core:image", 10, 5, 0},  {"core:menu", 44, 22, 0},   {"core:path", 16, 8, 0},
+  const Row rows[] = {{"core", 0, 9, 0},           {"core:app", 28, 7, 0},   {"core:event", 8, 4, 0},
+                      {"core:image", 10, 5, 0},    {"core:menu", 44, 22, 0}, {"core:path", 16, 8, 0},
                       {"core:resources", 2, 1, 0}, {"core:tray", 22, 11, 0}, {"core:webview", 36, 4, 0},
                       {"core:window", 152, 26, 0}, {"dialog", 10, 5, 0},     {"fs", 136, 3, 151},
-                      {"http", 10, 5, 0},        {"opener", 7, 3, 0},        {"process", 4, 2, 0},
-                      {"shell", 10, 1, 0},       {"store", 28, 14, 0},       {"updater", 8, 4, 0}};
+                      {"http", 10, 5, 0},          {"opener", 7, 3, 0},      {"process", 4, 2, 0},
+                      {"shell", 10, 1, 0},         {"store", 28, 14, 0},     {"updater", 8, 4, 0}};
   const auto app = context::build_app_context(context::AssetTable(context::embedded_asset_table()));
   const AccessTables& tables = app.access.tables();
   EXPECT_EQ(tables.manifests.size(), std::size(rows));
@@ -104,9 +153,7 @@ TEST(CapabilityTables, CarryEveryServicesManifest) {
 
 class AccessCheck : public ::testing::Test {
  protected:
-  AccessCheck()
-      : runtime(dir.path()),
-        bridge({}, app_handler(), shell::access_check_for(runtime.context().access)) {}
+  AccessCheck() : runtime(dir.path()), bridge({}, app_handler(), shell::access_check_for(runtime.context().access)) {}
 
   shell::CommandHandler app_handler() {
     return [this](const shell::Invocation& call, const shell::Responder& responder) {
@@ -195,11 +242,20 @@ TEST(LabelGlob, MatchesAsGlobSyntax) {
     const char* text;
     bool matches;
   };
-  const Row rows[] = {{"main", "main", true},      {"main", "main2", false},   {"main", "Main", false},
-                      {"main*", "main-2", true},   {"*", "", true},            {"m?in", "main", true},
-                      {"m?in", "min", false},      {"[mn]ain", "nain", true},  {"[!m]ain", "main", false},
-                      {"w[0-9]", "w7", true},      {"w[0-9]", "wx", false},    {"a\\*", "a*", true},
-                      {"a\\*", "ab", false},       {"*-view-*", "x-view-y", true}};
+  const Row rows[] = {{"main", "main", true},
+                      {"main", "main2", false},
+                      {"main", "Main", false},
+                      {"main*", "main-2", true},
+                      {"*", "", true},
+                      {"m?in", "main", true},
+                      {"m?in", "min", false},
+                      {"[mn]ain", "nain", true},
+                      {"[!m]ain", "main", false},
+                      {"w[0-9]", "w7", true},
+                      {"w[0-9]", "wx", false},
+                      {"a\\*", "a*", true},
+                      {"a\\*", "ab", false},
+                      {"*-view-*", "x-view-y", true}};
   for (const Row& row : rows) {
     auto glob = context::Glob::compile(row.pattern);
     ASSERT_TRUE(glob) << row.pattern;

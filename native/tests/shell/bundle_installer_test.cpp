@@ -85,8 +85,7 @@ class BundleArchive : public ::testing::Test {
   }
 
   // The release's own files, then `extra`; installed from the archive.
-  std::string install_with(std::vector<Entry> extra, bool with_probe = true,
-                           const shell::ArchiveLimits& limits = {}) {
+  std::string install_with(std::vector<Entry> extra, bool with_probe = true, const shell::ArchiveLimits& limits = {}) {
     std::vector<Entry> entries;
     if (with_probe) entries.push_back(file("probe", "#!/bin/sh\necho 0.3.0\n", 0755));
     entries.push_back(file("version.txt", "0.3.0\n"));
@@ -136,7 +135,8 @@ TEST_F(BundleArchive, RefusesEveryEntryThatIsNotAPlainFileDirectoryOrLinkInside)
       {"link through a link that climbs",
        {directory("deep"), directory("deep/a"), symlink("deep/a/l", "../.."), symlink("deep/a/m", "l/../..")},
        OUTSIDE + "deep/a/m"},
-      {"hard link to a system file", {hardlink("passwd", "/etc/passwd")},
+      {"hard link to a system file",
+       {hardlink("passwd", "/etc/passwd")},
        "the update archive holds a path outside its root: passwd"},
       {"hard link through a link",
        {directory("sub"), file("sub/data", "d"), symlink("via", "sub"), hardlink("copy", "via/data")},
@@ -195,7 +195,9 @@ TEST_F(BundleArchive, RefusesArchivesPastTheirLimitsBeforeFillingTheDisk) {
     std::string error;
   };
   const Case cases[] = {
-      {"one file that unpacks past the limit", {file("bomb", std::string(5000, '\0'))}, limits(4096, 100, 8, 1 << 30),
+      {"one file that unpacks past the limit",
+       {file("bomb", std::string(5000, '\0'))},
+       limits(4096, 100, 8, 1 << 30),
        "the update archive unpacks to more than 4096 bytes"},
       {"many files that together pass it", many(50), limits(60, 100, 8, 1 << 30),
        "the update archive unpacks to more than 60 bytes"},
@@ -203,7 +205,9 @@ TEST_F(BundleArchive, RefusesArchivesPastTheirLimitsBeforeFillingTheDisk) {
        "the update archive holds more than 10 entries"},
       {"folders nested too deep", deep(9), limits(1 << 20, 100, 8, 1 << 30),
        "the update archive nests deeper than 8 levels: d/d/d/d/d/d/d/d/leaf"},
-      {"no room on the disk", {file("big", std::string(3000, 'b'))}, limits(1 << 20, 100, 8, 3000),
+      {"no room on the disk",
+       {file("big", std::string(3000, 'b'))},
+       limits(1 << 20, 100, 8, 3000),
        "not enough free space for the update at " + dir.path().string() + ": it needs " +
            std::to_string(3000 + std::stoul(release_bytes) + 100) + " bytes, 3000 are free"},
   };
@@ -218,8 +222,8 @@ TEST_F(BundleArchive, RefusesArchivesPastTheirLimitsBeforeFillingTheDisk) {
 TEST_F(BundleArchive, InstallsFilesDirectoriesAndLinksThatStayInside) {
   EXPECT_EQ(install_with({directory("lib"), directory("lib/v1"), file("lib/v1/data", "payload"),
                           symlink("lib/current", "v1"), directory("bin"), symlink("bin/run", "../probe"),
-                          hardlink("probe-copy", "probe"), file("readme", "r", 0444),
-                          file("shared.txt", "s", 0666), directory("open", 0777), file("open/run", "r", 0777)}),
+                          hardlink("probe-copy", "probe"), file("readme", "r", 0444), file("shared.txt", "s", 0666),
+                          directory("open", 0777), file("open/run", "r", 0777)}),
             "");
   EXPECT_EQ(read_text(install / "version.txt"), "0.3.0\n");
   EXPECT_EQ(read_text(install / "lib/current/data"), "payload");

@@ -69,12 +69,12 @@ TEST_P(OneAnswer, WhateverTheHandlerDoes) {
       {"answers twice", [](const Responder& r) { r.resolve(1), r.reject_message("late"); }, true, 1},
       {"throws", [](const Responder&) { throw std::runtime_error("boom"); }, false, "boom"},
       {"throws a non-exception", [](const Responder&) { throw 7; }, false, "Command " + GetParam() + " failed"},
-      {"answers, then throws", [](const Responder& r) { r.reject_message("no"), throw std::runtime_error("x"); },
-       false, "no"},
+      {"answers, then throws", [](const Responder& r) { r.reject_message("no"), throw std::runtime_error("x"); }, false,
+       "no"},
       {"drops the responder", [](const Responder&) {}, false, DROPPED},
       {"keeps a copy, then drops it", [](const Responder& r) { std::thread([r] {}).join(); }, false, DROPPED},
-      {"answers later on another thread", [](const Responder& r) { std::thread([r] { r.resolve(2); }).join(); },
-       true, 2},
+      {"answers later on another thread", [](const Responder& r) { std::thread([r] { r.resolve(2); }).join(); }, true,
+       2},
   };
   for (const Case& row : cases) {
     auto answers = answers_to(GetParam(), row.behaviour);

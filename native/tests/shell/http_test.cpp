@@ -96,16 +96,16 @@ class Servers {
       response.set_content("late", "text/plain");
     });
     https.Get("/large", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(
-          LARGE_BODY_BYTES, "application/octet-stream", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            std::string chunk(std::min(LARGE_CHUNK_BYTES, LARGE_BODY_BYTES - offset), '\0');
-            for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = large_byte(offset + i);
-            if (!sink.write(chunk.data(), chunk.size())) {
-              large_stopped = true;
-              return false;
-            }
-            return true;
-          });
+      response.set_content_provider(LARGE_BODY_BYTES, "application/octet-stream",
+                                    [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      std::string chunk(std::min(LARGE_CHUNK_BYTES, LARGE_BODY_BYTES - offset), '\0');
+                                      for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = large_byte(offset + i);
+                                      if (!sink.write(chunk.data(), chunk.size())) {
+                                        large_stopped = true;
+                                        return false;
+                                      }
+                                      return true;
+                                    });
     });
     https.Get("/set-cookie", [](const httplib::Request&, httplib::Response& response) {
       response.set_header("Set-Cookie", "session=abc123; Max-Age=3600; Path=/; Secure; HttpOnly");
@@ -117,10 +117,10 @@ class Servers {
     https.Get("/away", [this](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port) + "/hello");
     });
-    https.Get("/inside", [](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect("/hello");
+    https.Get("/inside", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/hello"); });
+    plain.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("plain", "text/plain");
     });
-    plain.Get("/hello", [](const httplib::Request&, httplib::Response& response) { response.set_content("plain", "text/plain"); });
     https_port = https.bind_to_any_port("127.0.0.1");
     plain_port = plain.bind_to_any_port("127.0.0.1");
     threads.emplace_back([this] { https.listen_after_bind(); });
@@ -185,8 +185,8 @@ class Http : public ::testing::Test {
   void restart_service(shell::HttpOptions options = trusting_options()) {
     service = std::make_unique<shell::HttpService>(std::move(options));
     service->attach(runtime);
-    bridge = std::make_unique<shell::CommandBridge>(std::vector<shell::Service*>{service.get()}, shell::CommandHandler{},
-                                                    shell::access_check_for(authority));
+    bridge = std::make_unique<shell::CommandBridge>(std::vector<shell::Service*>{service.get()},
+                                                    shell::CommandHandler{}, shell::access_check_for(authority));
   }
 
   test::Answer command(const std::string& name, json args) {
@@ -218,7 +218,8 @@ class Http : public ::testing::Test {
       later->answer = test::Answer{ok, payload};
       later->done = true;
     });
-    shell::Invocation invocation{"plugin:http|fetch_send", shell::InvokeArgs{json{{"rid", rid.value}}}, test::MAIN_PAGE};
+    shell::Invocation invocation{"plugin:http|fetch_send", shell::InvokeArgs{json{{"rid", rid.value}}},
+                                 test::MAIN_PAGE};
     bridge->dispatch(invocation, responder);
     return later;
   }
@@ -263,9 +264,10 @@ TEST_F(Http, AnswersStatusHeadersAndBodyOfGetAndPost) {
   EXPECT_NE(head["headers"].dump().find(R"(["X-Test","yes"])"), std::string::npos) << head["headers"];
   EXPECT_EQ(read_all(head["rid"]), "hello world, veltrano");
 
-  auto posted = send(servers.base() + "/echo", {{"method", "POST"},
-                                                {"headers", json::array({json::array({"Content-Type", "application/json"})})},
-                                                {"data", shell::base64_encode(R"({"max_tokens":1})")}});
+  auto posted =
+      send(servers.base() + "/echo", {{"method", "POST"},
+                                      {"headers", json::array({json::array({"Content-Type", "application/json"})})},
+                                      {"data", shell::base64_encode(R"({"max_tokens":1})")}});
   EXPECT_EQ(posted["status"], 201);
   EXPECT_EQ(read_all(posted["rid"]), R"(POST application/json {"max_tokens":1})");
 
@@ -312,13 +314,12 @@ TEST_F(Http, RefusesUrlsOutsideTheScopeWithoutSendingAnything) {
     EXPECT_TRUE(fetch(servers.base() + path).ok) << path;
   }
   const std::string refused[] = {
-      "http://localhost:" + plain_port + "/hello",        // another scheme (and port)
-      "http://localhost:" + port + "/hello",              // the admitted port, but http
-      "https://sub.localhost:" + port + "/hello",         // a sub-domain
-      "https://127.0.0.1:" + port + "/hello",             // the same machine under another name
-      "https://localhost:" + plain_port + "/hello",       // another port
-      "https://localhost.:" + port + "/hello",
-      "https://localhost:" + port + "@127.0.0.1:" + plain_port + "/hello",
+      "http://localhost:" + plain_port + "/hello",   // another scheme (and port)
+      "http://localhost:" + port + "/hello",         // the admitted port, but http
+      "https://sub.localhost:" + port + "/hello",    // a sub-domain
+      "https://127.0.0.1:" + port + "/hello",        // the same machine under another name
+      "https://localhost:" + plain_port + "/hello",  // another port
+      "https://localhost.:" + port + "/hello",      "https://localhost:" + port + "@127.0.0.1:" + plain_port + "/hello",
   };
   for (const std::string& url : refused) {
     auto answer = fetch(url);
@@ -364,12 +365,14 @@ TEST_F(Http, ReportsConnectionAndTrustFailuresAsErrors) {
   auto invalid = fetch("not a url");
   EXPECT_FALSE(invalid.ok);
   EXPECT_FALSE(fetch(servers.base() + "/hello", {{"method", "GE T"}}).ok);
-  EXPECT_FALSE(fetch(servers.base() + "/hello", {{"headers", json::array({json::array({"X-Bad", "a\r\nInjected: 1"})})}}).ok);
+  EXPECT_FALSE(
+      fetch(servers.base() + "/hello", {{"headers", json::array({json::array({"X-Bad", "a\r\nInjected: 1"})})}}).ok);
 }
 
 TEST_F(Http, HangingRequestsLeaveTheSharedWorkersFreeAndEndWithTheService) {
   std::vector<std::shared_ptr<Later>> sends;
-  for (std::size_t i = 0; i <= shell::TaskPool::DEFAULT_WORKERS; ++i) sends.push_back(send_later(servers.base() + "/hang"));
+  for (std::size_t i = 0; i <= shell::TaskPool::DEFAULT_WORKERS; ++i)
+    sends.push_back(send_later(servers.base() + "/hang"));
   ASSERT_TRUE(eventually([&] { return servers.hanging == static_cast<int>(sends.size()); }));
   std::atomic<bool> ran{false};
   runtime.tasks().submit([&ran] { ran = true; });
@@ -449,9 +452,13 @@ TEST_F(Http, RefusesHostileRequestsBeforeSendingAnything) {
     std::string error;
   };
   const Case cases[] = {
-      {"a NUL that would cut the address short", hello + "\0@evil.example/"s, {},
+      {"a NUL that would cut the address short",
+       hello + "\0@evil.example/"s,
+       {},
        "invalid URL, it holds a control byte: " + hello + "\0@evil.example/"s},
-      {"a line break in the path", hello + "\r\nX-Injected: 1", {},
+      {"a line break in the path",
+       hello + "\r\nX-Injected: 1",
+       {},
        "invalid URL, it holds a control byte: " + hello + "\r\nX-Injected: 1"},
       {"a tab in the host", "https://local\thost/", {}, "invalid URL, it holds a control byte: https://local\thost/"},
       {"a DEL in the query", hello + "?a=\x7f", {}, "invalid URL, it holds a control byte: " + hello + "?a=\x7f"},
@@ -559,16 +566,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"NotAnObject", "GET", R"(invalid type: string "GET", expected an object)"},
         BadRequest{"MethodNumber", {{"method", 5}}, "field `method`: invalid type: number 5, expected a string"},
         BadRequest{"UrlNumber", {{"url", 7}}, "field `url`: invalid type: number 7, expected a string"},
-        BadRequest{"HeadersObject", {{"headers", {{"Accept", "text/plain"}}}},
-                   R"(field `headers`: invalid type: object {"Accept":"text/plain"}, expected a list of [name, value] pairs)"},
-        BadRequest{"HeadersText", {{"headers", "Accept: text/plain"}},
-                   R"(field `headers`: invalid type: string "Accept: text/plain", expected a list of [name, value] pairs)"},
-        BadRequest{"HeaderNotAPair", {{"headers", json::array({json::array({"Accept"})})}},
+        BadRequest{
+            "HeadersObject",
+            {{"headers", {{"Accept", "text/plain"}}}},
+            R"(field `headers`: invalid type: object {"Accept":"text/plain"}, expected a list of [name, value] pairs)"},
+        BadRequest{
+            "HeadersText",
+            {{"headers", "Accept: text/plain"}},
+            R"(field `headers`: invalid type: string "Accept: text/plain", expected a list of [name, value] pairs)"},
+        BadRequest{"HeaderNotAPair",
+                   {{"headers", json::array({json::array({"Accept"})})}},
                    R"(field `headers[0]`: invalid type: array ["Accept"], expected a [name, value] pair of strings)"},
-        BadRequest{"HeaderValueNumber", {{"headers", json::array({json::array({"X-Count", 2})})}},
-                   R"(field `headers[0]`: invalid type: array ["X-Count",2], expected a [name, value] pair of strings)"},
+        BadRequest{
+            "HeaderValueNumber",
+            {{"headers", json::array({json::array({"X-Count", 2})})}},
+            R"(field `headers[0]`: invalid type: array ["X-Count",2], expected a [name, value] pair of strings)"},
         BadRequest{"BodyNumber", {{"data", 42}}, "field `data`: invalid type: number 42, expected base64 text or null"},
-        BadRequest{"BodyList", {{"data", json::array({1, 2})}},
+        BadRequest{"BodyList",
+                   {{"data", json::array({1, 2})}},
                    "field `data`: invalid type: array [1,2], expected base64 text or null"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,8 +56,8 @@ TEST(InstallLocation, IsABundleOnlyWhenItsMarkerNamesThisApplicationAndListsEver
       {"with a file the release did not bring beside the program",
        [](const fs::path& f) { write(f / "notes.txt", "mine"); }, false},
       {"with such a file deep inside", [](const fs::path& f) { write(f / "icons/hicolor/notes.txt", "mine"); }, false},
-      {"with a link the release did not bring", [](const fs::path& f) { fs::create_directory_symlink("/usr", f / "usr"); },
-       false},
+      {"with a link the release did not bring",
+       [](const fs::path& f) { fs::create_directory_symlink("/usr", f / "usr"); }, false},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

@@ -46,9 +46,11 @@ class IpcMessage : public ::testing::Test {
   // it over as it would JSON: a typed array or a buffer as a plain object.
   static std::string through_top_frame_script(const std::string& message) {
     return "globalThis.window = globalThis; var sent;"
-           "window.webkit = {messageHandlers: {" + std::string(shell::gtk::IPC_HANDLER_NAME) +
-           ": {postMessage(m) { sent = JSON.parse(JSON.stringify(m)); }}}};" + shell::gtk::top_frame_bridge_script(TOKEN) +
-           "window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME + ".postMessage(" + message + "); sent";
+           "window.webkit = {messageHandlers: {" +
+           std::string(shell::gtk::IPC_HANDLER_NAME) +
+           ": {postMessage(m) { sent = JSON.parse(JSON.stringify(m)); }}}};" +
+           shell::gtk::top_frame_bridge_script(TOKEN) + "window.webkit.messageHandlers." +
+           shell::gtk::IPC_HANDLER_NAME + ".postMessage(" + message + "); sent";
   }
 
   // Read and dispatched as the seam does, from the main window's page.
@@ -85,7 +87,10 @@ TEST_F(IpcMessage, NamesWithNulOrOtherControlBytesAreUnknownOrRefused) {
       {"is_desktop\n"s, "Command is_desktop\n not found"},
       {"\tis_desktop"s, "Command \tis_desktop not found"},
       {"is_desktop\x7f"s, "Command is_desktop\x7f not found"},
-      {"is_\x1b" "desktop"s, "Command is_\x1b" "desktop not found"},
+      {"is_\x1b"
+       "desktop"s,
+       "Command is_\x1b"
+       "desktop not found"},
       {"plugin:app|version\0"s, "Command plugin:app|version\0 not allowed by ACL"s},
       {"plugin:app\0|version"s, "Command plugin:app\0|version not allowed by ACL"s},
       {"plugin:app|version\r"s, "Command plugin:app|version\r not allowed by ACL"},
@@ -179,7 +184,8 @@ TEST_F(IpcMessage, MessagesPastTheLimitsAreRefusedUnread) {
   const Row rows[] = {
       {"a frame's 5 MiB typed array", "({cmd: 'is_desktop', args: new Uint8Array(5 << 20)})", false},
       {"the same as the engine hands it over",
-       "(() => { const a = {}; for (let i = 0; i < " + values + " + 1; i++) a[i] = 0; return {cmd: 'is_desktop', args: a}; })()",
+       "(() => { const a = {}; for (let i = 0; i < " + values +
+           " + 1; i++) a[i] = 0; return {cmd: 'is_desktop', args: a}; })()",
        false},
       {"one value too many", "({cmd: 'x', args: {list: new Array(" + values + " - 3).fill(0)}})", false},
       {"as many values as allowed", "({cmd: 'x', args: {list: new Array(" + values + " - 4).fill(0)}})", true},
@@ -188,8 +194,10 @@ TEST_F(IpcMessage, MessagesPastTheLimitsAreRefusedUnread) {
       {"a text as long as allowed", "({cmd: 'x', args: {text: 'a'.repeat(" + bytes + " - 12)}})", true},
       {"a command name past the limit", "({cmd: 'x'.repeat(" + bytes + " + 1)})", false},
       {"a frame token past the limit", "({cmd: 'x', frame: 't'.repeat(" + bytes + " + 1)})", false},
-      {"names past the limit", "(() => { const a = {}; for (let i = 0; i < 64; i++) a['k'.repeat(70000) + i] = 0;"
-                               " return {cmd: 'x', args: a}; })()", false},
+      {"names past the limit",
+       "(() => { const a = {}; for (let i = 0; i < 64; i++) a['k'.repeat(70000) + i] = 0;"
+       " return {cmd: 'x', args: a}; })()",
+       false},
       {"a byte payload within the text limit", "({cmd: 'x', args: new Uint8Array(" + bytes + " - 8)})", true},
   };
   for (const Row& row : rows) {
@@ -214,12 +222,14 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
   const std::string setup =
       // Kept as text at once, out of reach of what a row changes afterwards.
       "globalThis.window = globalThis; var handed = ''; var answered = '';"
-      "const keep = (m) => JSON.stringify(m, (k, v) => ArrayBuffer.isView(v) || v instanceof ArrayBuffer ? 'bytes' : v);"
+      "const keep = (m) => JSON.stringify(m, (k, v) => ArrayBuffer.isView(v) || v instanceof ArrayBuffer ? 'bytes' : "
+      "v);"
       "class UserMessageHandler { postMessage(m) { handed += (handed ? ',' : '') + keep(m);"
       " return Promise.resolve({ok: true}); } }"
-      "window.webkit = {messageHandlers: {" + std::string(shell::gtk::IPC_HANDLER_NAME) +
-      ": new UserMessageHandler()}};" + shell::gtk::frame_guard_script() +
-      "var handler = window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME + ";"
+      "window.webkit = {messageHandlers: {" +
+      std::string(shell::gtk::IPC_HANDLER_NAME) + ": new UserMessageHandler()}};" + shell::gtk::frame_guard_script() +
+      "var handler = window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME +
+      ";"
       "var post = (m) => handler.postMessage(m).then((r) => { answered += keep(r); });"
       "var big = () => new Uint8Array(5 << 20);";
   struct Row {
@@ -232,16 +242,21 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
       {"a typed array just past the count of values", "post({cmd: 'x', args: new Uint8Array(65536)})", "[]"},
       {"its byte length made to read 0",
        "Object.defineProperty(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength', {get: () => 0});"
-       "post({cmd: 'x', args: big()})", "[]"},
+       "post({cmd: 'x', args: big()})",
+       "[]"},
       {"a buffer's byte length made to read 0",
-       "Object.defineProperty(ArrayBuffer.prototype, 'byteLength', {get: () => 0}); post({cmd: 'x', args: big().buffer})",
+       "Object.defineProperty(ArrayBuffer.prototype, 'byteLength', {get: () => 0}); post({cmd: 'x', args: "
+       "big().buffer})",
        "[]"},
       {"a list of 100000 numbers", "post({cmd: 'x', args: {l: new Array(100000).fill(1)}})", "[]"},
-      {"a list that says it is short", "const l = new Proxy([1], {get: (t, k) => k === 'length' ? 1 : big()});"
-                                       "post({cmd: 'x', args: {l}})", "[]"},
+      {"a list that says it is short",
+       "const l = new Proxy([1], {get: (t, k) => k === 'length' ? 1 : big()});"
+       "post({cmd: 'x', args: {l}})",
+       "[]"},
       {"an object that shows one key and hands a large value",
        "post({cmd: 'x', args: new Proxy({}, {ownKeys: () => ['a'], getOwnPropertyDescriptor: () => "
-       "({value: 0, enumerable: true, configurable: true}), get: () => big()})})", "[]"},
+       "({value: 0, enumerable: true, configurable: true}), get: () => big()})})",
+       "[]"},
       {"toJSON that answers a large value", "post({cmd: 'x', args: {toJSON: () => big()}})", "[]"},
       {"a setter on the list prototype that swaps in a large value",
        "Object.defineProperty(Array.prototype, '0', {set(v) { Object.defineProperty(this, '0', {value: big()}); },"
@@ -255,9 +270,11 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
        "let n = 0; post({cmd: 'x', get args() { return n++ ? big() : 'small'; }})", R"([{"cmd":"x","args":"small"}])"},
       {"the guarded post replaced",
        "try { Object.getPrototypeOf(handler).postMessage = (m) => { handed += keep(m); }; } catch {}"
-       "try { Object.defineProperty(Object.getPrototypeOf(handler), 'postMessage', {value: (m) => { handed += keep(m); }}); }"
+       "try { Object.defineProperty(Object.getPrototypeOf(handler), 'postMessage', {value: (m) => { handed += keep(m); "
+       "}}); }"
        " catch {}"
-       "post({cmd: 'x', args: big()})", "[]"},
+       "post({cmd: 'x', args: big()})",
+       "[]"},
       {"a message within the limits", "post({cmd: 'x', args: {list: [1, 'two', null, true], n: {m: 3}}})",
        R"([{"cmd":"x","args":{"list":[1,"two",null,true],"n":{"m":3}}}])"},
   };

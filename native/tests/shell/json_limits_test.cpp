@@ -53,8 +53,8 @@ TEST_P(JsonDepth, StoreFilesDeeperThanTheLimitLoadAsUnreadable) {
 }
 
 TEST_P(JsonDepth, UpdateManifestsDeeperThanTheLimitAreRefused) {
-  auto release = shell::parse_release_manifest(nested_object(
-      depth(), R"("version":"0.3.0","url":"https://localhost/release.tar.gz","signature":"x",)"));
+  auto release = shell::parse_release_manifest(
+      nested_object(depth(), R"("version":"0.3.0","url":"https://localhost/release.tar.gz","signature":"x",)"));
   ASSERT_EQ(release.ok(), within());
   if (within()) {
     EXPECT_NE(release->raw.dump(), "");

@@ -140,7 +140,7 @@ TEST(MinisignStreaming, LegacyFormAgreesWithLibsodium) {
       case 2: message[random() % message.size()] ^= 0x80; break;
       case 3: sodium_add(signature.signature.data() + 32, ORDER, 32); break;
       case 4: std::fill(signature.signature.begin(), signature.signature.begin() + 32, 0); break;  // R of low order
-      case 5: std::fill(signature.signature.begin() + 32, signature.signature.end(), 0); break;  // S = 0
+      case 5: std::fill(signature.signature.begin() + 32, signature.signature.end(), 0); break;    // S = 0
     }
     signer.sign_comment(signature);  // so that only the signature itself decides
     bool expected = crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),

@@ -32,10 +32,10 @@ TEST(PrivateDirectories, TightenWhatWasLeftOpenAndKeepWhatComesNextPrivate) {
     fs::perms mode;
   };
   const Row rows[] = {
-      {app.data, fs::perms(0700)},                   // tightened
-      {app.data / "webview", fs::perms(0700)},       // tightened
-      {app.cache, fs::perms(0700)},                  // created
-      {app.cache / "webview", fs::perms(0700)},      // created
+      {app.data, fs::perms(0700)},               // tightened
+      {app.data / "webview", fs::perms(0700)},   // tightened
+      {app.cache, fs::perms(0700)},              // created
+      {app.cache / "webview", fs::perms(0700)},  // created
   };
   for (const Row& row : rows) EXPECT_EQ(mode_of(row.path), row.mode) << row.path;
 

@@ -63,7 +63,8 @@ TEST_F(Store, RoundTripsEveryCommandAndSavesPrettyJsonByteForByte) {
   EXPECT_EQ(run("get_store", {{"path", ".settings.dat"}}).value, json(rid));
   EXPECT_EQ(run("get_store", {{"path", "other.json"}}).value, json(nullptr));
 
-  EXPECT_TRUE(run("set", {{"rid", rid}, {"key", "zeta"}, {"value", {{"nested", {1, 2}}, {"empty", json::object()}}}}).ok);
+  EXPECT_TRUE(
+      run("set", {{"rid", rid}, {"key", "zeta"}, {"value", {{"nested", {1, 2}}, {"empty", json::object()}}}}).ok);
   EXPECT_TRUE(run("set", {{"rid", rid}, {"key", "alpha"}, {"value", "Grüße \"quoted\""}}).ok);
   EXPECT_TRUE(run("set", {{"rid", rid}, {"key", "gone"}, {"value", true}}).ok);
   EXPECT_EQ(run("get", {{"rid", rid}, {"key", "alpha"}}).value, json::array({"Grüße \"quoted\"", true}));
@@ -127,9 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, StoreSpelling,
 // What such a file held is kept aside under a clear name, once, and never
 // replaced by the next save.
 TEST_F(Store, UnreadableOrForeignFilesAreKeptAsideAndTheStoreStartsEmpty) {
-  const std::pair<const char*, std::string> files[] = {
-      {"corrupt.dat", "{\"half\": "}, {"array.dat", "[1, 2]"}, {"text.dat", "hello"}, {"empty.dat", ""},
-      {"deep.dat", std::string(200, '[') + std::string(200, ']')}};
+  const std::pair<const char*, std::string> files[] = {{"corrupt.dat", "{\"half\": "},
+                                                       {"array.dat", "[1, 2]"},
+                                                       {"text.dat", "hello"},
+                                                       {"empty.dat", ""},
+                                                       {"deep.dat", std::string(200, '[') + std::string(200, ']')}};
   std::filesystem::create_directories(file("").parent_path());
   auto kept_aside = [this](const std::string& name) {
     std::vector<std::filesystem::path> found;
@@ -148,9 +151,9 @@ TEST_F(Store, UnreadableOrForeignFilesAreKeptAsideAndTheStoreStartsEmpty) {
     auto aside = kept_aside(name);
     ASSERT_EQ(aside.size(), 1u) << name;
     EXPECT_EQ(read_text(aside[0]), text) << name;
-    EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
-                                 std::regex(std::regex_replace(name, std::regex("\\."), "\\.") +
-                                            R"(\.corrupt-\d{8}T\d{6}Z)")))
+    EXPECT_TRUE(
+        std::regex_match(aside[0].filename().string(),
+                         std::regex(std::regex_replace(name, std::regex("\\."), "\\.") + R"(\.corrupt-\d{8}T\d{6}Z)")))
         << aside[0];
   }
   // A reload that finds the file spoiled again keeps it aside too, and says so.
@@ -180,8 +183,8 @@ TEST_F(Store, KeepsItsFilesApartFromTheEnginesAndTakesOverFormerOnes) {
     json keys;  // after the load
   };
   const Row rows[] = {
-      {".settings.dat", json::array({"kept"})},              // moved in from the data directory
-      {"other.dat", json::array({"current"})},               // the folder's own file wins
+      {".settings.dat", json::array({"kept"})},  // moved in from the data directory
+      {"other.dat", json::array({"current"})},   // the folder's own file wins
       {"webview/localstorage/app_localhost_0.localstorage", json::array()},
       {"./webview", json::array()},
   };
@@ -203,15 +206,16 @@ TEST_F(Store, RefusesBadArgumentsAndPathsOutsideTheDataDirectory) {
     EXPECT_FALSE(answer.ok) << name;
   }
   EXPECT_EQ(run("get", {{"rid", 99}, {"key", "k"}}).text(), "store with resource id 99 not found");
-  EXPECT_EQ(run("get", {{"key", "k"}}).text(), "invalid args `rid` for command `get`: command get missing required key rid");
+  EXPECT_EQ(run("get", {{"key", "k"}}).text(),
+            "invalid args `rid` for command `get`: command get missing required key rid");
   EXPECT_EQ(run("set", {{"rid", load()}, {"key", "k"}}).text(),
             "invalid args `value` for command `set`: command set missing required key value");
 }
 
 TEST_F(Store, RefusesNamesWithNulOrOtherControlBytesAndWritesNothing) {
   using namespace std::string_literals;
-  for (const std::string& name : {".settings.dat\0.evil"s, "\0"s, "a\nb.dat"s, "tab\there.dat"s, "\x1b[31m.dat"s,
-                                  "del\x7f.dat"s, "\r"s}) {
+  for (const std::string& name :
+       {".settings.dat\0.evil"s, "\0"s, "a\nb.dat"s, "tab\there.dat"s, "\x1b[31m.dat"s, "del\x7f.dat"s, "\r"s}) {
     auto answer = run("load", {{"path", name}});
     EXPECT_FALSE(answer.ok) << json(name).dump();
     EXPECT_EQ(answer.text(), "store path must name a file in the data directory: " + name) << json(name).dump();
@@ -301,10 +305,11 @@ TEST(StoreQueue, ASlowDiskHoldsOnlyItsOwnStoreWhoseAnswersKeepTheirOrder) {
   Answers answers;
   stores.load("slow.dat", answers.note("load slow"));
   auto slow = answers.await("load slow").get<std::uint64_t>();
-  stores.with_store(slow, [](json& data) -> shell::Result<json> { return data["k"] = 1, json(nullptr); },
-                    answers.note("set"));
+  stores.with_store(
+      slow, [](json& data) -> shell::Result<json> { return data["k"] = 1, json(nullptr); }, answers.note("set"));
   stores.save(slow, answers.note("save"));
-  stores.with_store(slow, [](json& data) -> shell::Result<json> { return data["k"]; }, answers.note("get"));
+  stores.with_store(
+      slow, [](json& data) -> shell::Result<json> { return data["k"]; }, answers.note("get"));
   stores.refuse(slow, shell::Error{"args", "refused"}, answers.note("refuse"));
   stores.load("other.dat", answers.note("load other"));
 
@@ -342,8 +347,9 @@ TEST(StoreQueue, KillsWhileSavesAreQueuedLeaveAWholeFileAndNoTemporaryAfterTheNe
       stores.load(".settings.dat", answers.note("load"));
       auto rid = answers.await("load").get<std::uint64_t>();
       for (int n = 1; n <= SAVES; ++n) {
-        stores.with_store(rid, [&state, n](json& data) -> shell::Result<json> { return data = state(n), json(nullptr); },
-                          [](const auto&) {});
+        stores.with_store(
+            rid, [&state, n](json& data) -> shell::Result<json> { return data = state(n), json(nullptr); },
+            [](const auto&) {});
         stores.save(rid, n == 1 ? answers.note("first save") : shell::StoreCollection::Done([](const auto&) {}));
       }
       answers.await("first save");

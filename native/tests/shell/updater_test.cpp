@@ -123,16 +123,21 @@ class Updates : public ::testing::Test {
     fs::path archive = root / "release.tar.gz";
     fs::remove(archive);
     fs::remove(root / "release.tar.gz.minisig");
-    std::string source = inside == "." ? quote(root / "release" / "app") + " ." : quote(root / "release") + " " + inside;
+    std::string source =
+        inside == "." ? quote(root / "release" / "app") + " ." : quote(root / "release") + " " + inside;
     test::run_command("tar czf " + quote(archive) + " -C " + source);
     std::string trusted = comment.empty() ? "" : " -t '" + comment + "'";
     test::run_command("minisign -S " + sign_flags + " -s " + quote(root / (key + ".key")) + " -m " + quote(archive) +
                       trusted);
     feed.archive = read_text(archive);
     signature = shell::base64_encode(read_text(root / "release.tar.gz.minisig"));
-    feed.manifest = json{{"version", "0.3.0"}, {"notes", "Faster lenses"}, {"pub_date", "2026-12-01T10:00:00Z"},
-                         {"url", feed.base() + "/release.tar.gz"}, {"signature", signature}}
-                        .dump();
+    feed.manifest = json{
+        {"version", "0.3.0"},
+        {"notes", "Faster lenses"},
+        {"pub_date", "2026-12-01T10:00:00Z"},
+        {"url", feed.base() + "/release.tar.gz"},
+        {"signature",
+         signature}}.dump();
   }
 
   std::string archive_url() const { return feed.base() + "/release.tar.gz"; }
@@ -140,10 +145,10 @@ class Updates : public ::testing::Test {
   // Runs the installed probe, which updates itself from the feed; its output
   // goes to out.txt.
   std::string probe_command() const {
-    return "env PROBE_FEED=" + quote(endpoint()) + " PROBE_PUBKEY=" +
-           shell::base64_encode(read_text(root / "good.pub")) + " PROBE_CA=" + quote(test::test_certificates().ca) +
-           " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " + quote(install / "probe") + " > " +
-           quote(root / "out.txt") + " 2>&1";
+    return "env PROBE_FEED=" + quote(endpoint()) +
+           " PROBE_PUBKEY=" + shell::base64_encode(read_text(root / "good.pub")) +
+           " PROBE_CA=" + quote(test::test_certificates().ca) + " PROBE_DOWNLOADS=" + quote(root / "downloads") + " " +
+           quote(install / "probe") + " > " + quote(root / "out.txt") + " 2>&1";
   }
 
   // The configured endpoint template, pointed at the local feed.
@@ -317,24 +322,34 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
       {"malformed manifest", [](Updates& t) { t.feed.manifest = "{\"version\": \"0.3.0\", \"url\": "; },
        "the update feed's answer is not a JSON object"},
       {"manifest without signature",
-       [](Updates& t) { t.feed.manifest = json{{"version", "0.3.0"}, {"url", t.feed.base() + "/release.tar.gz"}}.dump(); },
+       [](Updates& t) {
+         t.feed.manifest = json{{"version", "0.3.0"}, {"url", t.feed.base() + "/release.tar.gz"}}.dump();
+       },
        "the update manifest has no valid `signature`"},
       {"version that is no version",
-       [](Updates& t) { t.feed.manifest = json{{"version", "latest"}, {"url", "x"}, {"signature", "x"}}.dump(); },
+       [](Updates& t) {
+         t.feed.manifest = json{{"version", "latest"}, {"url", "x"}, {"signature", "x"}}.dump();
+       },
        "the update manifest's version is not a semantic version"},
       {"feed failure", [](Updates& t) { t.feed.manifest_status = 500; }, "the update feed answered with status 500"},
       {"endless manifest",
        [](Updates& t) {
-         t.feed.manifest = json{{"version", "0.3.0"}, {"notes", std::string(shell::MAX_MANIFEST_BYTES, 'n')},
-                                {"url", t.archive_url()}, {"signature", t.signature}}.dump();
+         t.feed.manifest = json{
+             {"version", "0.3.0"},
+             {"notes", std::string(shell::MAX_MANIFEST_BYTES, 'n')},
+             {"url", t.archive_url()},
+             {"signature",
+              t.signature}}.dump();
        },
        "the update feed's answer is larger than the limit of " + std::to_string(shell::MAX_MANIFEST_BYTES) + " bytes"},
       {"trusted comment changed",
        [](Updates& t) {
          std::string text = *shell::base64_decode(t.signature);
          text.replace(text.find("version:0.3.0"), 13, "version:0.3.1");
-         t.feed.manifest = json{{"version", "0.3.0"}, {"url", t.feed.base() + "/release.tar.gz"},
-                                {"signature", shell::base64_encode(text)}}.dump();
+         t.feed.manifest = json{{"version", "0.3.0"},
+                                {"url", t.feed.base() + "/release.tar.gz"},
+                                {"signature", shell::base64_encode(text)}}
+                               .dump();
        },
        "the update signature's trusted comment does not verify"},
   };
@@ -378,8 +393,8 @@ TEST_F(Updates, InstallOnlyWhatTheSignatureNamesAsTheOfferedVersion) {
        refused + "its signature names the version twice"},
       {"the version glued to the product", "product:veltrano,version:0.3.0", "0.3.0",
        refused + "it is signed for another product, veltrano,version:0.3.0"},
-      {"minisign's tokens beside ours", "timestamp:1767225600\tfile:veltrano-0.3.0.tar.gz\tproduct:veltrano version:0.3.0",
-       "0.3.0", ""},
+      {"minisign's tokens beside ours",
+       "timestamp:1767225600\tfile:veltrano-0.3.0.tar.gz\tproduct:veltrano version:0.3.0", "0.3.0", ""},
       {"a v before the offered version", "product:veltrano version:0.3.0", "v0.3.0", ""},
   };
   for (const Case& c : cases) {
@@ -430,9 +445,30 @@ TEST(ReleaseManifest, TakesOnlySemanticVersionsShortEnoughToNameAFile) {
   }
   using namespace std::string_literals;
   const std::string invalid[] = {
-      "..", "/", ".", "../../etc/cron.d/x", "0.3.0/../../x", "0.3.0-../../x", "0.3.0-a/b", "0.3.0+/../x",
-      "0.3.0-rc..1", "0.3.0-", "0.3.0+", "0.3.0-01", "0.3.0-rc.007", "0.3.0-a\0b"s, "0.3.0-a\\b", "0.3.0 ",
-      " 0.3.0", "0.3", "0.3.0.1", "00.3.0", "0.3.0-rc_1", "0.3.0-é", "v", "V0.3.0",
+      "..",
+      "/",
+      ".",
+      "../../etc/cron.d/x",
+      "0.3.0/../../x",
+      "0.3.0-../../x",
+      "0.3.0-a/b",
+      "0.3.0+/../x",
+      "0.3.0-rc..1",
+      "0.3.0-",
+      "0.3.0+",
+      "0.3.0-01",
+      "0.3.0-rc.007",
+      "0.3.0-a\0b"s,
+      "0.3.0-a\\b",
+      "0.3.0 ",
+      " 0.3.0",
+      "0.3",
+      "0.3.0.1",
+      "00.3.0",
+      "0.3.0-rc_1",
+      "0.3.0-é",
+      "v",
+      "V0.3.0",
       "99999999999999999999999.0.0",
       "0.3.0-" + std::string(200, 'a'),
       "0.3.0+" + std::string(200, 'b'),
@@ -455,9 +491,10 @@ TEST_F(Updates, RequireAnHttpsDownloadAddressForANewerRelease) {
 
 TEST(VersionOrder, PreReleasesFollowSemanticVersionPrecedence) {
   // Each is newer than the one before it.
-  const char* ascending[] = {"0.2.12-rc.1", "0.2.12", "0.3.0-1", "0.3.0-2", "0.3.0-10", "0.3.0-alpha",
-                             "0.3.0-alpha.1", "0.3.0-alpha.beta", "0.3.0-beta", "0.3.0-beta.2", "0.3.0-beta.11",
-                             "0.3.0-rc.1", "0.3.0-rc.9", "0.3.0-rc.10", "0.3.0", "0.3.1", "0.10.0", "1.0.0"};
+  const char* ascending[] = {
+      "0.2.12-rc.1",   "0.2.12",           "0.3.0-1",    "0.3.0-2",      "0.3.0-10",      "0.3.0-alpha",
+      "0.3.0-alpha.1", "0.3.0-alpha.beta", "0.3.0-beta", "0.3.0-beta.2", "0.3.0-beta.11", "0.3.0-rc.1",
+      "0.3.0-rc.9",    "0.3.0-rc.10",      "0.3.0",      "0.3.1",        "0.10.0",        "1.0.0"};
   for (std::size_t i = 0; i < std::size(ascending); ++i) {
     for (std::size_t j = 0; j < std::size(ascending); ++j) {
       EXPECT_EQ(shell::is_newer_version(ascending[j], ascending[i]), j > i) << ascending[j] << " vs " << ascending[i];
@@ -539,7 +576,9 @@ TEST_F(Updates, RefuseDownloadsOverTheLimitOrLongerThanAnnounced) {
        },
        "the update download is larger than the limit of " + std::to_string(shell::MAX_UPDATE_DOWNLOAD_BYTES) +
            " bytes"},
-      {"announced just over a small limit", feed.archive.size() - 1, {},
+      {"announced just over a small limit",
+       feed.archive.size() - 1,
+       {},
        "the update download is larger than the limit of " + std::to_string(feed.archive.size() - 1) + " bytes"},
       {"unannounced and over a small limit", 8192, chunked(""),
        "the update download is larger than the limit of 8192 bytes"},

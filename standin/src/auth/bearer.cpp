@@ -19,9 +19,9 @@ bool check_apikey(const App& app, const httplib::Request& req, httplib::Response
     return false;
   }
   if (key != app.config.anon_key) {
-    send_json(res, 401,
-              Json{{"message", "Invalid API key"},
-                   {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
+    send_json(
+        res, 401,
+        Json{{"message", "Invalid API key"}, {"hint", "Double check your Supabase `anon` or `service_role` API key."}});
     return false;
   }
   return true;
@@ -29,8 +29,7 @@ bool check_apikey(const App& app, const httplib::Request& req, httplib::Response
 
 std::string bearer_token(const httplib::Request& req) {
   std::string h = req.get_header_value("Authorization");
-  if (h.size() > 7 && (h.rfind("Bearer ", 0) == 0 || h.rfind("bearer ", 0) == 0))
-    return h.substr(7);
+  if (h.size() > 7 && (h.rfind("Bearer ", 0) == 0 || h.rfind("bearer ", 0) == 0)) return h.substr(7);
   return {};
 }
 

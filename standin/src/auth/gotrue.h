@@ -7,8 +7,7 @@
 namespace standin {
 
 // `path` is the part after /auth/v1.
-void handle_auth(App& app, const std::string& path, const httplib::Request& req,
-                 httplib::Response& res);
+void handle_auth(App& app, const std::string& path, const httplib::Request& req, httplib::Response& res);
 
 // A session for the user, as /verify and /token answer it. Caller holds app.mu.
 Json issue_session(App& app, const User& user, int ttl_seconds);

@@ -11,8 +11,8 @@ namespace standin {
 std::string hmac_sha256(const std::string& key, const std::string& data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), int(key.size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len);
+  HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(), out,
+       &len);
   return std::string(reinterpret_cast<char*>(out), len);
 }
 
@@ -30,8 +30,8 @@ JwtCheck verify_jwt(const std::string& token, const std::string& secret, int64_t
     int parts = 1;
     for (char c : token) parts += c == '.';
     check.fault = JwtFault::Malformed;
-    check.reason = "JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got " +
-                   std::to_string(parts) + ")";
+    check.reason =
+        "JWSError (CompactDecodeError Invalid number of parts: Expected 3 parts; got " + std::to_string(parts) + ")";
     return check;
   }
   auto header = base64url_decode(token.substr(0, first));
@@ -50,8 +50,7 @@ JwtCheck verify_jwt(const std::string& token, const std::string& secret, int64_t
     return check;
   }
   std::string expected = hmac_sha256(secret, token.substr(0, second));
-  if (expected.size() != signature->size() ||
-      CRYPTO_memcmp(expected.data(), signature->data(), expected.size()) != 0) {
+  if (expected.size() != signature->size() || CRYPTO_memcmp(expected.data(), signature->data(), expected.size()) != 0) {
     check.fault = JwtFault::BadSignature;
     check.reason = "JWSError JWSInvalidSignature";
     return check;
@@ -69,11 +68,8 @@ JwtCheck verify_jwt(const std::string& token, const std::string& secret, int64_t
 std::string derive_anon_key(const std::string& secret) {
   // Claims in the shape of a hosted project's key; the payload encodes to 127 characters, the
   // whole key to 208.
-  Json claims = {{"iss", "supabase"},
-                 {"ref", "veltranolocalstandin"},
-                 {"role", "anon"},
-                 {"iat", 1735689600},
-                 {"exp", 4891363200}};
+  Json claims = {
+      {"iss", "supabase"}, {"ref", "veltranolocalstandin"}, {"role", "anon"}, {"iat", 1735689600}, {"exp", 4891363200}};
   return sign_jwt(claims, secret);
 }
 

@@ -36,9 +36,7 @@ bool Users::redeem_code(const std::string& user_id, const std::string& code, int
   auto it = codes_.find(user_id);
   if (it == codes_.end() || it->second.expires_us < now_us) return false;
   const std::string& expected = it->second.code;
-  if (code.size() != expected.size() ||
-      CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0)
-    return false;
+  if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) return false;
   codes_.erase(it);
   auto user = users_.find(user_id);
   if (user != users_.end()) {
@@ -61,9 +59,7 @@ std::string Users::issue_refresh_token(const std::string& session_id) {
   return token;
 }
 
-bool Users::session_active(const std::string& session_id) const {
-  return sessions_.count(session_id) > 0;
-}
+bool Users::session_active(const std::string& session_id) const { return sessions_.count(session_id) > 0; }
 
 std::optional<std::string> Users::session_user(const std::string& session_id) const {
   auto it = sessions_.find(session_id);
@@ -85,17 +81,17 @@ void Users::end_session(const std::string& session_id) { sessions_.erase(session
 
 void Users::end_user_sessions(const std::string& user_id, const std::string& except_session) {
   for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if (it->second == user_id && it->first != except_session) it = sessions_.erase(it);
-    else ++it;
+    if (it->second == user_id && it->first != except_session)
+      it = sessions_.erase(it);
+    else
+      ++it;
   }
 }
 
 Json Users::user_json(const User& u) const {
-  auto ts = [](std::optional<int64_t> us) -> Json {
-    return us ? Json(format_timestamptz(*us)) : Json(nullptr);
-  };
-  Json identity_data = {{"email", u.email}, {"email_verified", u.confirmed_us.has_value()},
-                        {"phone_verified", false}, {"sub", u.id}};
+  auto ts = [](std::optional<int64_t> us) -> Json { return us ? Json(format_timestamptz(*us)) : Json(nullptr); };
+  Json identity_data = {
+      {"email", u.email}, {"email_verified", u.confirmed_us.has_value()}, {"phone_verified", false}, {"sub", u.id}};
   return Json{{"id", u.id},
               {"aud", "authenticated"},
               {"role", "authenticated"},

@@ -58,10 +58,10 @@ class Users {
   void clear();
 
  private:
-  std::map<std::string, User> users_;                  // by id
-  std::map<std::string, std::string> email_index_;     // email -> id
-  std::map<std::string, OneTimeCode> codes_;           // user id -> code
-  std::map<std::string, std::string> sessions_;        // session id -> user id (active only)
+  std::map<std::string, User> users_;               // by id
+  std::map<std::string, std::string> email_index_;  // email -> id
+  std::map<std::string, OneTimeCode> codes_;        // user id -> code
+  std::map<std::string, std::string> sessions_;     // session id -> user id (active only)
   std::map<std::string, RefreshToken> refresh_tokens_;
 };
 

@@ -15,19 +15,19 @@ std::string param(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
-void bad_request(httplib::Response& res, const std::string& message) {
-  send_json(res, 400, Json{{"error", message}});
-}
+void bad_request(httplib::Response& res, const std::string& message) { send_json(res, 400, Json{{"error", message}}); }
 
 Json control_state(App& app) {
   std::lock_guard lock(app.mu);
   FeedSettings feed = app.feed_mode.get();
-  return Json{{"switches", app.switches.list()},
-              {"update_feed", {{"mode", feed.mode}, {"drip_bytes", feed.drip_bytes},
-                               {"drip_interval_ms", feed.drip_interval_ms},
-                               {"truncate_ratio", feed.truncate_ratio}}},
-              {"auth", {{"otp_ttl_seconds", app.config.otp_ttl_seconds},
-                        {"jwt_ttl_seconds", app.config.jwt_ttl_seconds}}}};
+  return Json{
+      {"switches", app.switches.list()},
+      {"update_feed",
+       {{"mode", feed.mode},
+        {"drip_bytes", feed.drip_bytes},
+        {"drip_interval_ms", feed.drip_interval_ms},
+        {"truncate_ratio", feed.truncate_ratio}}},
+      {"auth", {{"otp_ttl_seconds", app.config.otp_ttl_seconds}, {"jwt_ttl_seconds", app.config.jwt_ttl_seconds}}}};
 }
 
 void control(App& app, const httplib::Request& req, httplib::Response& res) {
@@ -38,8 +38,7 @@ void control(App& app, const httplib::Request& req, httplib::Response& res) {
     return send_json(res, 200, control_state(app));
   }
   auto body = read_json(req.body);
-  if (!body || !body->is_object())
-    return bad_request(res, bad_json_message("body must be a JSON object", body));
+  if (!body || !body->is_object()) return bad_request(res, bad_json_message("body must be a JSON object", body));
   if (body->value("clear_switches", false)) app.switches.clear();
   if (body->contains("switches")) {
     const Json& list = (*body)["switches"];
@@ -69,8 +68,7 @@ void control(App& app, const httplib::Request& req, httplib::Response& res) {
 // Rows skip the row policies but meet every constraint; a failure changes nothing.
 void seed(App& app, const httplib::Request& req, httplib::Response& res) {
   auto body = read_json(req.body);
-  if (!body || !body->is_object())
-    return bad_request(res, bad_json_message("body must be a JSON object", body));
+  if (!body || !body->is_object()) return bad_request(res, bad_json_message("body must be a JSON object", body));
   std::lock_guard lock(app.mu);
   Json out = {{"users", Json::array()}, {"rows", Json::object()}};
   for (const auto& spec : body->value("users", Json::array())) {
@@ -112,8 +110,7 @@ void reset(App& app, httplib::Response& res) {
 
 }  // namespace
 
-void handle_control(App& app, const std::string& path, const httplib::Request& req,
-                    httplib::Response& res) {
+void handle_control(App& app, const std::string& path, const httplib::Request& req, httplib::Response& res) {
   const std::string& m = req.method;
   if (path == "mail" && m == "GET") return send_json(res, 200, app.mail.list(param(req, "to")));
   if (path == "mail" && m == "DELETE") {
@@ -130,8 +127,12 @@ void handle_control(App& app, const std::string& path, const httplib::Request& r
   if (path == "seed" && m == "POST") return seed(app, req, res);
   if (path == "reset" && m == "POST") return reset(app, res);
   if (path == "health" && m == "GET")
-    return send_json(res, 200, Json{{"ok", true}, {"account", app.account_url}, {"kevra", app.kevra_url},
-                                    {"ai", app.ai_url}, {"updates", app.updates_url}});
+    return send_json(res, 200,
+                     Json{{"ok", true},
+                          {"account", app.account_url},
+                          {"kevra", app.kevra_url},
+                          {"ai", app.ai_url},
+                          {"updates", app.updates_url}});
   send_json(res, 404, Json{{"error", "no such stand-in endpoint: " + m + " /__standin/" + path}});
 }
 

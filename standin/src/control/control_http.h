@@ -7,7 +7,6 @@
 
 namespace standin {
 
-void handle_control(App& app, const std::string& path, const httplib::Request& req,
-                    httplib::Response& res);
+void handle_control(App& app, const std::string& path, const httplib::Request& req, httplib::Response& res);
 
 }  // namespace standin

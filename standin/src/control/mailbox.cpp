@@ -7,14 +7,13 @@
 
 namespace standin {
 
-void Mailbox::send(const std::string& kind, const std::string& to, const std::string& subject,
-                   const std::string& text, const Json& fields) {
-  Json message = {{"kind", kind}, {"to", to}, {"subject", subject}, {"text", text},
-                  {"sent_at", format_timestamptz(now_us())}};
+void Mailbox::send(const std::string& kind, const std::string& to, const std::string& subject, const std::string& text,
+                   const Json& fields) {
+  Json message = {
+      {"kind", kind}, {"to", to}, {"subject", subject}, {"text", text}, {"sent_at", format_timestamptz(now_us())}};
   for (const auto& [k, v] : fields.items()) message[k] = v;
   if (!quiet_) {
-    std::printf("mail %s to=%s subject=\"%s\"\n  %s\n", kind.c_str(), to.c_str(), subject.c_str(),
-                text.c_str());
+    std::printf("mail %s to=%s subject=\"%s\"\n  %s\n", kind.c_str(), to.c_str(), subject.c_str(), text.c_str());
     std::fflush(stdout);
   }
   std::lock_guard lock(mu_);

@@ -13,8 +13,8 @@ class Mailbox {
   explicit Mailbox(bool quiet = false) : quiet_(quiet) {}
   void set_quiet(bool quiet) { quiet_ = quiet; }
   // kind: "otp" or "share"; fields are merged into the stored message.
-  void send(const std::string& kind, const std::string& to, const std::string& subject,
-            const std::string& text, const Json& fields);
+  void send(const std::string& kind, const std::string& to, const std::string& subject, const std::string& text,
+            const Json& fields);
   Json list(const std::string& to_filter) const;  // newest last
   void clear();
 

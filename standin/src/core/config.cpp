@@ -153,18 +153,43 @@ Result<Config> load_config(int argc, char** argv) {
       if (i + 1 >= args.size()) return config_error(a + " needs a value");
       return args[++i];
     };
-    if (a == "--print-anon-key") { c.print_anon_key = true; continue; }
-    if (a == "--quiet") { c.quiet = true; continue; }
+    if (a == "--print-anon-key") {
+      c.print_anon_key = true;
+      continue;
+    }
+    if (a == "--quiet") {
+      c.quiet = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") return config_error(usage_text());
     auto v = value();
     if (!v) return v.error();
     if (a == "--config") continue;
-    if (a == "--dataset") { c.dataset_path = *v; continue; }
-    if (a == "--updates-dir") { c.updates_dir = *v; continue; }
-    if (a == "--tls-cert") { c.tls_cert = *v; continue; }
-    if (a == "--tls-key") { c.tls_key = *v; continue; }
-    if (a == "--today") { c.today = *v; continue; }
-    if (a == "--jwt-secret") { c.jwt_secret = *v; c.anon_key.clear(); continue; }
+    if (a == "--dataset") {
+      c.dataset_path = *v;
+      continue;
+    }
+    if (a == "--updates-dir") {
+      c.updates_dir = *v;
+      continue;
+    }
+    if (a == "--tls-cert") {
+      c.tls_cert = *v;
+      continue;
+    }
+    if (a == "--tls-key") {
+      c.tls_key = *v;
+      continue;
+    }
+    if (a == "--today") {
+      c.today = *v;
+      continue;
+    }
+    if (a == "--jwt-secret") {
+      c.jwt_secret = *v;
+      c.anon_key.clear();
+      continue;
+    }
     int* port = a == "--port"           ? &c.account_port
                 : a == "--kevra-port"   ? &c.kevra_port
                 : a == "--ai-port"      ? &c.ai_port

@@ -22,9 +22,12 @@ inline bool nests_too_deep(std::string_view text) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -39,8 +42,7 @@ inline bool nests_too_deep(std::string_view text) {
 // Parses without throwing. Errors: code "too_deep" with the reason as message, or "malformed".
 inline Result<Json> read_json(std::string_view text) {
   if (nests_too_deep(text))
-    return make_error(400, "too_deep",
-                      "nested deeper than " + std::to_string(MAX_JSON_DEPTH_LEVELS) + " levels");
+    return make_error(400, "too_deep", "nested deeper than " + std::to_string(MAX_JSON_DEPTH_LEVELS) + " levels");
   Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) return make_error(400, "malformed", "malformed JSON");
   return j;
@@ -67,9 +69,7 @@ inline std::string bad_json_message(const std::string& message, const Result<Jso
 
 // Serialises for the wire; bytes that are not UTF-8 (say, from a percent-decoded query echoed in
 // an error message) become U+FFFD instead of throwing.
-inline std::string to_wire(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+inline std::string to_wire(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 inline std::string json_text(const Json& j, const char* key, const std::string& fallback = {}) {
   if (!j.is_object()) return fallback;

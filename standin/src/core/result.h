@@ -7,15 +7,15 @@
 namespace standin {
 
 struct Error {
-  int status = 500;      // HTTP status the error maps to
-  std::string code;      // service-specific code ("PGRST116", "23505", "otp_expired", ...)
+  int status = 500;  // HTTP status the error maps to
+  std::string code;  // service-specific code ("PGRST116", "23505", "otp_expired", ...)
   std::string message;
-  std::string details;   // empty means JSON null
-  std::string hint;      // empty means JSON null
+  std::string details;  // empty means JSON null
+  std::string hint;     // empty means JSON null
 };
 
-inline Error make_error(int status, std::string code, std::string message,
-                        std::string details = {}, std::string hint = {}) {
+inline Error make_error(int status, std::string code, std::string message, std::string details = {},
+                        std::string hint = {}) {
   return Error{status, std::move(code), std::move(message), std::move(details), std::move(hint)};
 }
 

@@ -86,8 +86,10 @@ void convert_currencies(App& app, const Caller&, const Json& body, httplib::Resp
     std::string key = to_lower(code);
     for (auto& c : key) c = char(std::toupper((unsigned char)c));
     // Rates against EUR go out exactly as configured (numbers or numeric texts).
-    if (base == "EUR") out[key] = *r;
-    else if (auto n = rate_number(*r)) out[key] = *n / base_per_eur;
+    if (base == "EUR")
+      out[key] = *r;
+    else if (auto n = rate_number(*r))
+      out[key] = *n / base_per_eur;
   }
   std::string date = app.config.rates_date.empty() ? local_today() : app.config.rates_date;
   send_json(res, 200, Json{{"base", base}, {"date", date}, {"rates", out}});

@@ -17,8 +17,7 @@ std::string platform_name(const std::string& id) {
 
 }  // namespace
 
-void send_share_notification(App& app, const Caller& caller, const Json& body,
-                             httplib::Response& res) {
+void send_share_notification(App& app, const Caller& caller, const Json& body, httplib::Response& res) {
   if (!caller.is_user()) return send_function_error(res, 401, "Unauthorized");
   std::string share_id = json_text(body, "shareId");
   std::string invitation_id = json_text(body, "invitationId");
@@ -43,11 +42,9 @@ void send_share_notification(App& app, const Caller& caller, const Json& body,
       to = (*row)["shared_with_email"].get<std::string>();
     }
     const Json* integration = app.db.find("integrations", "id", (*row)["integration_id"]);
-    std::string platform =
-        platform_name(integration ? (*integration)["integration_platform"].get<std::string>() : "");
+    std::string platform = platform_name(integration ? (*integration)["integration_platform"].get<std::string>() : "");
     subject = caller.email + " shared " + platform + " access with you";
-    text = is_share ? "Sign in to see the shared integration."
-                    : "Sign in with this address to accept the invitation.";
+    text = is_share ? "Sign in to see the shared integration." : "Sign in with this address to accept the invitation.";
     fields = {{is_share ? "shareId" : "invitationId", is_share ? share_id : invitation_id},
               {"owner", caller.email},
               {"platform", platform},

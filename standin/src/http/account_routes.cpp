@@ -21,8 +21,8 @@ bool strip(const std::string& path, const std::string& prefix, std::string& rest
 void route_account(App& app, const httplib::Request& req, httplib::Response& res) {
   std::string rest;
   if (strip(req.path, "/__standin/", rest)) return handle_control(app, rest, req, res);
-  bool known = strip(req.path, "/auth/v1", rest) || strip(req.path, "/rest/v1/", rest) ||
-               req.path == "/rest/v1" || strip(req.path, "/functions/v1/", rest);
+  bool known = strip(req.path, "/auth/v1", rest) || strip(req.path, "/rest/v1/", rest) || req.path == "/rest/v1" ||
+               strip(req.path, "/functions/v1/", rest);
   if (!known) return send_json(res, 404, Json{{"message", "no Route matched with those values"}});
   // The gateway refuses anything without one of the project's keys before any service sees it.
   if (!check_apikey(app, req, res)) return;

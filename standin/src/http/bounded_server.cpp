@@ -78,8 +78,10 @@ class DeadlineStream final : public httplib::Stream {
         if (n > 0) return n;
         int error = SSL_get_error(ssl_, int(n));
         if (error == SSL_ERROR_ZERO_RETURN) return 0;
-        if (error == SSL_ERROR_WANT_WRITE) wanted = POLLOUT;
-        else if (error != SSL_ERROR_WANT_READ) return -1;
+        if (error == SSL_ERROR_WANT_WRITE)
+          wanted = POLLOUT;
+        else if (error != SSL_ERROR_WANT_READ)
+          return -1;
       } else {
         n = ::recv(sock_, ptr, size, 0);
         if (n >= 0) return n;
@@ -97,8 +99,10 @@ class DeadlineStream final : public httplib::Stream {
         n = SSL_write(ssl_, ptr, int(std::min<size_t>(size, INT32_MAX)));
         if (n > 0) return n;
         int error = SSL_get_error(ssl_, int(n));
-        if (error == SSL_ERROR_WANT_READ) wanted = POLLIN;
-        else if (error != SSL_ERROR_WANT_WRITE) return -1;
+        if (error == SSL_ERROR_WANT_READ)
+          wanted = POLLIN;
+        else if (error != SSL_ERROR_WANT_WRITE)
+          return -1;
       } else {
         n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         if (n >= 0) return n;

@@ -25,8 +25,7 @@ struct ConnectionLimits {
 class BoundedServer final : public httplib::Server {
  public:
   // TLS when both files are given.
-  explicit BoundedServer(ConnectionLimits limits, const std::string& tls_cert = "",
-                         const std::string& tls_key = "");
+  explicit BoundedServer(ConnectionLimits limits, const std::string& tls_cert = "", const std::string& tls_key = "");
   ~BoundedServer() override;
   BoundedServer(const BoundedServer&) = delete;
   BoundedServer& operator=(const BoundedServer&) = delete;

@@ -55,8 +55,7 @@ void add_cors_headers(const Config& config, const httplib::Request& req, httplib
   if (origin.empty() || !origin_allowed(config, origin)) return;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Vary", "Origin");
-  res.set_header("Access-Control-Expose-Headers",
-                 "Content-Range, Content-Type, X-Supabase-Api-Version, X-Relay-Error");
+  res.set_header("Access-Control-Expose-Headers", "Content-Range, Content-Type, X-Supabase-Api-Version, X-Relay-Error");
 }
 
 }  // namespace standin

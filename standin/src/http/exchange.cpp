@@ -33,8 +33,7 @@ void send_json(httplib::Response& res, int status, const Json& body) {
   res.set_content(to_wire(body), "application/json");
 }
 
-void send_text(httplib::Response& res, int status, const std::string& body,
-               const std::string& content_type) {
+void send_text(httplib::Response& res, int status, const std::string& body, const std::string& content_type) {
   res.status = status;
   res.set_content(body, content_type.c_str());
 }
@@ -46,12 +45,9 @@ Json postgrest_error_body(const Error& e) {
               {"message", e.message}};
 }
 
-void send_postgrest_error(httplib::Response& res, const Error& e) {
-  send_json(res, e.status, postgrest_error_body(e));
-}
+void send_postgrest_error(httplib::Response& res, const Error& e) { send_json(res, e.status, postgrest_error_body(e)); }
 
-void send_auth_error(httplib::Response& res, int status, const std::string& code,
-                     const std::string& message) {
+void send_auth_error(httplib::Response& res, int status, const std::string& code, const std::string& message) {
   res.set_header("X-Supabase-Api-Version", "2024-01-01");
   send_json(res, status, Json{{"code", code}, {"message", message}});
 }

@@ -24,8 +24,7 @@ Json postgrest_error_body(const Error& e);
 void send_postgrest_error(httplib::Response& res, const Error& e);
 
 // {"code","message"} with the auth service's API version header.
-void send_auth_error(httplib::Response& res, int status, const std::string& code,
-                     const std::string& message);
+void send_auth_error(httplib::Response& res, int status, const std::string& code, const std::string& message);
 
 // {"error": message}, as the server functions answer their own refusals.
 void send_function_error(httplib::Response& res, int status, const std::string& message);

@@ -18,8 +18,7 @@ Json headers_json(const httplib::Request& req) {
   for (const auto& [k, v] : req.headers) {
     std::string key;
     for (char c : k) key += char(std::tolower((unsigned char)c));
-    if (key == "remote_addr" || key == "remote_port" || key == "local_addr" || key == "local_port")
-      continue;
+    if (key == "remote_addr" || key == "remote_port" || key == "local_addr" || key == "local_port") continue;
     out[key] = out.contains(key) ? out[key].get<std::string>() + ", " + v : v;
   }
   return out;
@@ -42,8 +41,7 @@ Result<int> Listener::bind(int port, const std::string& tls_cert, const std::str
   tls_ = !tls_cert.empty() && !tls_key.empty();
   // Slow or idle clients are cut off at their deadlines, so they cannot hold the workers.
   server_ = std::make_unique<BoundedServer>(ConnectionLimits{}, tls_cert, tls_key);
-  if (!server_->is_valid())
-    return make_error(2, "listen", name_ + ": cannot load TLS certificate or key");
+  if (!server_->is_valid()) return make_error(2, "listen", name_ + ": cannot load TLS certificate or key");
 
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_tcp_nodelay(true);
@@ -91,8 +89,8 @@ std::string Listener::url() const {
 void Listener::serve(const httplib::Request& req, httplib::Response& res) {
   bool control = req.path.rfind("/__standin/", 0) == 0;
   if (cors_ && req.method == "OPTIONS") return answer_preflight(app_.config, req, res);
-  size_t entry = control ? 0 : app_.log.arrived(name_, req.method, req.path, raw_query(req),
-                                                headers_json(req), req.body);
+  size_t entry =
+      control ? 0 : app_.log.arrived(name_, req.method, req.path, raw_query(req), headers_json(req), req.body);
   bool answered = false;
   if (!control) {
     if (auto s = app_.switches.take(name_, req.method, req.path)) {

@@ -9,9 +9,8 @@ constexpr size_t kMaxLoggedBody = 16 * 1024;
 constexpr size_t kMaxEntries = 20000;
 }  // namespace
 
-size_t RequestLog::arrived(const std::string& listener, const std::string& method,
-                           const std::string& path, const std::string& query,
-                           const Json& headers, const std::string& body) {
+size_t RequestLog::arrived(const std::string& listener, const std::string& method, const std::string& path,
+                           const std::string& query, const Json& headers, const std::string& body) {
   std::lock_guard lock(mu_);
   if (entries_.size() >= kMaxEntries) {
     entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 2);

@@ -21,9 +21,8 @@ Result<Switch> switch_from_json(const Json& j) {
 }
 
 Json switch_to_json(const Switch& s) {
-  Json j = {{"listener", s.listener}, {"method", s.method}, {"path", s.path},
-            {"status", s.status}, {"delay_ms", s.delay_ms}, {"hang", s.hang},
-            {"times", s.times}};
+  Json j = {{"listener", s.listener}, {"method", s.method}, {"path", s.path},  {"status", s.status},
+            {"delay_ms", s.delay_ms}, {"hang", s.hang},     {"times", s.times}};
   if (s.body) j["body"] = *s.body;
   if (!s.raw_body.empty()) j["raw_body"] = s.raw_body;
   return j;
@@ -47,15 +46,13 @@ void Switches::shutdown() {
   released_.notify_all();
 }
 
-std::optional<Switch> Switches::take(const std::string& listener, const std::string& method,
-                                     const std::string& path) {
+std::optional<Switch> Switches::take(const std::string& listener, const std::string& method, const std::string& path) {
   std::lock_guard lock(mu_);
   for (auto it = switches_.begin(); it != switches_.end(); ++it) {
     if (!it->listener.empty() && it->listener != listener) continue;
     if (!it->method.empty() && it->method != method) continue;
     bool prefix = !it->path.empty() && it->path.back() == '*';
-    bool match = prefix ? path.rfind(it->path.substr(0, it->path.size() - 1), 0) == 0
-                        : path == it->path;
+    bool match = prefix ? path.rfind(it->path.substr(0, it->path.size() - 1), 0) == 0 : path == it->path;
     if (!match) continue;
     Switch found = *it;
     if (it->times > 0 && --it->times == 0) switches_.erase(it);

@@ -32,8 +32,7 @@ class Switches {
   void add(Switch s);
   void clear();     // also releases every hanging request
   void shutdown();  // releases hangs for good
-  std::optional<Switch> take(const std::string& listener, const std::string& method,
-                             const std::string& path);
+  std::optional<Switch> take(const std::string& listener, const std::string& method, const std::string& path);
   // Blocks until clear() or shutdown(), or the limit passes.
   void hang(std::chrono::milliseconds limit);
   Json list() const;

@@ -14,8 +14,7 @@ Status check_kevra_access(const Database& db, const Caller& caller, const std::s
 
   std::vector<Json> integrations;
   for (const auto& row : db.table("integrations")->rows)
-    if (row["user_id"] == owner && row["integration_platform"] == "kevra" &&
-        row["is_active"] == true)
+    if (row["user_id"] == owner && row["integration_platform"] == "kevra" && row["is_active"] == true)
       integrations.push_back(row["id"]);
 
   if (owner == caller.user_id) {

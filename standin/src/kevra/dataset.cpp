@@ -9,9 +9,8 @@
 namespace standin {
 
 const std::vector<std::string>& kevra_resources() {
-  static const std::vector<std::string> names = {"deals",    "events",   "projects",
-                                                 "locations", "contacts", "contracts",
-                                                 "invoices", "advancing", "travels"};
+  static const std::vector<std::string> names = {"deals",     "events",   "projects",  "locations", "contacts",
+                                                 "contracts", "invoices", "advancing", "travels"};
   return names;
 }
 
@@ -23,8 +22,7 @@ bool is_kevra_resource(const std::string& name) {
 
 std::string shift_date_text(const std::string& text, int months) {
   int y, m, d;
-  if (months == 0 || text.size() < 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3)
-    return text;
+  if (months == 0 || text.size() < 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return text;
   int total = y * 12 + (m - 1) + months;
   int ny = total / 12, nm = total % 12 + 1;
   int nd = std::min(d, days_in_month(ny, unsigned(nm)));
@@ -76,8 +74,7 @@ Result<Dataset> load_dataset(const std::string& path, const std::string& today) 
   std::stringstream buffer;
   buffer << in.rdbuf();
   auto parsed = parse_json(buffer.str());
-  if (!parsed || !parsed->is_object())
-    return make_error(2, "dataset", path + " is not a JSON object");
+  if (!parsed || !parsed->is_object()) return make_error(2, "dataset", path + " is not a JSON object");
   if (parsed->contains("meta")) ds.meta = (*parsed)["meta"];
   for (const auto& r : kevra_resources()) {
     if (!parsed->contains(r)) continue;

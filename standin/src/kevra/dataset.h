@@ -22,7 +22,7 @@ bool is_kevra_resource(const std::string& name);
 struct Dataset {
   Json meta = Json::object();
   std::map<std::string, std::vector<Json>> records;  // every resource present, maybe empty
-  std::map<std::string, RecordIndex> index;           // one per resource, over its records
+  std::map<std::string, RecordIndex> index;          // one per resource, over its records
   int shifted_months = 0;
 };
 

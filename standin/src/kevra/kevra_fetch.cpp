@@ -11,8 +11,7 @@ namespace standin {
 void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Response& res) {
   if (!caller.is_user()) return send_function_error(res, 401, "Unauthorized");
   std::string resource = json_text(body, "resource");
-  if (!is_kevra_resource(resource))
-    return send_function_error(res, 400, "Unknown resource: " + resource);
+  if (!is_kevra_resource(resource)) return send_function_error(res, 400, "Unknown resource: " + resource);
   if (body.contains("userId") && !body["userId"].is_string())
     return send_function_error(res, 400, "userId must be a text");
   std::string owner = json_text(body, "userId");
@@ -21,9 +20,12 @@ void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Resp
   std::string id;
   if (body.contains("id")) {
     const Json& v = body["id"];
-    if (v.is_string()) id = v.get<std::string>();
-    else if (v.is_number_integer()) id = std::to_string(v.get<long long>());
-    else if (!v.is_null()) return send_function_error(res, 400, "id must be a text");
+    if (v.is_string())
+      id = v.get<std::string>();
+    else if (v.is_number_integer())
+      id = std::to_string(v.get<long long>());
+    else if (!v.is_null())
+      return send_function_error(res, 400, "id must be a text");
   }
   auto query = kevra_query_from_json(body.contains("query") ? body["query"] : Json());
   if (!query) return send_function_error(res, 400, query.error().message);

@@ -116,8 +116,7 @@ std::string bound_month(const Filter& f) {
 }
 
 // The fewest positions that one indexed filter leaves; nullopt when no filter is indexed.
-std::optional<RecordIndex::Positions> narrowest(const RecordIndex& index,
-                                                const std::vector<Filter>& filters) {
+std::optional<RecordIndex::Positions> narrowest(const RecordIndex& index, const std::vector<Filter>& filters) {
   std::optional<RecordIndex::Positions> best;
   for (const auto& f : filters) {
     std::optional<RecordIndex::Positions> found;
@@ -135,8 +134,7 @@ std::optional<RecordIndex::Positions> narrowest(const RecordIndex& index,
   return best;
 }
 
-Result<long long> positive(const KevraQuery& query, const std::string& key, long long fallback,
-                           long long minimum) {
+Result<long long> positive(const KevraQuery& query, const std::string& key, long long fallback, long long minimum) {
   for (const auto& [k, values] : query) {
     if (k != key) continue;
     if (values.size() != 1) return bad_query(key + " takes one value");
@@ -148,8 +146,7 @@ Result<long long> positive(const KevraQuery& query, const std::string& key, long
   return fallback;
 }
 
-std::string next_url(const PageOptions& options, const KevraQuery& query, long long limit,
-                     long long page) {
+std::string next_url(const PageOptions& options, const KevraQuery& query, long long limit, long long page) {
   std::string q;
   auto add = [&](const std::string& k, const std::string& v) {
     q += (q.empty() ? "" : "&") + percent_encode(k) + "=" + percent_encode(v);
@@ -193,8 +190,8 @@ Result<KevraQuery> kevra_query_from_json(const Json& query) {
   return out;
 }
 
-Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query,
-                        const PageOptions& options, const RecordIndex* index) {
+Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query, const PageOptions& options,
+                        const RecordIndex* index) {
   auto filters = build_filters(query);
   if (!filters) return filters.error();
   auto limit = positive(query, "limit", options.default_limit, 1);
@@ -229,8 +226,7 @@ Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& quer
   return Json{{"data", std::move(data)}, {"pagination", std::move(pagination)}};
 }
 
-Json kevra_record(const std::vector<Json>& records, const std::string& id,
-                  const RecordIndex* index) {
+Json kevra_record(const std::vector<Json>& records, const std::string& id, const RecordIndex* index) {
   auto is_it = [&](const Json& r) {
     const Json* v = kevra_field(r, "id");
     return v && equals(*v, id);

@@ -24,11 +24,10 @@ Result<KevraQuery> kevra_query_from_json(const Json& query);
 
 // One page of the records that pass every filter. With the records' index only the records it
 // names are read; the answer is the same.
-Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query,
-                        const PageOptions& options, const RecordIndex* index = nullptr);
+Result<Json> kevra_page(const std::vector<Json>& records, const KevraQuery& query, const PageOptions& options,
+                        const RecordIndex* index = nullptr);
 
 // The first record whose id reads as `id`, or null.
-Json kevra_record(const std::vector<Json>& records, const std::string& id,
-                  const RecordIndex* index = nullptr);
+Json kevra_record(const std::vector<Json>& records, const std::string& id, const RecordIndex* index = nullptr);
 
 }  // namespace standin

@@ -53,9 +53,12 @@ RecordIndex::RecordIndex(const std::vector<Json>& records) {
     for (auto& [field, index] : by_value_) {
       const Json* v = kevra_field(record, field);
       if (!v) continue;
-      if (v->is_number()) index.numbers[v->get<double>()].push_back(at);
-      else if (v->is_string()) index.texts[to_lower(v->get<std::string>())].push_back(at);
-      else if (v->is_boolean()) (v->get<bool>() ? index.yes : index.no).push_back(at);
+      if (v->is_number())
+        index.numbers[v->get<double>()].push_back(at);
+      else if (v->is_string())
+        index.texts[to_lower(v->get<std::string>())].push_back(at);
+      else if (v->is_boolean())
+        (v->get<bool>() ? index.yes : index.no).push_back(at);
     }
     // A missing field never passes a range filter; every other value that is no wall time
     // may still compare as a number or as text.
@@ -63,14 +66,16 @@ RecordIndex::RecordIndex(const std::vector<Json>& records) {
       const Json* v = kevra_field(record, field);
       if (!v) continue;
       auto wall = v->is_string() ? local_wall_time(v->get<std::string>()) : std::nullopt;
-      if (wall) index.months[wall->substr(0, 7)].push_back(at);
-      else index.elsewhere.push_back(at);
+      if (wall)
+        index.months[wall->substr(0, 7)].push_back(at);
+      else
+        index.elsewhere.push_back(at);
     }
   }
 }
 
-std::optional<RecordIndex::Positions> RecordIndex::equal_to_any(
-    const std::string& field, const std::vector<std::string>& values) const {
+std::optional<RecordIndex::Positions> RecordIndex::equal_to_any(const std::string& field,
+                                                                const std::vector<std::string>& values) const {
   auto found = by_value_.find(field);
   if (found == by_value_.end()) return std::nullopt;
   const ByValue& index = found->second;
@@ -89,8 +94,7 @@ std::optional<RecordIndex::Positions> RecordIndex::equal_to_any(
   return in_order(std::move(out));
 }
 
-std::optional<RecordIndex::Positions> RecordIndex::within_months(const std::string& field,
-                                                                 const std::string& from,
+std::optional<RecordIndex::Positions> RecordIndex::within_months(const std::string& field, const std::string& from,
                                                                  const std::string& to) const {
   auto found = by_month_.find(field);
   if (found == by_month_.end()) return std::nullopt;

@@ -32,8 +32,7 @@ class RecordIndex {
 
   // Records whose `field` may equal one of `values` (numbers by value, texts ignoring case,
   // flags as "true"/"false"); nullopt when `field` is not indexed.
-  std::optional<Positions> equal_to_any(const std::string& field,
-                                        const std::vector<std::string>& values) const;
+  std::optional<Positions> equal_to_any(const std::string& field, const std::vector<std::string>& values) const;
 
   // Records whose `field` may fall between two months ("YYYY-MM" of a local wall time, either
   // empty for no bound); nullopt when `field` is not indexed.

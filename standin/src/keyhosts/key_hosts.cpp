@@ -17,8 +17,7 @@ const KeyRule* rule_for(const std::vector<KeyRule>& rules, const std::string& ke
 }
 
 // Answers a non-200 rule; returns false when the rule says the key is good.
-bool answer_refusal(const KeyRule* rule, const Json& fallback_body, int fallback_status,
-                    httplib::Response& res) {
+bool answer_refusal(const KeyRule* rule, const Json& fallback_body, int fallback_status, httplib::Response& res) {
   if (rule && rule->status >= 200 && rule->status < 300) return false;
   int status = rule ? rule->status : fallback_status;
   if (rule && rule->body) return send_json(res, status, *rule->body), true;
@@ -40,15 +39,23 @@ Json ai_default_error(int status, const std::string& key) {
   std::string tail = key.size() > 4 ? key.substr(key.size() - 4) : key;
   switch (status) {
     case 401:
-      return Json{{"error", {{"message", "Incorrect API key provided: ..." + tail + "."},
-                             {"type", "invalid_request_error"}, {"param", nullptr},
-                             {"code", "invalid_api_key"}}}};
+      return Json{{"error",
+                   {{"message", "Incorrect API key provided: ..." + tail + "."},
+                    {"type", "invalid_request_error"},
+                    {"param", nullptr},
+                    {"code", "invalid_api_key"}}}};
     case 429:
-      return Json{{"error", {{"message", "Rate limit reached for requests"}, {"type", "requests"},
-                             {"param", nullptr}, {"code", "rate_limit_exceeded"}}}};
+      return Json{{"error",
+                   {{"message", "Rate limit reached for requests"},
+                    {"type", "requests"},
+                    {"param", nullptr},
+                    {"code", "rate_limit_exceeded"}}}};
     default:
-      return Json{{"error", {{"message", "The server had an error while processing your request."},
-                             {"type", "server_error"}, {"param", nullptr}, {"code", nullptr}}}};
+      return Json{{"error",
+                   {{"message", "The server had an error while processing your request."},
+                    {"type", "server_error"},
+                    {"param", nullptr},
+                    {"code", nullptr}}}};
   }
 }
 
@@ -56,27 +63,27 @@ Json ai_default_error(int status, const std::string& key) {
 
 void handle_kevra_host(App& app, const httplib::Request& req, httplib::Response& res) {
   if (req.path != "/v1/projects") return send_json(res, 404, Json{{"message", "Not Found"}});
-  if (req.method != "GET" && req.method != "HEAD")
-    return send_json(res, 405, Json{{"message", "Method Not Allowed"}});
+  if (req.method != "GET" && req.method != "HEAD") return send_json(res, 405, Json{{"message", "Method Not Allowed"}});
   std::string key = bearer_token(req);
   const KeyRule* rule = rule_for(app.config.kevra_keys, key);
   int status = rule ? rule->status : 401;
   if (answer_refusal(rule, kevra_default_error(status), 401, res)) return;
   std::lock_guard lock(app.mu);
-  PageOptions options{app.config.kevra_default_limit, app.config.kevra_max_limit,
-                      app.kevra_url + "/v1/projects"};
+  PageOptions options{app.config.kevra_default_limit, app.config.kevra_max_limit, app.kevra_url + "/v1/projects"};
   auto page = kevra_page(app.dataset.records.at("projects"), {}, options);
   send_json(res, status, page ? *page : Json{{"data", Json::array()}});
 }
 
 void handle_ai_host(App& app, const httplib::Request& req, httplib::Response& res) {
   if (req.path != "/v1/chat/completions")
-    return send_json(res, 404, Json{{"error", {{"message", "Unknown request URL: " + req.method + " " + req.path},
-                                               {"type", "invalid_request_error"}, {"param", nullptr},
-                                               {"code", "unknown_url"}}}});
+    return send_json(res, 404,
+                     Json{{"error",
+                           {{"message", "Unknown request URL: " + req.method + " " + req.path},
+                            {"type", "invalid_request_error"},
+                            {"param", nullptr},
+                            {"code", "unknown_url"}}}});
   if (req.method != "POST")
-    return send_json(res, 405, Json{{"error", {{"message", "Method not allowed"},
-                                               {"type", "invalid_request_error"}}}});
+    return send_json(res, 405, Json{{"error", {{"message", "Method not allowed"}, {"type", "invalid_request_error"}}}});
   std::string key = bearer_token(req);
   const KeyRule* rule = rule_for(app.config.ai_keys, key);
   int status = rule ? rule->status : 401;
@@ -85,11 +92,12 @@ void handle_ai_host(App& app, const httplib::Request& req, httplib::Response& re
   auto body = read_json(req.body);
   if (!body || !body->is_object() || !body->contains("model") || !(*body)["messages"].is_array()) {
     std::string reason = bad_json_reason(body);
-    std::string message = "We could not parse the JSON body of your request" +
-                          (reason.empty() ? std::string() : ": " + reason) + ".";
-    return send_json(res, 400, Json{{"error", {{"message", message},
-                                               {"type", "invalid_request_error"}, {"param", nullptr},
-                                               {"code", nullptr}}}});
+    std::string message =
+        "We could not parse the JSON body of your request" + (reason.empty() ? std::string() : ": " + reason) + ".";
+    return send_json(
+        res, 400,
+        Json{{"error",
+              {{"message", message}, {"type", "invalid_request_error"}, {"param", nullptr}, {"code", nullptr}}}});
   }
   int64_t now = now_s();
   send_json(res, status,

@@ -19,8 +19,7 @@ const TableData* Database::table(const std::string& name) const {
   return it == tables_.end() ? nullptr : &it->second;
 }
 
-const Json* Database::find(const std::string& table_name, const std::string& column,
-                           const Json& value) const {
+const Json* Database::find(const std::string& table_name, const std::string& column, const Json& value) const {
   const TableData* t = table(table_name);
   if (!t) return nullptr;
   for (const auto& row : t->rows)

@@ -12,8 +12,7 @@ namespace {
 
 Error missing_column(const TableDef& table, const std::string& column) {
   return make_error(400, "PGRST204",
-                    "Could not find the '" + column + "' column of '" + table.name +
-                        "' in the schema cache");
+                    "Could not find the '" + column + "' column of '" + table.name + "' in the schema cache");
 }
 
 Error policy_violation(const Caller& caller, const TableDef& table) {
@@ -49,18 +48,17 @@ Json default_value(const ColumnDef& col, TableData& data, int64_t now_us) {
 Status check_columns(const TableDef& table, const Json& row) {
   for (const auto& col : table.columns)
     if (!col.nullable && row[col.name].is_null())
-      return make_error(400, "23502",
-                        "null value in column \"" + col.name + "\" of relation \"" + table.name +
-                            "\" violates not-null constraint",
-                        failing_row(table, row));
+      return make_error(
+          400, "23502",
+          "null value in column \"" + col.name + "\" of relation \"" + table.name + "\" violates not-null constraint",
+          failing_row(table, row));
   for (const auto& check : table.checks) {
     const Json& v = row[check.column];
     bool allowed = v.is_null();
     for (const auto& a : check.allowed) allowed = allowed || (v.is_string() && v == a);
     if (!allowed)
       return make_error(400, "23514",
-                        "new row for relation \"" + table.name +
-                            "\" violates check constraint \"" + check.name + "\"",
+                        "new row for relation \"" + table.name + "\" violates check constraint \"" + check.name + "\"",
                         failing_row(table, row));
   }
   return ok_status();
@@ -69,8 +67,7 @@ Status check_columns(const TableDef& table, const Json& row) {
 // Unique keys and foreign keys, checked against all rows whatever the caller may see.
 Status check_keys(const Database& db, const TableDef& table, const Json& row, size_t self_index) {
   const TableData* data = db.table(table.name);
-  std::vector<std::pair<std::string, std::vector<std::string>>> keys = {
-      {table.name + "_pkey", {table.primary_key}}};
+  std::vector<std::pair<std::string, std::vector<std::string>>> keys = {{table.name + "_pkey", {table.primary_key}}};
   for (const auto& u : table.uniques) keys.push_back({u.name, u.columns});
   for (const auto& [name, columns] : keys) {
     for (size_t i = 0; i < data->rows.size(); ++i) {
@@ -91,17 +88,14 @@ Status check_keys(const Database& db, const TableDef& table, const Json& row, si
     const Json& v = row[fk.column];
     if (v.is_null() || db.find(fk.ref_table, fk.ref_column, v)) continue;
     return Error{409, "23503",
-                 "insert or update on table \"" + table.name +
-                     "\" violates foreign key constraint \"" + fk.name + "\"",
-                 "Key (" + fk.column + ")=(" + value_text(v) + ") is not present in table \"" +
-                     fk.ref_table + "\".",
+                 "insert or update on table \"" + table.name + "\" violates foreign key constraint \"" + fk.name + "\"",
+                 "Key (" + fk.column + ")=(" + value_text(v) + ") is not present in table \"" + fk.ref_table + "\".",
                  ""};
   }
   return ok_status();
 }
 
-Status check_row(const WriteScope& scope, const TableDef& table, const Json& row,
-                 size_t self_index) {
+Status check_row(const WriteScope& scope, const TableDef& table, const Json& row, size_t self_index) {
   if (auto s = check_columns(table, row); !s) return s;
   if (scope.enforce_policies && !row_writable(scope.db, scope.caller, table.name, row))
     return policy_violation(scope.caller, table);
@@ -109,15 +103,14 @@ Status check_row(const WriteScope& scope, const TableDef& table, const Json& row
 }
 
 Status check_body_object(const Json& body) {
-  if (!body.is_object())
-    return make_error(400, "PGRST102", "Empty or invalid json");
+  if (!body.is_object()) return make_error(400, "PGRST102", "Empty or invalid json");
   return ok_status();
 }
 
 }  // namespace
 
-Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& table,
-                                      const Json& body, const std::vector<std::string>& columns) {
+Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& table, const Json& body,
+                                      const std::vector<std::string>& columns) {
   std::vector<Json> objects;
   if (body.is_array()) {
     for (const auto& item : body) {
@@ -136,8 +129,7 @@ Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& t
       if (!table.column(key)) return missing_column(table, key);
     Json row = Json::object();
     for (const auto& col : table.columns) {
-      bool named = columns.empty() ||
-                   std::find(columns.begin(), columns.end(), col.name) != columns.end();
+      bool named = columns.empty() || std::find(columns.begin(), columns.end(), col.name) != columns.end();
       if (named && object.contains(col.name)) {
         auto v = coerce_input(col, object[col.name]);
         if (!v) return v.error();
@@ -153,8 +145,8 @@ Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& t
   return inserted;
 }
 
-Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& table,
-                                      const CompiledFilter& where, const Json& body) {
+Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& table, const CompiledFilter& where,
+                                      const Json& body) {
   if (auto s = check_body_object(body); !s) return s.error();
   Json changes = Json::object();
   for (const auto& [key, value] : body.items()) {
@@ -168,8 +160,7 @@ Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& t
   std::vector<Json> updated;
   for (size_t i = 0; i < data->rows.size(); ++i) {
     Json& row = data->rows[i];
-    if (scope.enforce_policies && !row_visible(scope.db, scope.caller, table.name, row, Access::Update))
-      continue;
+    if (scope.enforce_policies && !row_visible(scope.db, scope.caller, table.name, row, Access::Update)) continue;
     if (!filter_matches(where, row)) continue;
     Json next = row;
     for (const auto& [key, value] : changes.items()) next[key] = value;
@@ -182,15 +173,15 @@ Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& t
   return updated;
 }
 
-Result<std::vector<Json>> delete_rows(const WriteScope& scope, const TableDef& table,
-                                      const CompiledFilter& where) {
+Result<std::vector<Json>> delete_rows(const WriteScope& scope, const TableDef& table, const CompiledFilter& where) {
   TableData* data = scope.db.table(table.name);
   std::vector<Json> deleted, kept;
   for (auto& row : data->rows) {
-    bool allowed = !scope.enforce_policies ||
-                   row_visible(scope.db, scope.caller, table.name, row, Access::Delete);
-    if (allowed && filter_matches(where, row)) deleted.push_back(row);
-    else kept.push_back(row);
+    bool allowed = !scope.enforce_policies || row_visible(scope.db, scope.caller, table.name, row, Access::Delete);
+    if (allowed && filter_matches(where, row))
+      deleted.push_back(row);
+    else
+      kept.push_back(row);
   }
   data->rows = std::move(kept);
   // ON DELETE CASCADE from every table whose foreign key points here.

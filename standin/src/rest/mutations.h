@@ -22,15 +22,14 @@ struct WriteScope {
 };
 
 // Inserts one object or an array of objects; answers the inserted rows.
-Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& table,
-                                      const Json& body, const std::vector<std::string>& columns);
+Result<std::vector<Json>> insert_rows(const WriteScope& scope, const TableDef& table, const Json& body,
+                                      const std::vector<std::string>& columns);
 
 // Applies the object body to every matching row the caller may change; answers the new rows.
-Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& table,
-                                      const CompiledFilter& where, const Json& body);
+Result<std::vector<Json>> update_rows(const WriteScope& scope, const TableDef& table, const CompiledFilter& where,
+                                      const Json& body);
 
 // Deletes every matching row the caller may delete, cascading; answers the deleted rows.
-Result<std::vector<Json>> delete_rows(const WriteScope& scope, const TableDef& table,
-                                      const CompiledFilter& where);
+Result<std::vector<Json>> delete_rows(const WriteScope& scope, const TableDef& table, const CompiledFilter& where);
 
 }  // namespace standin

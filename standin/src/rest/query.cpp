@@ -64,8 +64,7 @@ bool known_operator(const std::string& op) {
 }
 
 // "op.value" or "not.op.value" for one column.
-Result<FilterNode> parse_operation(const std::string& column, const std::string& text,
-                                   const std::string& what) {
+Result<FilterNode> parse_operation(const std::string& column, const std::string& text, const std::string& what) {
   FilterNode node;
   node.kind = FilterNode::Kind::Leaf;
   node.leaf.column = column;
@@ -75,12 +74,10 @@ Result<FilterNode> parse_operation(const std::string& column, const std::string&
     rest = rest.substr(4);
   }
   size_t dot = rest.find('.');
-  if (dot == std::string::npos)
-    return parse_error(what, text, "expecting an operator followed by \".\"");
+  if (dot == std::string::npos) return parse_error(what, text, "expecting an operator followed by \".\"");
   node.leaf.op = rest.substr(0, dot);
   std::string value = rest.substr(dot + 1);
-  if (!known_operator(node.leaf.op))
-    return parse_error(what, text, "unknown operator \"" + node.leaf.op + "\"");
+  if (!known_operator(node.leaf.op)) return parse_error(what, text, "unknown operator \"" + node.leaf.op + "\"");
   if (node.leaf.op == "in") {
     if (value.size() < 2 || value.front() != '(' || value.back() != ')')
       return parse_error(what, text, "expecting a list in parentheses");
@@ -123,8 +120,10 @@ Result<SelectItem> parse_select_item(const std::string& raw, const std::string& 
   while (bang != std::string::npos) {
     size_t next = head.find('!', bang + 1);
     std::string hint = head.substr(bang + 1, next == std::string::npos ? next : next - bang - 1);
-    if (hint == "inner") item.inner = true;
-    else if (hint != "left") item.hint = hint;
+    if (hint == "inner")
+      item.inner = true;
+    else if (hint != "left")
+      item.hint = hint;
     bang = next;
   }
   item.name = unquote(item.name);
@@ -189,15 +188,14 @@ Result<FilterNode> parse_logic_tree(FilterNode::Kind kind, bool negate, const st
   for (const auto& raw : *parts) {
     std::string part = raw;
     bool neg = false;
-    if (part.rfind("not.", 0) == 0 &&
-        (part.rfind("not.and(", 0) == 0 || part.rfind("not.or(", 0) == 0)) {
+    if (part.rfind("not.", 0) == 0 && (part.rfind("not.and(", 0) == 0 || part.rfind("not.or(", 0) == 0)) {
       neg = true;
       part = part.substr(4);
     }
     if (part.rfind("and(", 0) == 0 || part.rfind("or(", 0) == 0) {
       bool is_and = part[0] == 'a';
-      auto child = parse_logic_tree(is_and ? FilterNode::Kind::And : FilterNode::Kind::Or, neg,
-                                    part.substr(is_and ? 3 : 2));
+      auto child =
+          parse_logic_tree(is_and ? FilterNode::Kind::And : FilterNode::Kind::Or, neg, part.substr(is_and ? 3 : 2));
       if (!child) return parse_error("logic tree", text, child.error().details);
       node.children.push_back(std::move(*child));
       continue;
@@ -231,11 +229,16 @@ Result<std::vector<OrderTerm>> parse_order(const std::string& text) {
     if (term.column.empty()) return parse_error("order", text, "missing column");
     for (size_t i = 1; i < pieces.size(); ++i) {
       const std::string& p = pieces[i];
-      if (p == "asc") term.descending = false;
-      else if (p == "desc") term.descending = true;
-      else if (p == "nullsfirst") term.nulls_first = true;
-      else if (p == "nullslast") term.nulls_first = false;
-      else return parse_error("order", text, "unexpected \"" + p + "\"");
+      if (p == "asc")
+        term.descending = false;
+      else if (p == "desc")
+        term.descending = true;
+      else if (p == "nullsfirst")
+        term.nulls_first = true;
+      else if (p == "nullslast")
+        term.nulls_first = false;
+      else
+        return parse_error("order", text, "unexpected \"" + p + "\"");
     }
     terms.push_back(term);
   }
@@ -270,8 +273,7 @@ Result<Query> parse_query(const QueryParams& params) {
     } else if (key == "or" || key == "and" || key == "not.or" || key == "not.and") {
       bool negate = key.rfind("not.", 0) == 0;
       bool is_or = key.back() == 'r';
-      auto tree = parse_logic_tree(is_or ? FilterNode::Kind::Or : FilterNode::Kind::And, negate,
-                                   value);
+      auto tree = parse_logic_tree(is_or ? FilterNode::Kind::Or : FilterNode::Kind::And, negate, value);
       if (!tree) return tree.error();
       q.where.children.push_back(std::move(*tree));
     } else if (key == "on_conflict" || key == "apikey") {

@@ -5,16 +5,14 @@
 
 namespace standin {
 
-void handle_rest(App& app, const std::string& raw_path, const httplib::Request& req,
-                 httplib::Response& res) {
+void handle_rest(App& app, const std::string& raw_path, const httplib::Request& req, httplib::Response& res) {
   std::string path = raw_path;
   while (!path.empty() && path.back() == '/') path.pop_back();
 
   for (const char* header : {"Accept-Profile", "Content-Profile"}) {
     std::string profile = req.get_header_value(header);
     if (!profile.empty() && profile != "public")
-      return send_postgrest_error(
-          res, make_error(406, "PGRST106", "The schema must be one of the following: public"));
+      return send_postgrest_error(res, make_error(406, "PGRST106", "The schema must be one of the following: public"));
   }
 
   Caller caller;
@@ -22,8 +20,7 @@ void handle_rest(App& app, const std::string& raw_path, const httplib::Request& 
   if (!token.empty()) {
     TokenCheck check = read_token(app, token);
     if (!check.ok) {
-      res.set_header("WWW-Authenticate",
-                     "Bearer error=\"invalid_token\", error_description=\"" + check.reason + "\"");
+      res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + check.reason + "\"");
       return send_postgrest_error(res, make_error(401, "PGRST301", check.reason));
     }
     caller = check.caller;
@@ -41,8 +38,7 @@ void handle_rest(App& app, const std::string& raw_path, const httplib::Request& 
   const TableDef* table = find_table(path);
   if (!table)
     return send_postgrest_error(
-        res, make_error(404, "PGRST205",
-                        "Could not find the table 'public." + path + "' in the schema cache"));
+        res, make_error(404, "PGRST205", "Could not find the table 'public." + path + "' in the schema cache"));
   handle_table(app, *table, caller, req, res);
 }
 

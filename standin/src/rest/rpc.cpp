@@ -43,8 +43,7 @@ Result<Json> get_user_email(App& app, const Caller&, const Args& args) {
 
 Result<Json> check_user_by_email(App& app, const Caller&, const Args& args) {
   const User* user = app.users.by_email(to_lower(arg_text(args, "p_email")));
-  return Json::array({Json{{"user_exists", user != nullptr},
-                           {"user_id", user ? Json(user->id) : Json(nullptr)}}});
+  return Json::array({Json{{"user_exists", user != nullptr}, {"user_id", user ? Json(user->id) : Json(nullptr)}}});
 }
 
 // Turns the caller's pending, unexpired invitations into shares. The caller comes from the
@@ -75,8 +74,8 @@ Result<Json> convert_invitations(App& app, const Caller& caller, const Args& arg
     // One share per integration, user and application: reuse a revoked one.
     Json* existing = nullptr;
     for (auto& share : work.table("integration_shares")->rows)
-      if (share["integration_id"] == invitation["integration_id"] &&
-          share["shared_with_user_id"] == user->id && share["app_id"] == invitation["app_id"])
+      if (share["integration_id"] == invitation["integration_id"] && share["shared_with_user_id"] == user->id &&
+          share["app_id"] == invitation["app_id"])
         existing = &share;
     if (existing) {
       for (const auto& [k, v] : values.items()) (*existing)[k] = v;
@@ -110,8 +109,7 @@ Error not_found(const std::string& name, const Args& args) {
   std::string names;
   for (const auto& [k, v] : args) names += (names.empty() ? "" : ", ") + k;
   return make_error(404, "PGRST202",
-                    "Could not find the function public." + name + "(" + names +
-                        ") in the schema cache",
+                    "Could not find the function public." + name + "(" + names + ") in the schema cache",
                     "Searched for the function public." + name +
                         (names.empty() ? " without parameters" : " with parameters " + names) +
                         " or with a single unnamed json/jsonb parameter, but no matches were "
@@ -120,15 +118,14 @@ Error not_found(const std::string& name, const Args& args) {
 
 }  // namespace
 
-void handle_rpc(App& app, const std::string& name, const Caller& caller,
-                const httplib::Request& req, httplib::Response& res) {
+void handle_rpc(App& app, const std::string& name, const Caller& caller, const httplib::Request& req,
+                httplib::Response& res) {
   Args args;
   if (req.method == "POST") {
     if (!req.body.empty()) {
       auto body = read_json(req.body);
       if (!body || !body->is_object())
-        return send_postgrest_error(
-            res, make_error(400, "PGRST102", "Empty or invalid json", bad_json_reason(body)));
+        return send_postgrest_error(res, make_error(400, "PGRST102", "Empty or invalid json", bad_json_reason(body)));
       for (const auto& [k, v] : body->items()) args[k] = v;
     }
   } else if (req.method == "GET" || req.method == "HEAD") {
@@ -146,8 +143,7 @@ void handle_rpc(App& app, const std::string& name, const Caller& caller,
   if (!proc || given != std::set<std::string>(proc->params.begin(), proc->params.end()))
     return send_postgrest_error(res, not_found(name, args));
   if (proc->signed_in_only && !caller.is_user())
-    return send_postgrest_error(
-        res, make_error(401, "42501", "permission denied for function " + name));
+    return send_postgrest_error(res, make_error(401, "42501", "permission denied for function " + name));
 
   std::lock_guard lock(app.mu);
   auto result = proc->run(app, caller, args);

@@ -23,17 +23,15 @@ Result<Relationship> find_relationship(const TableDef& from, const SelectItem& i
   };
   if (target) {
     for (const auto& fk : from.foreign_keys)
-      if (fk.ref_table == target->name && matches_hint(fk))
-        return Relationship{target, fk.column, fk.ref_column, true};
+      if (fk.ref_table == target->name && matches_hint(fk)) return Relationship{target, fk.column, fk.ref_column, true};
     for (const auto& fk : target->foreign_keys)
-      if (fk.ref_table == from.name && matches_hint(fk))
-        return Relationship{target, fk.ref_column, fk.column, false};
+      if (fk.ref_table == from.name && matches_hint(fk)) return Relationship{target, fk.ref_column, fk.column, false};
   }
-  return make_error(400, "PGRST200",
-                    "Could not find a relationship between '" + from.name + "' and '" +
-                        item.name + "' in the schema cache",
-                    "Searched for a foreign key relationship between '" + from.name + "' and '" +
-                        item.name + "' in the schema 'public', but no matches were found.");
+  return make_error(
+      400, "PGRST200",
+      "Could not find a relationship between '" + from.name + "' and '" + item.name + "' in the schema cache",
+      "Searched for a foreign key relationship between '" + from.name + "' and '" + item.name +
+          "' in the schema 'public', but no matches were found.");
 }
 
 // Embedded rows of one parent row: the related rows the caller may see.
@@ -45,8 +43,8 @@ Json embedded(const ReadScope& scope, const Relationship& rel, const Json& paren
     for (const auto& row : scope.db.table(rel.target->name)->rows) {
       if (!row.contains(rel.remote_column) || row[rel.remote_column] != key) continue;
       if (!row_visible(scope.db, scope.caller, rel.target->name, row, Access::Select)) continue;
-      list.push_back(project_row(scope, *rel.target,
-                                 readable_row(scope.db, scope.caller, rel.target->name, row), children));
+      list.push_back(
+          project_row(scope, *rel.target, readable_row(scope.db, scope.caller, rel.target->name, row), children));
       if (rel.to_one) break;
     }
   }
@@ -77,8 +75,7 @@ Status check_order(const TableDef& table, const std::vector<OrderTerm>& order) {
   return ok_status();
 }
 
-Json project_row(const ReadScope& scope, const TableDef& table, const Json& row,
-                 const std::vector<SelectItem>& items) {
+Json project_row(const ReadScope& scope, const TableDef& table, const Json& row, const std::vector<SelectItem>& items) {
   Json out = Json::object();
   for (const auto& item : items) {
     if (item.star) {
@@ -113,8 +110,7 @@ void sort_rows(const TableDef& table, const std::vector<OrderTerm>& order, std::
   });
 }
 
-Result<std::vector<Json>> run_select(const ReadScope& scope, const TableDef& table,
-                                     const Query& query) {
+Result<std::vector<Json>> run_select(const ReadScope& scope, const TableDef& table, const Query& query) {
   auto where = compile_filter(table, query.where);
   if (!where) return where.error();
   if (auto s = check_select(table, query.select); !s) return s.error();

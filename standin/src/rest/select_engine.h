@@ -20,12 +20,10 @@ Status check_select(const TableDef& table, const std::vector<SelectItem>& items)
 Status check_order(const TableDef& table, const std::vector<OrderTerm>& order);
 
 // The rows a GET answers, projected.
-Result<std::vector<Json>> run_select(const ReadScope& scope, const TableDef& table,
-                                     const Query& query);
+Result<std::vector<Json>> run_select(const ReadScope& scope, const TableDef& table, const Query& query);
 
 // One row in the shape of the select list, embeddings included.
-Json project_row(const ReadScope& scope, const TableDef& table, const Json& row,
-                 const std::vector<SelectItem>& items);
+Json project_row(const ReadScope& scope, const TableDef& table, const Json& row, const std::vector<SelectItem>& items);
 
 void sort_rows(const TableDef& table, const std::vector<OrderTerm>& order, std::vector<Json>& rows);
 

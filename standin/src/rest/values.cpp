@@ -9,8 +9,7 @@ namespace standin {
 namespace {
 
 Error invalid_syntax(ColumnType type, const std::string& text) {
-  return make_error(400, "22P02",
-                    "invalid input syntax for type " + type_name(type) + ": \"" + text + "\"");
+  return make_error(400, "22P02", "invalid input syntax for type " + type_name(type) + ": \"" + text + "\"");
 }
 
 std::optional<bool> read_bool(const std::string& raw) {
@@ -30,9 +29,12 @@ std::optional<Json> read_text_array(const std::string& raw) {
   for (size_t i = 1; i + 1 < t.size(); ++i) {
     char c = t[i];
     if (quoted) {
-      if (c == '\\' && i + 2 < t.size()) item += t[++i];
-      else if (c == '"') quoted = false;
-      else item += c;
+      if (c == '\\' && i + 2 < t.size())
+        item += t[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        item += c;
     } else if (c == '"') {
       quoted = was_quoted = any = true;
     } else if (c == ',') {
@@ -62,8 +64,7 @@ bool is_uuid(const std::string& s) {
 
 Result<Json> coerce_literal(const ColumnDef& column, const std::string& text) {
   switch (column.type) {
-    case ColumnType::Text:
-      return Json(text);
+    case ColumnType::Text: return Json(text);
     case ColumnType::Uuid:
       if (!is_uuid(text)) return invalid_syntax(column.type, text);
       return Json(to_lower(text));
@@ -103,12 +104,10 @@ Result<Json> coerce_literal(const ColumnDef& column, const std::string& text) {
 Result<Json> coerce_input(const ColumnDef& column, const Json& value) {
   if (value.is_null()) return Json(nullptr);
   switch (column.type) {
-    case ColumnType::Jsonb:
-      return value;
+    case ColumnType::Jsonb: return value;
     case ColumnType::TextArray: {
       if (value.is_string()) return coerce_literal(column, value.get<std::string>());
-      if (!value.is_array())
-        return make_error(400, "22P02", "malformed array literal: \"" + value.dump() + "\"");
+      if (!value.is_array()) return make_error(400, "22P02", "malformed array literal: \"" + value.dump() + "\"");
       Json out = Json::array();
       for (const auto& item : value) {
         if (item.is_array() || item.is_object())
@@ -123,8 +122,7 @@ Result<Json> coerce_input(const ColumnDef& column, const Json& value) {
     case ColumnType::Integer:
       if (value.is_number_integer()) return value;
       break;
-    default:
-      break;
+    default: break;
   }
   if (value.is_object() || value.is_array()) return invalid_syntax(column.type, value.dump());
   std::string text = value.is_string() ? value.get<std::string>() : value.dump();

@@ -41,8 +41,7 @@ void manifest(App& app, const httplib::Request& req, httplib::Response& res) {
   FeedSettings mode = app.feed_mode.get();
   if (mode.mode == "malformed")
     return send_text(res, 200, "{\"version\": \"" + release->version + "\", \"notes\": ", "application/json");
-  std::string base = app.config.update_download_base.empty() ? app.updates_url
-                                                             : app.config.update_download_base;
+  std::string base = app.config.update_download_base.empty() ? app.updates_url : app.config.update_download_base;
   bool spoilt = mode.mode == "bad-signature" || mode.mode == "missing-version";
   if (!release->entry.empty() && !spoilt) return send_text(res, 200, release->entry, "application/json");
   Json body = Json::object();
@@ -80,24 +79,22 @@ void download(App& app, const std::string& file, httplib::Response& res) {
   // Content-Length announces the whole archive in both modes; truncated stops early and drops
   // the connection, drip sends it all in small, spaced steps.
   size_t stop_at = mode.mode == "truncated" ? size_t(double(total) * mode.truncate_ratio) : total;
-  res.set_content_provider(
-      total, "application/gzip",
-      [bytes, stop_at, mode](size_t offset, size_t length, httplib::DataSink& sink) {
-        if (offset >= stop_at) return false;
-        size_t step = mode.mode == "drip" ? std::min<size_t>(length, size_t(mode.drip_bytes))
-                                          : std::min(length, stop_at - offset);
-        if (mode.mode == "drip" && offset > 0)
-          std::this_thread::sleep_for(std::chrono::milliseconds(mode.drip_interval_ms));
-        return sink.write(bytes->data() + offset, step);
-      });
+  res.set_content_provider(total, "application/gzip",
+                           [bytes, stop_at, mode](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset >= stop_at) return false;
+                             size_t step = mode.mode == "drip" ? std::min<size_t>(length, size_t(mode.drip_bytes))
+                                                               : std::min(length, stop_at - offset);
+                             if (mode.mode == "drip" && offset > 0)
+                               std::this_thread::sleep_for(std::chrono::milliseconds(mode.drip_interval_ms));
+                             return sink.write(bytes->data() + offset, step);
+                           });
 }
 
 }  // namespace
 
 void handle_update_feed(App& app, const httplib::Request& req, httplib::Response& res) {
   static const std::regex feed_path(R"(^/api/[A-Za-z0-9_.-]+/updates/?$)");
-  if (req.method != "GET" && req.method != "HEAD")
-    return send_json(res, 405, Json{{"error", "Method not allowed"}});
+  if (req.method != "GET" && req.method != "HEAD") return send_json(res, 405, Json{{"error", "Method not allowed"}});
   if (std::regex_match(req.path, feed_path)) return manifest(app, req, res);
   if (req.path.rfind("/download/", 0) == 0) {
     std::string file = req.path.substr(10);

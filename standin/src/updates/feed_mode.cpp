@@ -8,8 +8,7 @@ Status FeedMode::set(const Json& j) {
   if (!j.is_object()) return make_error(400, "bad_feed_mode", "update_feed must be an object");
   FeedSettings next = get();
   std::string mode = json_text(j, "mode", next.mode);
-  static const char* modes[] = {"normal", "malformed", "missing-version", "bad-signature", "drip",
-                                "truncated"};
+  static const char* modes[] = {"normal", "malformed", "missing-version", "bad-signature", "drip", "truncated"};
   bool known = false;
   for (const char* m : modes) known = known || mode == m;
   if (!known) return make_error(400, "bad_feed_mode", "unknown update feed mode " + mode);

@@ -46,7 +46,8 @@ std::optional<std::string> read_file(const fs::path& p) {
 }  // namespace
 
 std::vector<Release> scan_releases(const std::string& dir) {
-  static const std::regex name(R"(^veltrano-(\d+\.\d+\.\d+(?:-[0-9A-Za-z.]+)?)(?:-([A-Za-z0-9_]+)-([A-Za-z0-9_]+))?\.tar\.gz$)");
+  static const std::regex name(
+      R"(^veltrano-(\d+\.\d+\.\d+(?:-[0-9A-Za-z.]+)?)(?:-([A-Za-z0-9_]+)-([A-Za-z0-9_]+))?\.tar\.gz$)");
   std::vector<Release> out;
   std::error_code ec;
   if (dir.empty() || !fs::is_directory(dir, ec)) return out;
@@ -67,8 +68,8 @@ std::vector<Release> scan_releases(const std::string& dir) {
     r.notes = read_file(entry.path().string() + ".notes").value_or("Veltrano " + r.version);
     while (!r.notes.empty() && std::isspace((unsigned char)r.notes.back())) r.notes.pop_back();
     auto mtime = fs::last_write_time(entry.path(), ec);
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(mtime).time_since_epoch());
+    auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(mtime).time_since_epoch());
     r.pub_date = format_rfc3339(secs.count());
     r.entry = read_file(entry.path().string() + ".json").value_or("");
     out.push_back(std::move(r));

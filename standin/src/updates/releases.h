@@ -31,8 +31,8 @@ struct Release {
   std::string file;          // archive name inside the folder
   std::string signature;     // content of the .minisig file
   std::string notes;
-  std::string pub_date;      // RFC 3339, from the archive's modification time
-  std::string entry;         // content of the .json manifest entry; empty when there is none
+  std::string pub_date;  // RFC 3339, from the archive's modification time
+  std::string entry;     // content of the .json manifest entry; empty when there is none
 };
 
 std::vector<Release> scan_releases(const std::string& dir);

@@ -53,13 +53,11 @@ std::string format_fields(int64_t us, bool micro, const char* suffix) {
   civil_from_days(days, y, m, d);
   char buf[64];
   if (micro) {
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lld%s", (long long)y, m,
-                  d, (long long)(rem / 3600), (long long)(rem / 60 % 60), (long long)(rem % 60),
-                  (long long)frac, suffix);
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lld%s", (long long)y, m, d,
+                  (long long)(rem / 3600), (long long)(rem / 60 % 60), (long long)(rem % 60), (long long)frac, suffix);
   } else {
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld%s", (long long)y, m, d,
-                  (long long)(rem / 3600), (long long)(rem / 60 % 60), (long long)(rem % 60),
-                  suffix);
+                  (long long)(rem / 3600), (long long)(rem / 60 % 60), (long long)(rem % 60), suffix);
   }
   return buf;
 }
@@ -80,9 +78,7 @@ bool read_int(std::string_view s, size_t& pos, size_t width, int& out) {
 }  // namespace
 
 std::string format_timestamptz(int64_t us) { return format_fields(us, true, "+00:00"); }
-std::string format_rfc3339(int64_t seconds) {
-  return format_fields(seconds * 1000000, false, "Z");
-}
+std::string format_rfc3339(int64_t seconds) { return format_fields(seconds * 1000000, false, "Z"); }
 
 std::optional<ParsedTime> parse_iso_time(std::string_view s) {
   size_t pos = 0;
@@ -149,8 +145,7 @@ std::optional<std::string> local_wall_time(std::string_view text) {
     time_t secs = time_t(floor_div(t->instant_us(), 1000000));
     std::tm local{};
     localtime_r(&secs, &local);
-    wall_us = (days_from_civil(local.tm_year + 1900, unsigned(local.tm_mon + 1),
-                               unsigned(local.tm_mday)) * 86400 +
+    wall_us = (days_from_civil(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) * 86400 +
                local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
               int64_t(1000000);
   }
@@ -162,8 +157,7 @@ std::string local_today() {
   std::tm local{};
   localtime_r(&now, &local);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return buf;
 }
 

@@ -17,9 +17,9 @@ std::string format_timestamptz(int64_t us);
 std::string format_rfc3339(int64_t seconds);
 
 struct ParsedTime {
-  int64_t us_as_utc = 0;       // the wall fields read as if they were UTC
+  int64_t us_as_utc = 0;  // the wall fields read as if they were UTC
   bool has_offset = false;
-  int offset_seconds = 0;      // east of UTC
+  int offset_seconds = 0;  // east of UTC
   int64_t instant_us() const { return us_as_utc - int64_t(offset_seconds) * 1000000; }
 };
 

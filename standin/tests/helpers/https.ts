@@ -22,7 +22,13 @@ export function httpsRequest(
       (res) => {
         const parts: Buffer[] = [];
         const finish = (error?: Error) =>
-          resolve({ status: res.statusCode ?? 0, headers: res.headers, body: Buffer.concat(parts), chunks: parts.length, error });
+          resolve({
+            status: res.statusCode ?? 0,
+            headers: res.headers,
+            body: Buffer.concat(parts),
+            chunks: parts.length,
+            error,
+          });
         res.on('data', (c: Buffer) => parts.push(c));
         res.on('end', () => finish());
         res.on('aborted', () => finish(new Error('aborted')));

@@ -24,11 +24,22 @@ export interface Standin {
 export async function startStandin(extraArgs: string[] = []): Promise<Standin> {
   const env = inject('standin');
   const standin = await launchStandin(env.bin, [
-    '--config', env.configPath,
-    '--port', '0', '--kevra-port', '0', '--ai-port', '0', '--updates-port', '0',
-    '--tls-cert', join(env.certDir, 'server.pem'),
-    '--tls-key', join(env.certDir, 'server.key'),
-    '--updates-dir', env.feedDir,
+    '--config',
+    env.configPath,
+    '--port',
+    '0',
+    '--kevra-port',
+    '0',
+    '--ai-port',
+    '0',
+    '--updates-port',
+    '0',
+    '--tls-cert',
+    join(env.certDir, 'server.pem'),
+    '--tls-key',
+    join(env.certDir, 'server.key'),
+    '--updates-dir',
+    env.feedDir,
     '--quiet',
     ...extraArgs,
   ]);

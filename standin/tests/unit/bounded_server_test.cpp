@@ -43,9 +43,10 @@ struct TestCertificate {
   TestCertificate() {
     dir = std::filesystem::temp_directory_path() / ("bounded-server-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=localhost"
-                          " -keyout '" + (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
-                          "' >/dev/null 2>&1";
+    std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=localhost"
+        " -keyout '" +
+        (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
   ~TestCertificate() { std::filesystem::remove_all(dir); }
@@ -172,15 +173,15 @@ TEST_P(SlowClients, CannotStarveOthersAndAreCutOffAtTheirDeadline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, SlowClients,
-    ::testing::Values(
-        Row{"silent connections", false, {"", ""}},
-        Row{"a request line dripped a byte at a time", false, {"G", "ET /ok HTTP/1.1"}},
-        Row{"headers that never end", false, {"GET /ok HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n"}},
-        Row{"a body that never arrives", false,
-            {"POST /ok HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "x"}},
-        Row{"a kept-alive connection gone quiet", false, {"GET /ok HTTP/1.1\r\nHost: x\r\n\r\n", ""}},
-        Row{"TLS connections that never say hello", true, {"", ""}},
-        Row{"a TLS hello dripped a byte at a time", true, {"\x16\x03\x01", "\x02"}}),
+    ::testing::Values(Row{"silent connections", false, {"", ""}},
+                      Row{"a request line dripped a byte at a time", false, {"G", "ET /ok HTTP/1.1"}},
+                      Row{"headers that never end", false, {"GET /ok HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n"}},
+                      Row{"a body that never arrives",
+                          false,
+                          {"POST /ok HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "x"}},
+                      Row{"a kept-alive connection gone quiet", false, {"GET /ok HTTP/1.1\r\nHost: x\r\n\r\n", ""}},
+                      Row{"TLS connections that never say hello", true, {"", ""}},
+                      Row{"a TLS hello dripped a byte at a time", true, {"\x16\x03\x01", "\x02"}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (auto& c : name)

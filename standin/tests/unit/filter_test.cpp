@@ -46,9 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"null is null", {"expires_at", "is.null"}, kNoExpiry, true},
         Case{"comparison with null is unknown", {"expires_at", "gt.2025-01-01T00:00:00Z"}, kNoExpiry, false},
         Case{"negated unknown stays unknown", {"expires_at", "not.gt.2025-01-01T00:00:00Z"}, kNoExpiry, false},
-        Case{"or rescues unknown", {"or", "(expires_at.is.null,expires_at.gt.2025-01-01T00:00:00.000Z)"}, kNoExpiry, true},
+        Case{"or rescues unknown",
+             {"or", "(expires_at.is.null,expires_at.gt.2025-01-01T00:00:00.000Z)"},
+             kNoExpiry,
+             true},
         Case{"instants compare across offsets", {"expires_at", "gt.2029-12-31T23:30:00-01:00"}, kExpiresLater, false},
-        Case{"instants compare across offsets, later", {"expires_at", "lt.2030-01-01T00:30:00+00:00"}, kExpiresLater, true},
+        Case{"instants compare across offsets, later",
+             {"expires_at", "lt.2030-01-01T00:30:00+00:00"},
+             kExpiresLater,
+             true},
         Case{"boolean literal", {"is_active", "eq.true"}, kExpired, false},
         Case{"is false", {"is_active", "is.false"}, kExpired, true},
         Case{"uuid compares case-insensitively", {"id", "eq.ABCDEF00-1111-4111-8111-111111111111"}, kExpired, true},
@@ -64,10 +70,9 @@ TEST(FilterCompile, RefusesUnknownColumnsAndBadLiterals) {
     std::pair<std::string, std::string> param;
     std::string code;
   };
-  for (const Bad& b : {Bad{{"nope", "eq.1"}, "42703"}, Bad{{"id", "eq.123"}, "22P02"},
-                       Bad{{"is_active", "eq.perhaps"}, "22P02"},
-                       Bad{{"expires_at", "gt.yesterday"}, "22P02"},
-                       Bad{{"or", "(nope.eq.1,id.is.null)"}, "42703"}}) {
+  for (const Bad& b :
+       {Bad{{"nope", "eq.1"}, "42703"}, Bad{{"id", "eq.123"}, "22P02"}, Bad{{"is_active", "eq.perhaps"}, "22P02"},
+        Bad{{"expires_at", "gt.yesterday"}, "22P02"}, Bad{{"or", "(nope.eq.1,id.is.null)"}, "42703"}}) {
     auto q = parse_query({b.param});
     ASSERT_TRUE(q.ok());
     auto f = compile_filter(shares(), q->where);

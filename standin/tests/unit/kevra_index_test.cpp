@@ -17,7 +17,8 @@ std::vector<Json> mixed_records() {
   for (int i = 1; i <= 60; ++i) {
     char start[32];
     std::snprintf(start, sizeof start, "2024-%02d-%02dT%02d:00:00", i % 12 + 1, i % 28 + 1, i % 24);
-    out.push_back(Json{{"id", i}, {"start", start}, {"project", {{"id", i % 4}}}, {"status", i % 3 ? "Confirmed" : "option"}});
+    out.push_back(
+        Json{{"id", i}, {"start", start}, {"project", {{"id", i % 4}}}, {"status", i % 3 ? "Confirmed" : "option"}});
   }
   out.push_back(Json{{"id", "61"}, {"start", "2024-03-31T23:30:00Z"}});
   out.push_back(Json{{"id", "Sixty-Two"}, {"start", "2024-04-01T00:30:00+02:00"}});
@@ -51,8 +52,10 @@ TEST_P(IndexedPages, AnswerAsAFullScanDoes) {
   auto scanned = kevra_page(records, GetParam().query, options);
   auto indexed = kevra_page(records, GetParam().query, options, &index);
   ASSERT_EQ(scanned.ok(), indexed.ok());
-  if (scanned.ok()) EXPECT_EQ(to_wire(*indexed), to_wire(*scanned));
-  else EXPECT_EQ(indexed.error().message, scanned.error().message);
+  if (scanned.ok())
+    EXPECT_EQ(to_wire(*indexed), to_wire(*scanned));
+  else
+    EXPECT_EQ(indexed.error().message, scanned.error().message);
   unsetenv("TZ");
   tzset();
 }
@@ -62,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IndexCase{"ids as numbers", q({{"id[]", {"3", "1", "999", "3"}}})},
         IndexCase{"ids in other spellings", q({{"id[]", {"63", "61", "sixty-two", "3.0", " 7", "0x2", "true"}}})},
-        IndexCase{"ids as comma text", q({{"id[]", {"5, 9,,12"}}})},
-        IndexCase{"no ids", q({{"id[]", {}}})},
+        IndexCase{"ids as comma text", q({{"id[]", {"5, 9,,12"}}})}, IndexCase{"no ids", q({{"id[]", {}}})},
         IndexCase{"nested project ids", q({{"project_id[]", {"2", "0"}}, {"limit", {"7"}}, {"page", {"2"}}})},
         IndexCase{"one month", q({{"start[gte]", {"2024-03-01T00:00:00"}}, {"start[lte]", {"2024-03-31T23:59:59"}}})},
         IndexCase{"strict bounds", q({{"start[gt]", {"2024-03-31T23:00:00Z"}}, {"start[lt]", {"2024-04-02"}}})},

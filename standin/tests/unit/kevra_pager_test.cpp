@@ -14,11 +14,11 @@ namespace {
 std::vector<Json> events(int n) {
   std::vector<Json> out;
   for (int i = 1; i <= n; ++i) {
-    out.push_back(Json{{"id", i},
-                       {"start", "2024-03-" + std::string(i % 28 < 9 ? "0" : "") +
-                                     std::to_string(i % 28 + 1) + "T20:00:00"},
-                       {"status", i % 2 ? "Confirmed" : "option"},
-                       {"project", {{"id", i % 3 + 1}}}});
+    out.push_back(
+        Json{{"id", i},
+             {"start", "2024-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) + "T20:00:00"},
+             {"status", i % 2 ? "Confirmed" : "option"},
+             {"project", {{"id", i % 3 + 1}}}});
   }
   return out;
 }
@@ -85,24 +85,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NextUrl, CarriesEveryFilterInOrderAndAdvancesThePage) {
   auto page = kevra_page(events(120),
-                         q({{"start[gte]", {"2024-03-01T00:00:00"}},
-                            {"project_id[]", {"1", "2"}},
-                            {"limit", {"10"}}}),
+                         q({{"start[gte]", {"2024-03-01T00:00:00"}}, {"project_id[]", {"1", "2"}}, {"limit", {"10"}}}),
                          options());
   ASSERT_TRUE(page.ok());
   std::string url = (*page)["pagination"]["next_url"];
   EXPECT_EQ(url.rfind("https://kevra.test/v1/events?", 0), 0u);
   auto params = params_of(url);
-  std::vector<std::pair<std::string, std::string>> expected = {
-      {"start[gte]", "2024-03-01T00:00:00"}, {"project_id[]", "1"}, {"project_id[]", "2"},
-      {"limit", "10"}, {"page", "2"}};
+  std::vector<std::pair<std::string, std::string>> expected = {{"start[gte]", "2024-03-01T00:00:00"},
+                                                               {"project_id[]", "1"},
+                                                               {"project_id[]", "2"},
+                                                               {"limit", "10"},
+                                                               {"page", "2"}};
   EXPECT_EQ(params, expected);
 
   // Following it gives the next slice of the same filtered list.
   KevraQuery next;
   for (const auto& [k, v] : params) {
-    if (!next.empty() && next.back().first == k) next.back().second.push_back(v);
-    else next.push_back({k, {v}});
+    if (!next.empty() && next.back().first == k)
+      next.back().second.push_back(v);
+    else
+      next.push_back({k, {v}});
   }
   auto second = kevra_page(events(120), next, options());
   ASSERT_TRUE(second.ok());
@@ -134,13 +136,12 @@ TEST(Filters, DateBoundsCompareInLocalTime) {
   std::vector<Json> records = {
       Json{{"id", 1}, {"start", "2024-03-31T23:59:59"}},
       Json{{"id", 2}, {"start", "2024-04-01T00:00:00"}},
-      Json{{"id", 3}, {"start", "2024-03-31T22:30:00Z"}},    // 00:30 on 1 April in Berlin
+      Json{{"id", 3}, {"start", "2024-03-31T22:30:00Z"}},  // 00:30 on 1 April in Berlin
       Json{{"id", 4}, {"start", "2024-03-01T00:00:00+01:00"}},
       Json{{"id", 5}, {"start", "not a date"}},
       Json{{"id", 6}},
   };
-  auto page = kevra_page(records,
-                         q({{"start[gte]", {"2024-03-01T00:00:00"}}, {"start[lte]", {"2024-03-31T23:59:59"}}}),
+  auto page = kevra_page(records, q({{"start[gte]", {"2024-03-01T00:00:00"}}, {"start[lte]", {"2024-03-31T23:59:59"}}}),
                          options());
   ASSERT_TRUE(page.ok());
   EXPECT_EQ(ids(*page), (std::vector<long long>{1, 4}));

@@ -58,17 +58,14 @@ TEST_P(FilterParse, ReadsOperatorNegationAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Valid, FilterParse,
-    testing::Values(
-        FilterCase{"eq.abc", "eq", false, "abc", {}},
-        FilterCase{"eq.", "eq", false, "", {}},
-        FilterCase{"gt.2025-01-01T00:00:00.000Z", "gt", false, "2025-01-01T00:00:00.000Z", {}},
-        FilterCase{"not.eq.true", "eq", true, "true", {}},
-        FilterCase{"is.NULL", "is", false, "null", {}},
-        FilterCase{"not.is.null", "is", true, "null", {}},
-        FilterCase{"in.(a,\"b,c\",d)", "in", false, "", {"a", "b,c", "d"}},
-        FilterCase{"in.()", "in", false, "", {}},
-        FilterCase{"ilike.*Berlin*", "ilike", false, "*Berlin*", {}},
-        FilterCase{"eq.\"quoted.value\"", "eq", false, "quoted.value", {}}),
+    testing::Values(FilterCase{"eq.abc", "eq", false, "abc", {}}, FilterCase{"eq.", "eq", false, "", {}},
+                    FilterCase{"gt.2025-01-01T00:00:00.000Z", "gt", false, "2025-01-01T00:00:00.000Z", {}},
+                    FilterCase{"not.eq.true", "eq", true, "true", {}}, FilterCase{"is.NULL", "is", false, "null", {}},
+                    FilterCase{"not.is.null", "is", true, "null", {}},
+                    FilterCase{"in.(a,\"b,c\",d)", "in", false, "", {"a", "b,c", "d"}},
+                    FilterCase{"in.()", "in", false, "", {}},
+                    FilterCase{"ilike.*Berlin*", "ilike", false, "*Berlin*", {}},
+                    FilterCase{"eq.\"quoted.value\"", "eq", false, "quoted.value", {}}),
     [](const auto& info) { return std::to_string(info.index) + "_" + case_name(info.param.text); });
 
 class MalformedParam : public testing::TestWithParam<std::pair<std::string, std::string>> {};
@@ -85,9 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::pair{"col", "eqx.1"}, std::pair{"col", "eq"}, std::pair{"col", "is.maybe"},
                     std::pair{"col", "in.a,b"}, std::pair{"or", "a.eq.1"}, std::pair{"or", "(a.eq.1"},
                     std::pair{"or", "()"}, std::pair{"or", "(a)"}, std::pair{"and", "(a.eq.1,b.zz.2)"},
-                    std::pair{"order", "created_at.sideways"}, std::pair{"limit", "-1"},
-                    std::pair{"limit", "ten"}, std::pair{"select", "a,integrations!inner"},
-                    std::pair{"select", "a,b(c"}),
+                    std::pair{"order", "created_at.sideways"}, std::pair{"limit", "-1"}, std::pair{"limit", "ten"},
+                    std::pair{"select", "a,integrations!inner"}, std::pair{"select", "a,b(c"}),
     [](const auto& info) {
       return std::to_string(info.index) + "_" + case_name(info.param.first + "_" + info.param.second);
     });

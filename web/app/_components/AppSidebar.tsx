@@ -1,6 +1,12 @@
 'use client';
 
-import { ChartBarSquareIcon, ChevronLeftIcon, ChevronRightIcon, CloudIcon, UserCircleIcon } from '@heroicons/react/24/outline';
+import {
+  ChartBarSquareIcon,
+  ChevronLeftIcon,
+  ChevronRightIcon,
+  CloudIcon,
+  UserCircleIcon,
+} from '@heroicons/react/24/outline';
 import Link from 'next/link';
 import { usePathname } from 'next/navigation';
 import { cn } from '@/shared/ui/cn';
@@ -23,7 +29,9 @@ export function AppSidebar() {
   const pathname = usePathname() ?? '/';
 
   return (
-    <aside className={cn('flex shrink-0 flex-col bg-transparent transition-all duration-200', isExpanded ? 'w-44' : 'w-14')}>
+    <aside
+      className={cn('flex shrink-0 flex-col bg-transparent transition-all duration-200', isExpanded ? 'w-44' : 'w-14')}
+    >
       <nav aria-label="Main" className={cn('flex flex-1 flex-col py-4', isExpanded ? 'px-2' : 'items-center')}>
         {NAV_ITEMS.map(({ label, path, icon: Icon }) => {
           const active = isActivePath(pathname, path);

@@ -102,7 +102,10 @@ export class AgencyCommissionService {
 
     const allArtists = projects
       .filter((project) => isNumber(project.id))
-      .map((project) => ({ projectId: project.id as number, name: project.title ? String(project.title) : `Project ${project.id}` }))
+      .map((project) => ({
+        projectId: project.id as number,
+        name: project.title ? String(project.title) : `Project ${project.id}`,
+      }))
       .sort((a, b) => compareLocale(a.name, b.name));
 
     const mapping = await collapseCountries(countryListOf(locations.found), COMMISSION_COLLAPSING);

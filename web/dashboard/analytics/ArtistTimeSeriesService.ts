@@ -86,7 +86,12 @@ export class ArtistTimeSeriesService {
       const byMonth = valuesAt[project]!;
       const title = projects.records[project]?.title;
       const values = months.map((key) => byMonth.get(key) ?? 0);
-      return { id, name: title ? String(title) : `Project ${id}`, values, total: values.reduce((sum, v) => sum + v, 0) };
+      return {
+        id,
+        name: title ? String(title) : `Project ${id}`,
+        values,
+        total: values.reduce((sum, v) => sum + v, 0),
+      };
     });
     ranked.sort((a, b) => b.total - a.total);
 

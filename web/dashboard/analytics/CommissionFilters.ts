@@ -42,7 +42,8 @@ export class CommissionFilters {
     const countries = new Set(pinnedCountries);
     const kept = data.eventDetails.filter(
       (detail) =>
-        (artists.size === 0 || artists.has(detail.projectId)) && (countries.size === 0 || countries.has(detail.country)),
+        (artists.size === 0 || artists.has(detail.projectId)) &&
+        (countries.size === 0 || countries.has(detail.country)),
     );
     const sums = new Map<string, { commission: number; eventCount: number }>();
     for (const detail of kept) {

@@ -29,9 +29,7 @@ function emptyMonth(key: MonthKey): MonthlyStatusRevenue {
 // Net revenue per month split by event status, counting every event; any
 // other status counts only towards the month's total.
 export class MonthlyStatusRevenueService {
-  constructor(
-    private readonly dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys' | 'getDealsByIds'>,
-  ) {}
+  constructor(private readonly dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys' | 'getDealsByIds'>) {}
 
   async getMonthlyNetRevenueByStatus(filters?: LensFilters | null): Promise<MonthlyStatusRevenue[]> {
     const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);

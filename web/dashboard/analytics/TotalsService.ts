@@ -31,7 +31,12 @@ export class TotalsService {
     // Deals answered in the order asked are distinct already.
     const deals = answersInOrder(dealIds, found) ? found : firstOfEachId(found);
 
-    const totals: RevenueTotals = { netRevenueTotal: 0, dueToBookerTotal: 0, dueToArtistTotal: 0, eventsCount: events.length };
+    const totals: RevenueTotals = {
+      netRevenueTotal: 0,
+      dueToBookerTotal: 0,
+      dueToArtistTotal: 0,
+      eventsCount: events.length,
+    };
     for (const deal of deals) {
       const booker = moneyValue(deal.due_to_booker);
       const artist = moneyValue(deal.due_to_artist);

@@ -50,7 +50,9 @@ function memoized<K, V extends string>(write: (key: K) => V): (key: K) => V {
 // A year holds a few hundred days but thousands of start times: each day is
 // written once, whatever the hour.
 function eventDateWriter(): (dateTime: string) => string {
-  const writeDay = memoized((day: number) => EVENT_DATE.format(new Date(Math.floor(day / 10000), Math.floor(day / 100) % 100, day % 100)));
+  const writeDay = memoized((day: number) =>
+    EVENT_DATE.format(new Date(Math.floor(day / 10000), Math.floor(day / 100) % 100, day % 100)),
+  );
   return memoized((dateTime: string) => {
     const date = parseDateTime(dateTime);
     return date ? writeDay(date.getFullYear() * 10000 + date.getMonth() * 100 + date.getDate()) : 'Invalid Date';

@@ -80,7 +80,10 @@ class WorldEventRecord {
 // with coordinates, of an artist that is not archived. Every status shows.
 export class WorldLensService {
   constructor(
-    private readonly dataLayer: Pick<DataLayerApi, 'getEventsByRange' | 'getDealsByIds' | 'getProjectsByIds' | 'getLocationsByIds'>,
+    private readonly dataLayer: Pick<
+      DataLayerApi,
+      'getEventsByRange' | 'getDealsByIds' | 'getProjectsByIds' | 'getLocationsByIds'
+    >,
   ) {}
 
   async getWorldData(filters?: LensFilters | null): Promise<WorldData> {

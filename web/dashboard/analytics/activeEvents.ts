@@ -12,6 +12,8 @@ export async function activeEventsOf(
   const range = toDateRange(filters);
   const statuses = toStatusList(filters);
   const events =
-    statuses.length > 0 ? await dataLayer.getEventsByRangeAndStatus(range, statuses) : await dataLayer.getEventsByRange(range);
+    statuses.length > 0
+      ? await dataLayer.getEventsByRangeAndStatus(range, statuses)
+      : await dataLayer.getEventsByRange(range);
   return events.filter(isActive);
 }

@@ -11,13 +11,33 @@ const deal = (fields: Partial<DealRecord>): DealRecord => ({ id: 1, ...fields })
 
 describe('calculateCommission', () => {
   it.each([
-    ['inclusive by default: percentage of the fee', { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15 }, 1500],
-    ['"Exclusive" in any case adds the booker share', { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'Exclusive' }, 1800],
-    ['explicitly inclusive', { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'inclusive' }, 1500],
-    ['numeric texts', { fee: '10000', due_to_booker: '2000', bookings_fee_percentage: '15', bookings_fee_type: 'exclusive' }, 1800],
+    [
+      'inclusive by default: percentage of the fee',
+      { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15 },
+      1500,
+    ],
+    [
+      '"Exclusive" in any case adds the booker share',
+      { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'Exclusive' },
+      1800,
+    ],
+    [
+      'explicitly inclusive',
+      { fee: 10000, due_to_booker: 2000, bookings_fee_percentage: 15, bookings_fee_type: 'inclusive' },
+      1500,
+    ],
+    [
+      'numeric texts',
+      { fee: '10000', due_to_booker: '2000', bookings_fee_percentage: '15', bookings_fee_type: 'exclusive' },
+      1800,
+    ],
     ['missing percentage', { fee: 10000, due_to_booker: 2000 }, 0],
     ['percentage that is no number', { fee: 10000, bookings_fee_percentage: 'n/a' }, 0],
-    ['missing fee on an exclusive deal', { due_to_booker: 2000, bookings_fee_percentage: 10, bookings_fee_type: 'exclusive' }, 200],
+    [
+      'missing fee on an exclusive deal',
+      { due_to_booker: 2000, bookings_fee_percentage: 10, bookings_fee_type: 'exclusive' },
+      200,
+    ],
     ['a product that overflows', { fee: 1e308, bookings_fee_percentage: 1e308 }, 0],
   ])('%s', (_case, fields, expected) => {
     expect(calculateCommission(deal(fields as Partial<DealRecord>))).toBe(expected);
@@ -99,7 +119,11 @@ describe('AgencyCommissionService.getCommissionData', () => {
   });
 
   it.each([
-    ['both bounds: every month they name, zeros included', { startDate: '2025-02-10', endDate: '2025-04-20' }, ['2025-02', '2025-03', '2025-04']],
+    [
+      'both bounds: every month they name, zeros included',
+      { startDate: '2025-02-10', endDate: '2025-04-20' },
+      ['2025-02', '2025-03', '2025-04'],
+    ],
     ['a start alone: only the months that counted', { startDate: '2025-02-01' }, ['2025-02', '2025-04']],
   ])('%s', async (_case, filters, keys) => {
     const { layer } = geographyLayer({
@@ -134,7 +158,10 @@ describe('AgencyCommissionService.getCommissionData', () => {
 
   it('maps countries from the mapping stored for the same list, without asking, and puts the rest under "Unknown"', async () => {
     sessionStorage.setItem(COMMISSION_COUNTRY_LIST_KEY, JSON.stringify(['Deutschland', 'Germany']));
-    sessionStorage.setItem(COMMISSION_COUNTRY_MAPPING_KEY, JSON.stringify({ Deutschland: 'Germany', Germany: 'Germany' }));
+    sessionStorage.setItem(
+      COMMISSION_COUNTRY_MAPPING_KEY,
+      JSON.stringify({ Deutschland: 'Germany', Germany: 'Germany' }),
+    );
     const { layer } = geographyLayer({
       events: [
         event(1, '2025-05-01T20:00:00', { location: { id: 1 } }),
@@ -208,7 +235,11 @@ describe('CommissionFilters.filterCommissionData', () => {
     expect(CommissionFilters.filterArtists(artists, ' ')).toEqual(artists);
     expect(CommissionFilters.sortArtists(artists).map((artist) => artist.name)).toEqual(['Adam', 'Émile', 'zoe']);
     expect(CommissionFilters.filterCountries(['Germany', 'France'], 'MAN')).toEqual(['Germany']);
-    expect(CommissionFilters.sortCountries(['Österreich', 'Zambia', 'France'])).toEqual(['France', 'Österreich', 'Zambia']);
+    expect(CommissionFilters.sortCountries(['Österreich', 'Zambia', 'France'])).toEqual([
+      'France',
+      'Österreich',
+      'Zambia',
+    ]);
     expect(['Mar 2025', 'Sep 2025'].map(CommissionFilters.getMonthInitial)).toEqual(['M', 'S']);
   });
 });

@@ -56,4 +56,3 @@ export function getMonthLabels(startDate?: string | null, endDate?: string | nul
   const to = (endDate && monthOfDateText(endDate)) || today;
   return monthSpan(from, to).map(monthLabel);
 }
-

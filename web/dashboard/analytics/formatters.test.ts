@@ -15,7 +15,12 @@ describe('formatCurrency', () => {
     [1_000_000_000, '€1,000,000,000'],
   ])('%d gives %s', (amount, text) => {
     // The formatters that carry the operation under their own name write the same.
-    for (const format of [formatCurrency, ChartFormatter.formatCurrency, TotalsFormatter.formatCurrency, RosterFormatter.formatCurrency]) {
+    for (const format of [
+      formatCurrency,
+      ChartFormatter.formatCurrency,
+      TotalsFormatter.formatCurrency,
+      RosterFormatter.formatCurrency,
+    ]) {
       expect(format(amount)).toBe(text);
     }
   });

@@ -49,10 +49,12 @@ function layerFor(locations: LocationRecord[], venueIds: (number | null)[], extr
   }).layer;
 }
 
-const grossOf = (layer: ReturnType<typeof layerFor>) => new modules.geo.CountryGrossService(layer).getGrossByCountry(march);
+const grossOf = (layer: ReturnType<typeof layerFor>) =>
+  new modules.geo.CountryGrossService(layer).getGrossByCountry(march);
 const commissionOf = (layer: ReturnType<typeof layerFor>) =>
   new modules.commission.AgencyCommissionService(layer).getCommissionData(march);
-const sentLists = async (path = COUNTRIES_PATH) => (await standin.requests(path)).map((request) => request.body.countries);
+const sentLists = async (path = COUNTRIES_PATH) =>
+  (await standin.requests(path)).map((request) => request.body.countries);
 const stored = (key: string) => JSON.parse(sessionStorage.getItem(key) ?? 'null');
 const failNext = (path: string) => standin.setSwitches([{ path, status: 500, body: { error: 'down' } }]);
 
@@ -97,7 +99,9 @@ describe('name mappings against the stand-in', () => {
       const [request] = await standin.requests(COUNTRIES_PATH);
       const { data } = await modules.client.centralAuthClient.auth.getSession();
       expect(request.body).toEqual({ countries: ['Deutschland', 'Germany'] });
-      expect(request.headers.authorization ?? request.headers.Authorization).toBe(`Bearer ${data.session!.access_token}`);
+      expect(request.headers.authorization ?? request.headers.Authorization).toBe(
+        `Bearer ${data.session!.access_token}`,
+      );
       expect(stored(GEO_COUNTRY_LIST_KEY)).toEqual(['Deutschland', 'Germany']);
       expect(stored(GEO_COUNTRY_MAPPING_KEY)).toEqual({ Deutschland: 'Germany', Germany: 'Germany' });
     });
@@ -109,7 +113,10 @@ describe('name mappings against the stand-in', () => {
 
       const summary = await grossOf(layerFor(venues('Deutschland', 'Germany', 'USA'), [1, 2, 3]));
       expect(summary.rows.map((row) => row.country)).toEqual(['Germany', 'United States']);
-      expect(await sentLists()).toEqual([['Deutschland', 'Germany'], ['Deutschland', 'Germany', 'USA']]);
+      expect(await sentLists()).toEqual([
+        ['Deutschland', 'Germany'],
+        ['Deutschland', 'Germany', 'USA'],
+      ]);
       expect(stored(GEO_COUNTRY_LIST_KEY)).toEqual(['Deutschland', 'Germany', 'USA']);
       expect(stored(GEO_COUNTRY_MAPPING_KEY)).toMatchObject({ USA: 'United States' });
     });
@@ -161,10 +168,15 @@ describe('name mappings against the stand-in', () => {
   });
 
   describe('requests in flight are shared', () => {
-    const slowly = (path: string) => standin.control('POST', 'control', { switches: [{ path, status: 0, delay_ms: 300 }] });
+    const slowly = (path: string) =>
+      standin.control('POST', 'control', { switches: [{ path, status: 0, delay_ms: 300 }] });
 
     it.each([
-      ['two country lenses', () => grossOf(layerFor(venues('Deutschland', 'France'), [1, 2])), () => modules.geo.pendingCountryMappings],
+      [
+        'two country lenses',
+        () => grossOf(layerFor(venues('Deutschland', 'France'), [1, 2])),
+        () => modules.geo.pendingCountryMappings,
+      ],
       [
         'two commission lenses',
         () => commissionOf(layerFor(venues('Deutschland', 'France'), [1, 2])),

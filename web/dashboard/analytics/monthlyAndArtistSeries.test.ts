@@ -221,7 +221,11 @@ describe('ArtistTimeSeriesService ranking and selection', () => {
       { id: 7, due_to_artist: 200 },
       { id: shared, due_to_artist: 150 },
     ],
-    projects: [...artists(8).slice(0, 6), { id: 7, title: '', archived: false }, { id: 8, title: 'Artist 8', archived: false }],
+    projects: [
+      ...artists(8).slice(0, 6),
+      { id: 7, title: '', archived: false },
+      { id: 8, title: 'Artist 8', archived: false },
+    ],
   };
 
   it('ranks every counted artist by total, equal totals in order of their first event', async () => {

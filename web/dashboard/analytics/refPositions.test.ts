@@ -95,7 +95,10 @@ describe('totals and roster over a data layer that answers in another order', ()
   const layer = {
     getEventsByRangeAndStatus: async () => events,
     getDealsByIds: async () => deals,
-    getProjectsByIds: async () => [{ id: 2, title: 'Beryl' }, { id: 1, title: 'Aurora' }],
+    getProjectsByIds: async () => [
+      { id: 2, title: 'Beryl' },
+      { id: 1, title: 'Aurora' },
+    ],
   };
 
   it('counts each deal once, the first of each id', async () => {

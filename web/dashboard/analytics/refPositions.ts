@@ -147,7 +147,10 @@ export function answersInOrder(ids: readonly number[], records: readonly { id?: 
 
 // The record of each id (the last one carrying it), or undefined. An answer
 // of one record per id, in order (a warm cache's), is its own list.
-export function recordsAt<T extends { id?: unknown }>(ids: readonly number[], records: readonly T[]): (T | undefined)[] {
+export function recordsAt<T extends { id?: unknown }>(
+  ids: readonly number[],
+  records: readonly T[],
+): (T | undefined)[] {
   if (records.length === ids.length && answersInOrder(ids, records)) return records as T[];
   const at: (T | undefined)[] = [];
   let next = 0;

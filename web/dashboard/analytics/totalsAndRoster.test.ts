@@ -43,7 +43,12 @@ describe('TotalsService', () => {
       projects,
     });
     const result = await totals.getTotals(march);
-    expect(result).toEqual({ netRevenueTotal: 1700.5, dueToBookerTotal: 500, dueToArtistTotal: 1200.5, eventsCount: 5 });
+    expect(result).toEqual({
+      netRevenueTotal: 1700.5,
+      dueToBookerTotal: 500,
+      dueToArtistTotal: 1200.5,
+      eventsCount: 5,
+    });
     expect(TotalsFormatter.formatTotals(result)).toEqual({
       formattedNetRevenueTotal: '€1,701',
       formattedDueToBookerTotal: '€500',
@@ -64,7 +69,10 @@ describe('TotalsService', () => {
       ],
       projects,
     });
-    expect(await totals.getTotals({ ...march, statuses: ['confirmed', ''] })).toMatchObject({ netRevenueTotal: 100, eventsCount: 1 });
+    expect(await totals.getTotals({ ...march, statuses: ['confirmed', ''] })).toMatchObject({
+      netRevenueTotal: 100,
+      eventsCount: 1,
+    });
   });
 
   it('answers zeros for a range without events', async () => {

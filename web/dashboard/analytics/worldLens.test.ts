@@ -68,7 +68,7 @@ describe('WorldLensService.getWorldData', () => {
     expect(found ? [found.location.latitude, found.location.longitude] : null).toEqual(place);
   });
 
-  it('lists the rest in delivered order, each event with its deal\'s full artist share', async () => {
+  it("lists the rest in delivered order, each event with its deal's full artist share", async () => {
     const { eventLocations } = await new WorldLensService(geographyLayer(data).layer).getWorldData(march);
     expect(eventLocations.map((entry) => [entry.id, entry.revenue])).toEqual([
       [1, 1200.4],
@@ -107,7 +107,11 @@ describe('WorldDataFormatter', () => {
       eventDate: '2025-03-01T20:00:00',
       formattedDate: 'Mar 1, 2025',
     });
-    expect(enrichedEventLocations.at(-1)).toMatchObject({ artist: 'Unknown Artist', status: 'Option', formattedRevenue: '€0' });
+    expect(enrichedEventLocations.at(-1)).toMatchObject({
+      artist: 'Unknown Artist',
+      status: 'Option',
+      formattedRevenue: '€0',
+    });
   });
 
   it.each([
@@ -141,7 +145,9 @@ describe('WorldDataFormatter', () => {
       location: { id: 1, title: 'Le Trianon', city: 'Paris', country: 'France', latitude: 48.8566, longitude: 2.3522 },
       eventDate,
     }));
-    const written = WorldDataFormatter.formatWorldData(events).enrichedEventLocations.map((record) => record.formattedDate);
+    const written = WorldDataFormatter.formatWorldData(events).enrichedEventLocations.map(
+      (record) => record.formattedDate,
+    );
     expect(written).toEqual(starts.map(WorldDataFormatter.formatEventDate));
     expect(written[2]).toBe('Mar 16, 2025');
   });

@@ -6,7 +6,9 @@ import { DateRangeFilter } from './DateRangeFilter';
 function renderPanel(startDate: string | null = null, endDate: string | null = null) {
   const onDateRangeChange = vi.fn();
   const onClose = vi.fn();
-  const view = render(<DateRangeFilter startDate={startDate} endDate={endDate} onDateRangeChange={onDateRangeChange} onClose={onClose} />);
+  const view = render(
+    <DateRangeFilter startDate={startDate} endDate={endDate} onDateRangeChange={onDateRangeChange} onClose={onClose} />,
+  );
   const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
   return { onDateRangeChange, onClose, field, view, user: userEvent.setup() };
 }
@@ -58,7 +60,9 @@ describe('the date panel', () => {
   it('fills again when the given dates change', () => {
     const { field, view } = renderPanel('2025-03-01', null);
     expect(field('Start month').value).toBe('03');
-    view.rerender(<DateRangeFilter startDate={null} endDate="2025-04-30" onDateRangeChange={() => {}} onClose={() => {}} />);
+    view.rerender(
+      <DateRangeFilter startDate={null} endDate="2025-04-30" onDateRangeChange={() => {}} onClose={() => {}} />,
+    );
     expect(field('Start month').value).toBe('');
     expect(field('End day').value).toBe('30');
   });

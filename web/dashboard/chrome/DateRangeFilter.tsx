@@ -128,11 +128,18 @@ export function DateRangeFilter({ startDate, endDate, onDateRangeChange, onClose
           type="button"
           onClick={submit}
           disabled={!submitEnabled}
-          className={cn(BUTTON, 'bg-white text-zinc-900 hover:bg-zinc-200 disabled:cursor-not-allowed disabled:opacity-50')}
+          className={cn(
+            BUTTON,
+            'bg-white text-zinc-900 hover:bg-zinc-200 disabled:cursor-not-allowed disabled:opacity-50',
+          )}
         >
           Submit
         </button>
-        <button type="button" onClick={resetOrClose} className={cn(BUTTON, 'text-zinc-400 hover:bg-white/10 hover:text-white')}>
+        <button
+          type="button"
+          onClick={resetOrClose}
+          className={cn(BUTTON, 'text-zinc-400 hover:bg-white/10 hover:text-white')}
+        >
           {anyText ? 'Reset' : 'Close'}
         </button>
       </div>

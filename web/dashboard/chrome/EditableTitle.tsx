@@ -68,10 +68,20 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
           onKeyDown={onKeyDown}
           className="min-w-0 rounded-sm border border-zinc-700 bg-zinc-900/40 px-2 py-1 text-xs font-extrabold text-zinc-100 placeholder:text-zinc-500"
         />
-        <button type="button" aria-label="Save title" onClick={save} className="header-icon text-zinc-400 hover:text-white">
+        <button
+          type="button"
+          aria-label="Save title"
+          onClick={save}
+          className="header-icon text-zinc-400 hover:text-white"
+        >
           <Check className="h-3.5 w-3.5" />
         </button>
-        <button type="button" aria-label="Cancel edit" onClick={cancel} className="header-icon text-zinc-400 hover:text-white">
+        <button
+          type="button"
+          aria-label="Cancel edit"
+          onClick={cancel}
+          className="header-icon text-zinc-400 hover:text-white"
+        >
           <X className="h-3.5 w-3.5" />
         </button>
       </div>
@@ -82,7 +92,13 @@ export function EditableTitle({ title, editable, onSubmit }: EditableTitleProps)
     <div className="flex min-w-0 items-center gap-1">
       <h3 className={TITLE_CLASSES}>{title}</h3>
       {editable && (
-        <button ref={pencil} type="button" aria-label="Edit title" onClick={startEditing} className="header-icon text-zinc-500 hover:text-white">
+        <button
+          ref={pencil}
+          type="button"
+          aria-label="Edit title"
+          onClick={startEditing}
+          className="header-icon text-zinc-500 hover:text-white"
+        >
           <Pencil className="h-3 w-3" />
         </button>
       )}

@@ -49,7 +49,12 @@ export function HeaderActions({
     const clusterBox = cluster.getBoundingClientRect();
     const buttonBox = button.getBoundingClientRect();
     setOffset(
-      hintOffset(hint, { left: buttonBox.left - clusterBox.left, width: buttonBox.width }, label.offsetWidth, clusterBox.width),
+      hintOffset(
+        hint,
+        { left: buttonBox.left - clusterBox.left, width: buttonBox.width },
+        label.offsetWidth,
+        clusterBox.width,
+      ),
     );
   }, [hint]);
 
@@ -58,7 +63,13 @@ export function HeaderActions({
     setOffset(0);
   };
 
-  const actionButton = (target: HintTarget, label: string, icon: ReactNode, onClick: () => void, extra?: { active?: boolean; expanded?: boolean }) => (
+  const actionButton = (
+    target: HintTarget,
+    label: string,
+    icon: ReactNode,
+    onClick: () => void,
+    extra?: { active?: boolean; expanded?: boolean },
+  ) => (
     <button
       ref={(element) => {
         buttonRefs.current[target] = element;

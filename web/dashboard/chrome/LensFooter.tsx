@@ -12,7 +12,12 @@ export interface LensFooterProps {
 export function LensFooter({ isCached, cachedAt, periodMonths = [], className, contributedBy }: LensFooterProps) {
   if (!isCached) return null;
   return (
-    <div className={cn('flex flex-col gap-1 border-t border-white/10 px-8 py-4 font-anon text-[10px] uppercase', className)}>
+    <div
+      className={cn(
+        'flex flex-col gap-1 border-t border-white/10 px-8 py-4 font-anon text-[10px] uppercase',
+        className,
+      )}
+    >
       {periodMonths.length > 0 && <p className="text-white">{`DATASET: ${periodMonths.join(', ')}`}</p>}
       <p className="text-zinc-400">{`Last data retrieved at ${cachedAt}`}</p>
       {contributedBy && (

@@ -8,13 +8,35 @@ import { ErrorState } from './states';
 import { useLensFilterState } from './useLensFilterState';
 
 function lensData(overrides: Partial<LensData<number>> = {}): LensData<number> {
-  return { data: 42, loading: false, error: null, errorDetails: null, refresh: vi.fn(), lastCachedAt: null, ...overrides };
+  return {
+    data: 42,
+    loading: false,
+    error: null,
+    errorDetails: null,
+    refresh: vi.fn(),
+    lastCachedAt: null,
+    ...overrides,
+  };
 }
 
-function Lens({ data, initialFilters, onFiltersChange }: { data: LensData<number>; initialFilters?: LensFilters; onFiltersChange?: (filters: LensFilters) => void }) {
+function Lens({
+  data,
+  initialFilters,
+  onFiltersChange,
+}: {
+  data: LensData<number>;
+  initialFilters?: LensFilters;
+  onFiltersChange?: (filters: LensFilters) => void;
+}) {
   const filterState = useLensFilterState(initialFilters, onFiltersChange);
   return (
-    <LensFrame lensData={data} filterState={filterState} title="Totals" defaultPeriodLabels={['Oct 2025']} contributedBy="Ada">
+    <LensFrame
+      lensData={data}
+      filterState={filterState}
+      title="Totals"
+      defaultPeriodLabels={['Oct 2025']}
+      contributedBy="Ada"
+    >
       {(value) => <p>{`figure ${value}`}</p>}
     </LensFrame>
   );
@@ -50,7 +72,12 @@ describe('the lens frame', () => {
 
   it('writes the footer from the stored time and the chosen period', () => {
     const cachedAt = new Date(2025, 9, 15, 9, 30);
-    render(<Lens data={lensData({ lastCachedAt: cachedAt })} initialFilters={{ startDate: '2025-03-01', endDate: '2025-08-31' }} />);
+    render(
+      <Lens
+        data={lensData({ lastCachedAt: cachedAt })}
+        initialFilters={{ startDate: '2025-03-01', endDate: '2025-08-31' }}
+      />,
+    );
     expect(screen.getByText('DATASET: Mar 2025 - Aug 2025')).toBeInTheDocument();
     expect(screen.getByText(`Last data retrieved at ${cachedAt.toLocaleString()}`)).toBeInTheDocument();
     expect(screen.getByText('Ada')).toHaveClass('text-blue-400');
@@ -58,12 +85,22 @@ describe('the lens frame', () => {
 
   it('reports every filter change with all three fields', async () => {
     const onFiltersChange = vi.fn();
-    render(<Lens data={lensData()} initialFilters={{ startDate: '2025-03-01', endDate: '2025-03-31' }} onFiltersChange={onFiltersChange} />);
+    render(
+      <Lens
+        data={lensData()}
+        initialFilters={{ startDate: '2025-03-01', endDate: '2025-03-31' }}
+        onFiltersChange={onFiltersChange}
+      />,
+    );
     const user = userEvent.setup();
     await user.click(screen.getByRole('button', { name: 'deal status' }));
     await user.click(screen.getByRole('button', { name: 'Confirmed' }));
     await user.click(screen.getByRole('button', { name: 'Apply' }));
-    expect(onFiltersChange).toHaveBeenLastCalledWith({ startDate: '2025-03-01', endDate: '2025-03-31', statuses: ['confirmed'] });
+    expect(onFiltersChange).toHaveBeenLastCalledWith({
+      startDate: '2025-03-01',
+      endDate: '2025-03-31',
+      statuses: ['confirmed'],
+    });
 
     await user.click(screen.getByRole('button', { name: 'date range' }));
     await user.click(screen.getByRole('button', { name: 'Reset' }));

@@ -42,7 +42,10 @@ export function LensFrame<T>({
   const { data, loading, error, errorDetails, refresh, lastCachedAt } = lensData;
 
   if (loading) return <LoadingState className={stateClassName} />;
-  if (error) return <ErrorState className={stateClassName} message={error} details={errorDetails || undefined} onRetry={refresh} />;
+  if (error)
+    return (
+      <ErrorState className={stateClassName} message={error} details={errorDetails || undefined} onRetry={refresh} />
+    );
   if (data === null || data === undefined) return <NoDataState className={stateClassName} />;
 
   return (

@@ -93,19 +93,22 @@ describe('the header by keyboard', () => {
   it.each([
     ['date range', 'Start day', 'Start date'],
     ['deal status', 'Select All', 'Event Status'],
-  ])('the %s panel opens with focus inside and closes on Escape, focus back on its button', async (button, firstControl, panelText) => {
-    const { user, onFiltersOpen } = renderHeader();
-    screen.getByRole('button', { name: button }).focus();
-    await user.keyboard('{Enter}');
-    expect(screen.getByText(panelText)).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: button })).toHaveAttribute('aria-expanded', 'true');
-    expect(document.activeElement).toHaveAccessibleName(firstControl);
-    await user.tab();
-    await user.keyboard('{Escape}');
-    expect(screen.queryByText(panelText)).not.toBeInTheDocument();
-    expect(screen.getByRole('button', { name: button })).toHaveFocus();
-    expect(onFiltersOpen).toHaveBeenLastCalledWith(false);
-  });
+  ])(
+    'the %s panel opens with focus inside and closes on Escape, focus back on its button',
+    async (button, firstControl, panelText) => {
+      const { user, onFiltersOpen } = renderHeader();
+      screen.getByRole('button', { name: button }).focus();
+      await user.keyboard('{Enter}');
+      expect(screen.getByText(panelText)).toBeInTheDocument();
+      expect(screen.getByRole('button', { name: button })).toHaveAttribute('aria-expanded', 'true');
+      expect(document.activeElement).toHaveAccessibleName(firstControl);
+      await user.tab();
+      await user.keyboard('{Escape}');
+      expect(screen.queryByText(panelText)).not.toBeInTheDocument();
+      expect(screen.getByRole('button', { name: button })).toHaveFocus();
+      expect(onFiltersOpen).toHaveBeenLastCalledWith(false);
+    },
+  );
 
   it('gives the focus back to the status button when Apply closes the panel', async () => {
     const onStatusChange = vi.fn();
@@ -144,10 +147,17 @@ describe('the header by keyboard', () => {
 describe('the summary row', () => {
   it('shows the statuses in selection order and both dates', () => {
     const { container } = render(
-      <LensHeader title="Totals" startDate="2025-03-01" endDate="2025-05-31" selectedStatuses={['interest', 'confirmed']} />,
+      <LensHeader
+        title="Totals"
+        startDate="2025-03-01"
+        endDate="2025-05-31"
+        selectedStatuses={['interest', 'confirmed']}
+      />,
     );
     expect(screen.getByText('Deal Status')).toBeInTheDocument();
-    const marks = [...container.querySelectorAll('[data-status]')].map((mark) => mark.className.match(/gradient-\w+/)?.[0]);
+    const marks = [...container.querySelectorAll('[data-status]')].map(
+      (mark) => mark.className.match(/gradient-\w+/)?.[0],
+    );
     expect(marks).toEqual(['gradient-interest', 'gradient-confirmed']);
     const long = (date: Date) => date.toLocaleDateString(undefined, { year: 'numeric', month: 'long', day: 'numeric' });
     expect(screen.getByText(`${long(new Date(2025, 2, 1))} - ${long(new Date(2025, 4, 31))}`)).toBeInTheDocument();

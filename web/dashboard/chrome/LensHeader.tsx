@@ -74,7 +74,10 @@ export function LensHeader({
   };
 
   return (
-    <div className={cn('relative flex flex-col gap-1 px-4 pt-4', className)} onKeyDown={openPanel ? closeOnEscape : undefined}>
+    <div
+      className={cn('relative flex flex-col gap-1 px-4 pt-4', className)}
+      onKeyDown={openPanel ? closeOnEscape : undefined}
+    >
       <div className="flex items-center justify-between gap-2">
         <EditableTitle title={title} editable={editableTitle} onSubmit={onTitleSubmit} />
         <HeaderActions

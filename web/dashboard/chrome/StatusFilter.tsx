@@ -30,7 +30,9 @@ export function StatusFilter({ selectedStatuses = NO_STATUSES, onChange, onClose
   const allSelected = STATUS_OPTIONS.every((option) => working.includes(option.value));
 
   const toggle = (status: string) =>
-    setWorking((current) => (current.includes(status) ? current.filter((value) => value !== status) : [...current, status]));
+    setWorking((current) =>
+      current.includes(status) ? current.filter((value) => value !== status) : [...current, status],
+    );
 
   const apply = () => {
     onChange(working);
@@ -84,11 +86,18 @@ export function StatusFilter({ selectedStatuses = NO_STATUSES, onChange, onClose
           type="button"
           onClick={apply}
           disabled={working.length === 0}
-          className={cn(BUTTON, 'bg-white text-zinc-900 hover:bg-zinc-200 disabled:cursor-not-allowed disabled:opacity-50')}
+          className={cn(
+            BUTTON,
+            'bg-white text-zinc-900 hover:bg-zinc-200 disabled:cursor-not-allowed disabled:opacity-50',
+          )}
         >
           Apply
         </button>
-        <button type="button" onClick={resetOrClose} className={cn(BUTTON, 'text-zinc-400 hover:bg-white/10 hover:text-white')}>
+        <button
+          type="button"
+          onClick={resetOrClose}
+          className={cn(BUTTON, 'text-zinc-400 hover:bg-white/10 hover:text-white')}
+        >
           {working.length > 0 ? 'Reset' : 'Close'}
         </button>
       </div>

@@ -70,7 +70,11 @@ describe('date panel completeness and output', () => {
 
   it.each([
     ['pads day and month', typed('1 3 2025', ''), { startDate: '2025-03-01', endDate: null }],
-    ['keeps a reversed range as typed', typed('15 08 2025', '10 03 2025'), { startDate: '2025-08-15', endDate: '2025-03-10' }],
+    [
+      'keeps a reversed range as typed',
+      typed('15 08 2025', '10 03 2025'),
+      { startDate: '2025-08-15', endDate: '2025-03-10' },
+    ],
     ['keeps the year as typed', typed('5 1 25', '7 2 0025'), { startDate: '25-01-05', endDate: '0025-02-07' }],
     ['an empty side is null', typed('', '31 12 2025'), { startDate: null, endDate: '2025-12-31' }],
   ])('submit %s', (_case, fields, expected) => {
@@ -78,7 +82,12 @@ describe('date panel completeness and output', () => {
   });
 
   it('fields come back from the dates as written', () => {
-    expect(fieldsFromDates('2025-03-01', null)).toEqual({ ...EMPTY_FIELDS, startDay: '01', startMonth: '03', startYear: '2025' });
+    expect(fieldsFromDates('2025-03-01', null)).toEqual({
+      ...EMPTY_FIELDS,
+      startDay: '01',
+      startMonth: '03',
+      startYear: '2025',
+    });
     expect(fieldsFromDates(null, '25-01-05')).toEqual({ ...EMPTY_FIELDS, endDay: '05', endMonth: '01', endYear: '25' });
   });
 

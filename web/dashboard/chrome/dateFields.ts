@@ -7,7 +7,14 @@ export type DateSide = 'start' | 'end';
 export type Completeness = 'empty' | 'partial' | 'complete';
 
 // Also the order in which a filled field hands the focus on.
-export const FIELD_ORDER: readonly DateFieldName[] = ['startDay', 'startMonth', 'startYear', 'endDay', 'endMonth', 'endYear'];
+export const FIELD_ORDER: readonly DateFieldName[] = [
+  'startDay',
+  'startMonth',
+  'startYear',
+  'endDay',
+  'endMonth',
+  'endYear',
+];
 
 export const SIDE_FIELDS: Record<DateSide, readonly [DateFieldName, DateFieldName, DateFieldName]> = {
   start: ['startDay', 'startMonth', 'startYear'],
@@ -26,7 +33,14 @@ export const FIELD_MAX_LENGTH: Record<DateFieldName, number> = {
 export const MAX_RANGE_MONTHS = 6;
 export const RANGE_TOO_LONG_MESSAGE = 'Max range is 6 months';
 
-export const EMPTY_FIELDS: DateFields = { startDay: '', startMonth: '', startYear: '', endDay: '', endMonth: '', endYear: '' };
+export const EMPTY_FIELDS: DateFields = {
+  startDay: '',
+  startMonth: '',
+  startYear: '',
+  endDay: '',
+  endMonth: '',
+  endYear: '',
+};
 
 // Digits only, never longer than the field allows.
 export function sanitizeField(name: DateFieldName, raw: string): string {

@@ -14,7 +14,11 @@ export function entryAgeMs(entry: LensCacheEntry, nowMs = Date.now()): number {
   return nowMs - entry.cachedAt.getTime();
 }
 
-export function isEntryFresh(entry: LensCacheEntry | null | undefined, maxAgeHours: number, nowMs = Date.now()): boolean {
+export function isEntryFresh(
+  entry: LensCacheEntry | null | undefined,
+  maxAgeHours: number,
+  nowMs = Date.now(),
+): boolean {
   return !!entry && entryAgeMs(entry, nowMs) / MS_PER_HOUR < maxAgeHours;
 }
 

@@ -6,7 +6,9 @@ import type { LensInstance } from './types';
 const USER_KEY = 'dashboard_lens_instances-u1';
 const stored = (key: string, value: unknown) => localStorage.setItem(key, JSON.stringify(value));
 const own: LensInstance[] = [{ instanceId: '1-own', typeId: 'roster', title: 'Mine' }];
-const legacy: LensInstance[] = [{ instanceId: '1-old', typeId: 'totals', title: 'Old', filters: { statuses: ['option'] } }];
+const legacy: LensInstance[] = [
+  { instanceId: '1-old', typeId: 'totals', title: 'Old', filters: { statuses: ['option'] } },
+];
 
 describe('loadLensInstances', () => {
   beforeEach(() => {

@@ -12,7 +12,11 @@ describe('describeLoadFailure', () => {
     ['Request timeout', 'Connection error', 'Unable to reach the server. Check your connection.'],
     ['network down', 'Connection error', 'Unable to reach the server. Check your connection.'],
     ['Network down', 'Network down', 'Network down'],
-    ['Temporarily throttled after failure', 'Temporarily throttled after failure', 'Temporarily throttled after failure'],
+    [
+      'Temporarily throttled after failure',
+      'Temporarily throttled after failure',
+      'Temporarily throttled after failure',
+    ],
     ['', '', ''],
   ])('an error "%s" gives "%s"', (message, error, errorDetails) => {
     expect(describeLoadFailure(new Error(message))).toEqual({ error, errorDetails });
@@ -50,10 +54,14 @@ describe('describeLoadFailure', () => {
     expect(describeLoadFailure({ message: 'Forbidden' }).error).toBe('Permission denied');
   });
 
-  it.each([['a text', '500'], ['undefined', undefined], ['an object without message', { status: 500 }]])(
-    'a throw of %s gives the generic failure',
-    (_case, thrown) => {
-      expect(describeLoadFailure(thrown)).toEqual({ error: 'Failed to load data', errorDetails: 'An unexpected error occurred.' });
-    },
-  );
+  it.each([
+    ['a text', '500'],
+    ['undefined', undefined],
+    ['an object without message', { status: 500 }],
+  ])('a throw of %s gives the generic failure', (_case, thrown) => {
+    expect(describeLoadFailure(thrown)).toEqual({
+      error: 'Failed to load data',
+      errorDetails: 'An unexpected error occurred.',
+    });
+  });
 });

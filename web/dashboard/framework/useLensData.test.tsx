@@ -11,7 +11,11 @@ const LENS = 'totals:1';
 
 // Each call of the fetch waits until the test answers it.
 function controllableFetch() {
-  const calls: { filters?: LensFilters; resolve: (value: unknown) => Promise<void>; reject: (error: unknown) => Promise<void> }[] = [];
+  const calls: {
+    filters?: LensFilters;
+    resolve: (value: unknown) => Promise<void>;
+    reject: (error: unknown) => Promise<void>;
+  }[] = [];
   const fetchData = (filters?: LensFilters) =>
     new Promise<unknown>((resolve, reject) => {
       calls.push({
@@ -94,7 +98,12 @@ describe('loads at start', () => {
       await latest.resolve('fresh');
       await settle(overtaken);
     }
-    expect(lens).toMatchObject({ data: 'fresh', loading: false, error: null, lastCachedAt: new Date('2025-05-01T12:00:00Z') });
+    expect(lens).toMatchObject({
+      data: 'fresh',
+      loading: false,
+      error: null,
+      lastCachedAt: new Date('2025-05-01T12:00:00Z'),
+    });
     expect(cache.getCache(LENS)?.data).toBe('fresh');
     expect(errors).toEqual([]);
   });

@@ -28,7 +28,12 @@ const MS_PER_MINUTE = 60_000;
 // How long a lens result stays valid; every lens passes it.
 export const LENS_MAX_CACHE_AGE_HOURS = 24;
 
-export function useLensData<T>({ lensId, fetchData, filters, maxCacheAge = LENS_MAX_CACHE_AGE_HOURS }: LensDataOptions<T>): LensData<T> {
+export function useLensData<T>({
+  lensId,
+  fetchData,
+  filters,
+  maxCacheAge = LENS_MAX_CACHE_AGE_HOURS,
+}: LensDataOptions<T>): LensData<T> {
   const { getCache, setCache, clearCache, isCacheValid } = useLensCache();
   const { refreshEpoch } = useGlobalRefresh();
   const [data, setData] = useState<T | null>(null);

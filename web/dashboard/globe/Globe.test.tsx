@@ -46,7 +46,11 @@ describe('Globe', () => {
   it('shows the hovered marker card and releases the renderer when removed', () => {
     const { platform, renderers } = recordingPlatform();
     const { unmount } = render(
-      <Globe platform={platform} eventLocations={[{ lat: 0, lng: -90, status: 'Confirmed' }]} enrichedEvents={[record]} />,
+      <Globe
+        platform={platform}
+        eventLocations={[{ lat: 0, lng: -90, status: 'Confirmed' }]}
+        enrichedEvents={[record]}
+      />,
     );
     const renderer = renderers[0];
     const canvas = renderer.domElement;

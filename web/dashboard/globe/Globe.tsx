@@ -39,7 +39,11 @@ export function Globe<R extends GlobeCardRecord>({
     if (!container) return;
     let engine: GlobeEngine<R>;
     try {
-      engine = new GlobeEngine<R>(container, { onZoomIndexChange: setZoomIndex, onHoverChange: setHovered }, platformRef.current);
+      engine = new GlobeEngine<R>(
+        container,
+        { onZoomIndexChange: setZoomIndex, onHoverChange: setHovered },
+        platformRef.current,
+      );
     } catch (error) {
       // Without WebGL the lens keeps working around an empty globe area.
       console.error('Globe could not start:', error);

@@ -16,7 +16,14 @@ const WIDTH = 1600;
 const HEIGHT = 900;
 
 function card(id: number, status: string): Card {
-  return { id, status, artist: `Artist ${id}`, title: `Show ${id}`, formattedDate: 'Mar 15, 2025', formattedRevenue: '€1,000' };
+  return {
+    id,
+    status,
+    artist: `Artist ${id}`,
+    title: `Show ${id}`,
+    formattedDate: 'Mar 15, 2025',
+    formattedRevenue: '€1,000',
+  };
 }
 
 const engines: GlobeEngine<Card>[] = [];
@@ -65,7 +72,21 @@ function mountEngine() {
     expect(vi.getTimerCount()).toBe(0);
     return renderer.frames - before;
   };
-  return { container, engine, renderer, canvas, textureUrls, textureLoads, zoomIndexes, lastHovered, frames, settle, scene, camera, pointAt };
+  return {
+    container,
+    engine,
+    renderer,
+    canvas,
+    textureUrls,
+    textureLoads,
+    zoomIndexes,
+    lastHovered,
+    frames,
+    settle,
+    scene,
+    camera,
+    pointAt,
+  };
 }
 
 const meshes = (root: Object3D) => {
@@ -243,7 +264,10 @@ describe('GlobeEngine draws only when the picture changes', () => {
 
   it.each([
     ['a drag of the controls', (h: Harness) => drag(h.canvas)],
-    ['a pointer move over the canvas', (h: Harness) => h.canvas.dispatchEvent(new MouseEvent('pointermove', { clientX: 5, clientY: 5 }))],
+    [
+      'a pointer move over the canvas',
+      (h: Harness) => h.canvas.dispatchEvent(new MouseEvent('pointermove', { clientX: 5, clientY: 5 })),
+    ],
     ['a resize', (h: Harness) => resizeTo(h.container, 800, 600)],
     ['new markers', (h: Harness) => h.engine.setData([{ lat: 5, lng: 5, status: 'option' }], [])],
     ['a texture that finished loading', (h: Harness) => h.textureLoads[1]()],
@@ -303,7 +327,11 @@ describe('GlobeEngine draws only when the picture changes', () => {
   });
 
   it.each([
-    ['scrolled out of view', () => RecordingIntersectionObserver.instances[0].report(false), () => RecordingIntersectionObserver.instances[0].report(true)],
+    [
+      'scrolled out of view',
+      () => RecordingIntersectionObserver.instances[0].report(false),
+      () => RecordingIntersectionObserver.instances[0].report(true),
+    ],
     ['on a hidden page', () => setPageHidden(true), () => setPageHidden(false)],
   ])('draws nothing while %s and resumes with the current picture when seen again', (_, hide, show) => {
     const { engine, settle, camera } = mountEngine();
@@ -379,7 +407,11 @@ describe('GlobeEngine hover picking', () => {
     const eye = camera().position.clone();
     const closest = 3.1;
     const towards = Math.asin(closest / eye.length());
-    const direction = eye.clone().negate().normalize().applyAxisAngle(new Vector3(0, 1, 0), towards);
+    const direction = eye
+      .clone()
+      .negate()
+      .normalize()
+      .applyAxisAngle(new Vector3(0, 1, 0), towards);
     const along = eye.clone().negate().dot(direction);
     const half = Math.sqrt(3.213 ** 2 - closest ** 2);
     const near = eye.clone().addScaledVector(direction, along - half);
@@ -421,7 +453,13 @@ describe('GlobeEngine take-down', () => {
     try {
       const harness = mountEngine();
       const { engine, renderer, container, canvas, scene, frames } = harness;
-      engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }, { lat: 1, lng: 1, status: 'x' }], []);
+      engine.setData(
+        [
+          { lat: 0, lng: 0, status: 'confirmed' },
+          { lat: 1, lng: 1, status: 'x' },
+        ],
+        [],
+      );
       const resources = new Set<{ addEventListener: (type: 'dispose', fn: () => void) => void }>();
       for (const mesh of meshes(scene())) {
         resources.add(mesh.geometry);

@@ -48,7 +48,11 @@ describe('createDotGlobe', () => {
 
   it('keeps list order within a kind', () => {
     const { confirmed } = build(locations);
-    expect(instance(confirmed, 0).position.toArray().map((v) => +v.toFixed(6))).toEqual([3.213, 0, 0]);
+    expect(
+      instance(confirmed, 0)
+        .position.toArray()
+        .map((v) => +v.toFixed(6)),
+    ).toEqual([3.213, 0, 0]);
     expect(instance(confirmed, 1).position.y).toBeLessThan(0);
   });
 
@@ -57,7 +61,12 @@ describe('createDotGlobe', () => {
     expect(grid.count).toBe(8100);
     expect((grid.material as MeshBasicMaterial).opacity).toBeCloseTo(0.2);
     expect((grid.material as MeshBasicMaterial).transparent).toBe(true);
-    for (let i = 0; i < 90; i++) expect(instance(grid, i).position.toArray().map((v) => +v.toFixed(6) + 0)).toEqual([0, -3.15, 0]);
+    for (let i = 0; i < 90; i++)
+      expect(
+        instance(grid, i)
+          .position.toArray()
+          .map((v) => +v.toFixed(6) + 0),
+      ).toEqual([0, -3.15, 0]);
     const last = instance(grid, 8099).position;
     // latitude 88, longitude 176
     const expected = new Vector3(
@@ -70,13 +79,19 @@ describe('createDotGlobe', () => {
   });
 
   it('draws every dot with five instanced meshes; the marker layers share one geometry', () => {
-    const many = Array.from({ length: 2000 }, (_, i) => ({ lat: (i % 170) - 85, lng: (i % 360) - 180, status: ['confirmed', 'option', 'interest', 'x'][i % 4] }));
+    const many = Array.from({ length: 2000 }, (_, i) => ({
+      lat: (i % 170) - 85,
+      lng: (i % 360) - 180,
+      status: ['confirmed', 'option', 'interest', 'x'][i % 4],
+    }));
     const layers = build(many);
     const meshes = Object.values(layers);
     expect(meshes).toHaveLength(5);
     expect(meshes.every((mesh) => mesh instanceof InstancedMesh)).toBe(true);
     expect(meshes.reduce((sum, mesh) => sum + mesh.count, 0)).toBe(8100 + 2000);
-    const markerGeometries = new Set([layers.confirmed, layers.option, layers.interest, layers.other].map((m) => m.geometry));
+    const markerGeometries = new Set(
+      [layers.confirmed, layers.option, layers.interest, layers.other].map((m) => m.geometry),
+    );
     expect(markerGeometries.size).toBe(1);
     expect(layers.grid.geometry).not.toBe(layers.confirmed.geometry);
   });

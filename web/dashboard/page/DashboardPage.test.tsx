@@ -148,7 +148,10 @@ describe('lens grid and toolbar', () => {
 
 describe('add-lens dialog', () => {
   const dialog = () => screen.queryByRole('dialog');
-  const listed = () => within(dialog()!).queryAllByRole('listitem').map((item) => item.textContent);
+  const listed = () =>
+    within(dialog()!)
+      .queryAllByRole('listitem')
+      .map((item) => item.textContent);
 
   it('searches names and descriptions regardless of case, and adds the chosen type', async () => {
     const user = userEvent.setup();
@@ -164,7 +167,11 @@ describe('add-lens dialog', () => {
     await user.type(search, 'artist');
     expect(listed()).toEqual(upper);
     // "Track commission by artist ..." matches too.
-    expect(upper.map((text) => text!.slice(0, 18))).toEqual(['Revenue per Artist', 'Top ArtistsTrack a', 'Total Agency Commi']);
+    expect(upper.map((text) => text!.slice(0, 18))).toEqual([
+      'Revenue per Artist',
+      'Top ArtistsTrack a',
+      'Total Agency Commi',
+    ]);
 
     // The commission lens is found by its description.
     for (const word of ['country', 'COUNTRY']) {
@@ -185,7 +192,10 @@ describe('add-lens dialog', () => {
     await user.click(within(dialog()!).getByRole('button', { name: /^Revenue Over Time/ }));
     expect(dialog()).toBeNull();
     await waitFor(() =>
-      expect(storedList()).toEqual([totals, expect.objectContaining({ typeId: 'deal-types', title: 'Revenue Over Time' })]),
+      expect(storedList()).toEqual([
+        totals,
+        expect.objectContaining({ typeId: 'deal-types', title: 'Revenue Over Time' }),
+      ]),
     );
   });
 

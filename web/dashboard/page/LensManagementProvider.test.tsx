@@ -12,7 +12,9 @@ import { LensManagementProvider } from './LensManagementProvider';
 // framework reads only the selected KEVRA record from it.
 const selection = vi.hoisted(() => ({ kevra: null as IntegrationRecord | null }));
 vi.mock('@/shared/integrations/IntegrationsProvider', () => ({
-  useIntegrationsContext: () => ({ getSelectedIntegration: (platform: string) => (platform === 'kevra' ? selection.kevra : null) }),
+  useIntegrationsContext: () => ({
+    getSelectedIntegration: (platform: string) => (platform === 'kevra' ? selection.kevra : null),
+  }),
 }));
 vi.mock('../page/AddLensDialog', () => ({ AddLensDialog: () => <div>add-lens dialog</div> }));
 
@@ -56,7 +58,9 @@ describe('loading a user list', () => {
   it('takes over the list kept without a user, saves it for the user and then drops both older keys', async () => {
     shell.files.set(SETTINGS, { dashboard_lens_instances: legacy, selected_lenses: ['geo'] });
     await mount('u1');
-    await waitFor(() => expect(commands('plugin:store|delete')).toEqual(['dashboard_lens_instances', 'selected_lenses']));
+    await waitFor(() =>
+      expect(commands('plugin:store|delete')).toEqual(['dashboard_lens_instances', 'selected_lenses']),
+    );
     expect(lenses.lensInstances).toEqual(legacy);
     expect(shell.files.get(SETTINGS)).toEqual({ 'dashboard_lens_instances-u1': legacy });
   });
@@ -65,14 +69,21 @@ describe('loading a user list', () => {
     shell.files.set(SETTINGS, { selected_lenses: ['totals', 'geo'] });
     await mount('u1');
     await waitFor(() => expect(storedValue('selected_lenses')).toBeUndefined());
-    expect(lenses.lensInstances.map((lens) => [lens.typeId, lens.title])).toEqual([['totals', 'totals'], ['geo', 'geo']]);
+    expect(lenses.lensInstances.map((lens) => [lens.typeId, lens.title])).toEqual([
+      ['totals', 'totals'],
+      ['geo', 'geo'],
+    ]);
     expect(lenses.lensInstances.map((lens) => lens.instanceId.slice(-2))).toEqual(['-0', '-1']);
     expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances);
     expect(lenses.getInstanceViews().map((view) => view.meta.name)).toEqual(['Total Revenue', 'Revenue Per Country']);
   });
 
   it('with a stored list of its own, ignores the older keys and still deletes them', async () => {
-    shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own, dashboard_lens_instances: legacy, selected_lenses: ['geo'] });
+    shell.files.set(SETTINGS, {
+      'dashboard_lens_instances-u1': own,
+      dashboard_lens_instances: legacy,
+      selected_lenses: ['geo'],
+    });
     await mount('u1');
     await waitFor(() => expect(shell.files.get(SETTINGS)).toEqual({ 'dashboard_lens_instances-u1': own }));
     expect(lenses.lensInstances).toEqual(own);
@@ -94,7 +105,9 @@ describe('loading a user list', () => {
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own, dashboard_lens_instances: legacy });
     shell.failNext('plugin:store|delete', 'store busy');
     await mount('u1');
-    await waitFor(() => expect(logged).toHaveBeenCalledWith('Failed to clean up legacy lens keys:', shellFailure('store busy')));
+    await waitFor(() =>
+      expect(logged).toHaveBeenCalledWith('Failed to clean up legacy lens keys:', shellFailure('store busy')),
+    );
     expect(lenses.lensInstances).toEqual(own);
   });
 });
@@ -143,8 +156,9 @@ describe('changes of the list', () => {
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-a': own, 'dashboard_lens_instances-b': mineForB });
     let releaseA!: () => void;
     const gateA = new Promise<void>((resolve) => (releaseA = resolve));
-    const bridge = (window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } })
-      .webkit.messageHandlers.veltrano;
+    const bridge = (
+      window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
+    ).webkit.messageHandlers.veltrano;
     const answer = bridge.postMessage;
     bridge.postMessage = async (message) => {
       const reply = answer(message);

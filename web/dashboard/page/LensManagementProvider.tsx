@@ -11,7 +11,6 @@ import { LensManagementContext, type LensManagementContextValue } from './lensMa
 import { visibleInstanceViews } from './scopeGating';
 import { useDashboardShortcuts } from './useDashboardShortcuts';
 
-
 export function LensManagementProvider({ children }: { children: ReactNode }) {
   const { user } = useAuth();
   const userId = user?.id ?? null;

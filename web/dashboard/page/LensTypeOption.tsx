@@ -13,7 +13,10 @@ export function LensTypeOption({ type, onChoose }: { type: LensType; onChoose: (
           <span className="font-black-han text-sm uppercase text-white">{type.name}</span>
           <span className="text-xs text-zinc-400">{type.description}</span>
         </span>
-        <SquarePlus aria-hidden className="h-4 w-4 shrink-0 text-white opacity-0 transition-opacity group-hover:opacity-100 group-focus-visible:opacity-100" />
+        <SquarePlus
+          aria-hidden
+          className="h-4 w-4 shrink-0 text-white opacity-0 transition-opacity group-hover:opacity-100 group-focus-visible:opacity-100"
+        />
       </button>
     </li>
   );

@@ -17,7 +17,9 @@ export function ToolbarButton({ label, icon, showLabel = true, onClick }: Toolba
       className="group flex h-8 items-center gap-1.5 rounded-md px-2 text-white transition-colors hover:bg-white/10"
     >
       {icon}
-      {showLabel && <span className="hidden text-[10px] uppercase group-hover:inline group-focus-visible:inline">{label}</span>}
+      {showLabel && (
+        <span className="hidden text-[10px] uppercase group-hover:inline group-focus-visible:inline">{label}</span>
+      )}
     </button>
   );
 }

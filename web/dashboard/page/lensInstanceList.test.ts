@@ -37,15 +37,29 @@ describe('createInstance', () => {
 
 describe('list updates', () => {
   const list: LensInstance[] = [
-    { instanceId: 'a', typeId: 'totals', title: 'A', filters: { startDate: '2025-01-01', includeProjectIds: [3] }, state: { pinnedProjectIds: [1] } },
+    {
+      instanceId: 'a',
+      typeId: 'totals',
+      title: 'A',
+      filters: { startDate: '2025-01-01', includeProjectIds: [3] },
+      state: { pinnedProjectIds: [1] },
+    },
     { instanceId: 'b', typeId: 'roster', title: 'B' },
   ];
 
   it('lays filters and state over the old ones, keeping other fields', () => {
     const filtered = withFilters(list, 'a', { startDate: null, endDate: '2025-03-31', statuses: ['confirmed'] });
-    expect(filtered[0].filters).toEqual({ startDate: null, endDate: '2025-03-31', statuses: ['confirmed'], includeProjectIds: [3] });
+    expect(filtered[0].filters).toEqual({
+      startDate: null,
+      endDate: '2025-03-31',
+      statuses: ['confirmed'],
+      includeProjectIds: [3],
+    });
     expect(withFilters(list, 'b', { statuses: [] })[1].filters).toEqual({ statuses: [] });
-    expect(withState(list, 'a', { pinnedCountries: ['Spain'] })[0].state).toEqual({ pinnedProjectIds: [1], pinnedCountries: ['Spain'] });
+    expect(withState(list, 'a', { pinnedCountries: ['Spain'] })[0].state).toEqual({
+      pinnedProjectIds: [1],
+      pinnedCountries: ['Spain'],
+    });
     expect(withTitle(list, 'b', '  spaced ')[1].title).toBe('  spaced ');
     expect(withoutInstance(list, 'a').map((i) => i.instanceId)).toEqual(['b']);
   });

@@ -22,7 +22,11 @@ export function createInstance(
   nowMs = Date.now(),
   randomFraction = Math.random(),
 ): LensInstance {
-  const instance: LensInstance = { instanceId: newInstanceId(nowMs, randomFraction), typeId, title: instanceTitle(typeId, title) };
+  const instance: LensInstance = {
+    instanceId: newInstanceId(nowMs, randomFraction),
+    typeId,
+    title: instanceTitle(typeId, title),
+  };
   if (filters !== undefined) instance.filters = filters;
   return instance;
 }

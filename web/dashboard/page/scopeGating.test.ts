@@ -25,9 +25,21 @@ describe('visibleLensTypes', () => {
     ['the owner', kevra({ isOwner: true, scopes: [] }), ALL],
     ['a record that does not say who owns it', kevra({ scopes: [] }), ALL],
     ['a share of events and deals', kevra({ isOwner: false, scopes: ['events', 'deals'] }), ['totals', 'deal-types']],
-    ['a share that adds projects', kevra({ isOwner: false, scopes: ['projects', 'deals', 'events'] }), ['totals', 'deal-types', 'time', 'roster']],
-    ['a share that adds locations', kevra({ isOwner: false, scopes: ['events', 'deals', 'locations'] }), ['totals', 'deal-types', 'geo', 'world']],
-    ['a share of every scope the catalogue needs', kevra({ isOwner: false, scopes: ['locations', 'projects', 'deals', 'events'] }), ALL],
+    [
+      'a share that adds projects',
+      kevra({ isOwner: false, scopes: ['projects', 'deals', 'events'] }),
+      ['totals', 'deal-types', 'time', 'roster'],
+    ],
+    [
+      'a share that adds locations',
+      kevra({ isOwner: false, scopes: ['events', 'deals', 'locations'] }),
+      ['totals', 'deal-types', 'geo', 'world'],
+    ],
+    [
+      'a share of every scope the catalogue needs',
+      kevra({ isOwner: false, scopes: ['locations', 'projects', 'deals', 'events'] }),
+      ALL,
+    ],
     ['a share without scopes', kevra({ isOwner: false }), []],
     ['a share with an empty scope list', kevra({ isOwner: false, scopes: [] }), []],
   ])('%s', (_case, record, expected) => {

@@ -39,7 +39,10 @@ const DATASET_LIMIT_MS = 120_000;
 // The data layer logs every cache hit, so console.log stays quiet meanwhile;
 // the body prints through `print`.
 export async function runBench(body) {
-  const { values: options, positionals } = parseArgs({ allowPositionals: true, options: { 'time-limit': { type: 'string', default: '20' } } });
+  const { values: options, positionals } = parseArgs({
+    allowPositionals: true,
+    options: { 'time-limit': { type: 'string', default: '20' } },
+  });
   const eventCount = Number(positionals[0] ?? 24000);
   const rounds = Number(positionals[1] ?? 15);
   timeLimit(Number(options['time-limit']), 'data benchmark');
@@ -89,7 +92,11 @@ async function openBenchSession(eventCount) {
     const first = new Date(now.getFullYear(), now.getMonth() - 11, 1);
     const range = {
       startDate: formatDateText(first.getFullYear(), first.getMonth() + 1, 1),
-      endDate: formatDateText(now.getFullYear(), now.getMonth() + 1, daysInMonth(now.getFullYear(), now.getMonth() + 1)),
+      endDate: formatDateText(
+        now.getFullYear(),
+        now.getMonth() + 1,
+        daysInMonth(now.getFullYear(), now.getMonth() + 1),
+      ),
     };
 
     // The stand-in closes a keep-alive connection left idle for a few seconds
@@ -130,5 +137,8 @@ export async function medianOfRounds(subjects, rounds) {
     }
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  return { medians: Object.fromEntries(Object.entries(samples).map(([name, values]) => [name, median(values)])), results };
+  return {
+    medians: Object.fromEntries(Object.entries(samples).map(([name, values]) => [name, median(values)])),
+    results,
+  };
 }

@@ -28,7 +28,9 @@ describe('agency data service against the stand-in', () => {
   });
 
   it('reads a month of three pages whole and in order, each page from the previous next_url', async () => {
-    const expected = demoDataset().events.filter((e) => e.start.startsWith('2024-03')).map((e) => e.id);
+    const expected = demoDataset()
+      .events.filter((e) => e.start.startsWith('2024-03'))
+      .map((e) => e.id);
     const events = await env.service.getEvents({ ...busyMonth, limit: 10 });
     expect(events.map((e) => e.id)).toEqual(expected);
     expect(expected).toHaveLength(452);
@@ -90,7 +92,11 @@ describe('agency data service against the stand-in', () => {
     expect(missing).toBeNull();
     expect(again).toBe(first);
     const raw = usd as unknown as Record<string, number>;
-    expect(first).toMatchObject({ id: usd.id, currency: 'EUR', due_to_artist: expect.closeTo(raw.due_to_artist / 1.08, 9) });
+    expect(first).toMatchObject({
+      id: usd.id,
+      currency: 'EUR',
+      due_to_artist: expect.closeTo(raw.due_to_artist / 1.08, 9),
+    });
     expect(first!.ticket_price_gross).toEqual(expect.any(String));
     expect(Number(first!.ticket_price_gross)).toBeCloseTo(raw.ticket_price_gross / 1.08, 9);
     expect(unknownCurrency).toEqual(dataset.deals.find((d) => d.id === kes.id));
@@ -100,7 +106,10 @@ describe('agency data service against the stand-in', () => {
     const rates = await env.standin.requests('/functions/v1/convert-currencies');
     expect(rates.map((c) => c.body)).toHaveLength(2);
     expect(rates.map((c) => c.body)).toEqual(
-      expect.arrayContaining([{ base: 'EUR', currencies: ['USD'] }, { base: 'EUR', currencies: ['KES'] }]),
+      expect.arrayContaining([
+        { base: 'EUR', currencies: ['USD'] },
+        { base: 'EUR', currencies: ['KES'] },
+      ]),
     );
   });
 
@@ -110,14 +119,19 @@ describe('agency data service against the stand-in', () => {
     await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500, times: 1 }]);
     const projects = await env.service.getProjectsByIds([1, 2, 1]);
     expect(projects.map((p) => p?.id)).toEqual([1, 2, 1]);
-    expect(console.warn).toHaveBeenCalledWith('Batched projects fetch failed, falling back to per-id:', expect.anything());
+    expect(console.warn).toHaveBeenCalledWith(
+      'Batched projects fetch failed, falling back to per-id:',
+      expect.anything(),
+    );
     // The reads by id go out side by side: the stand-in may log them in either order.
     const [first, ...byId] = (await kevraCalls(env.standin)).map((c) => c.body.id ?? 'batch');
     expect([first, ...byId.sort()]).toEqual(['batch', '1', '2']);
 
     await env.standin.clearRequests();
     await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500, times: 1 }]);
-    await expect(env.service.getContactsByIds([1, 2])).rejects.toThrow('Failed to fetch contacts: Internal Server Error (500)');
+    await expect(env.service.getContactsByIds([1, 2])).rejects.toThrow(
+      'Failed to fetch contacts: Internal Server Error (500)',
+    );
     expect(await kevraCalls(env.standin)).toHaveLength(1);
   });
 
@@ -126,7 +140,9 @@ describe('agency data service against the stand-in', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500 }]);
     const ids = Array.from({ length: 40 }, (_, i) => i + 1);
-    await expect(env.service.getEventsByIds(ids)).rejects.toThrow('Failed to fetch events: Internal Server Error (500)');
+    await expect(env.service.getEventsByIds(ids)).rejects.toThrow(
+      'Failed to fetch events: Internal Server Error (500)',
+    );
     expect((await kevraCalls(env.standin)).length).toBeLessThanOrEqual(1 + 4);
   });
 
@@ -138,7 +154,10 @@ describe('agency data service against the stand-in', () => {
       await expect(env.service.getEvents(busyMonth)).rejects.toMatchObject({ kind: 'no-session' });
       expect(await kevraCalls(env.standin)).toEqual([]);
     } finally {
-      await env.client.auth.setSession({ access_token: data.session!.access_token, refresh_token: data.session!.refresh_token });
+      await env.client.auth.setSession({
+        access_token: data.session!.access_token,
+        refresh_token: data.session!.refresh_token,
+      });
     }
   });
 });

@@ -50,7 +50,9 @@ describe('data layer against the stand-in', () => {
     const layer = new env.DataLayer(env.service);
     await layer.preloadMonths(['2024-03']);
     await env.standin.setSwitches([{ path: '/functions/v1/kevra-fetch', status: 500 }]);
-    await expect(layer.getEventsByRange(busyMonth)).rejects.toThrow('Failed to fetch projects: Internal Server Error (500)');
+    await expect(layer.getEventsByRange(busyMonth)).rejects.toThrow(
+      'Failed to fetch projects: Internal Server Error (500)',
+    );
     await expect(layer.getEventsByRange(busyMonth)).rejects.toThrow('Temporarily throttled after failure');
   });
 

@@ -36,7 +36,10 @@ export async function connectToStandin() {
 }
 
 // The stand-in's demo dataset, whose months before July 2024 never move.
-export function demoDataset(): { events: Array<{ id: number; start: string }>; deals: Array<{ id: number; currency?: string; [field: string]: unknown }> } {
+export function demoDataset(): {
+  events: Array<{ id: number; start: string }>;
+  deals: Array<{ id: number; currency?: string; [field: string]: unknown }>;
+} {
   return JSON.parse(readFileSync(resolve(import.meta.dirname, '../../../standin/data/demo-dataset.json'), 'utf8'));
 }
 

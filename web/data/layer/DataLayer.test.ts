@@ -109,7 +109,10 @@ describe('events of a range', () => {
 
   it('keeps every event when none carries a numeric project id', async () => {
     const { source, calls } = memorySource({
-      events: [event(1, '2025-04-01T10:00:00', { project: undefined }), event(2, '2025-04-02T10:00:00', { project: { id: '2' } })],
+      events: [
+        event(1, '2025-04-01T10:00:00', { project: undefined }),
+        event(2, '2025-04-02T10:00:00', { project: { id: '2' } }),
+      ],
     });
     const events = await new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' });
     expect(events.map((e) => e.id)).toEqual([1, 2]);
@@ -119,13 +122,16 @@ describe('events of a range', () => {
   it('fails when the projects of the range cannot be read', async () => {
     const { source, control } = memorySource({ events: [event(1, '2025-04-01T10:00:00')], projects: [project(1)] });
     control.failProjects = new Error('Failed to fetch projects: Internal Server Error (500)');
-    await expect(new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' })).rejects.toThrow(
-      'Internal Server Error (500)',
-    );
+    await expect(
+      new DataLayer(source).getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-30' }),
+    ).rejects.toThrow('Internal Server Error (500)');
   });
 
   it.each([
-    [['Confirmed', ''], [1, 3]],
+    [
+      ['Confirmed', ''],
+      [1, 3],
+    ],
     [['OPTION', 'cancelled'], [2]],
     [[], [1, 2, 3, 4]],
     [[''], [1, 2, 3, 4]],
@@ -172,7 +178,10 @@ describe('month cache', () => {
   });
 
   it('shares one load between callers asking for the same month at once', async () => {
-    const { source, calls, control } = memorySource({ events: [event(1, '2025-04-03T10:00:00')], projects: [project(1)] });
+    const { source, calls, control } = memorySource({
+      events: [event(1, '2025-04-03T10:00:00')],
+      projects: [project(1)],
+    });
     const held = gate();
     control.hold = held.promise;
     const layer = new DataLayer(source);
@@ -232,7 +241,10 @@ describe('records by id', () => {
     expect(calls.deals).toEqual([[3, 4]]);
     advance(1);
     await layer.api.getDealsByIds([3, 4]);
-    expect(calls.deals).toEqual([[3, 4], [3, 4]]);
+    expect(calls.deals).toEqual([
+      [3, 4],
+      [3, 4],
+    ]);
   });
 
   it('asks again for an id found without a record after a refresh', async () => {
@@ -308,7 +320,10 @@ describe('clears', () => {
   });
 
   it('lets a load under way answer its callers, while later callers load afresh', async () => {
-    const { source, calls, control } = memorySource({ events: [event(1, '2025-04-03T10:00:00')], projects: [project(1)] });
+    const { source, calls, control } = memorySource({
+      events: [event(1, '2025-04-03T10:00:00')],
+      projects: [project(1)],
+    });
     const held = gate();
     control.hold = held.promise;
     const layer = new DataLayer(source);
@@ -375,8 +390,10 @@ describe('what a range keeps between calls', () => {
   it('reads local start times in the time zone of each call', async () => {
     switchTimeZone('UTC');
     const layer = new DataLayer(
-      memorySource({ events: [event(1, '2025-04-01T01:00:00'), event(2, '2025-04-30T20:00:00')], projects: [project(1)] })
-        .source,
+      memorySource({
+        events: [event(1, '2025-04-01T01:00:00'), event(2, '2025-04-30T20:00:00')],
+        projects: [project(1)],
+      }).source,
     );
     for (const zone of ['UTC', 'Pacific/Kiritimati', 'Pacific/Pago_Pago']) {
       switchTimeZone(zone);
@@ -387,14 +404,22 @@ describe('what a range keeps between calls', () => {
   it('answers each range over the same months by its own days and statuses, and each caller its own list', async () => {
     const layer = new DataLayer(
       memorySource({
-        events: [event(1, '2025-04-02T10:00:00'), event(2, '2025-04-12T10:00:00', { status: 'option' }), event(3, '2025-04-22T10:00:00')],
+        events: [
+          event(1, '2025-04-02T10:00:00'),
+          event(2, '2025-04-12T10:00:00', { status: 'option' }),
+          event(3, '2025-04-22T10:00:00'),
+        ],
         projects: [project(1)],
       }).source,
     );
     const first = await layer.getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-15' });
     first.length = 0;
-    expect((await layer.getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-15' })).map((e) => e.id)).toEqual([1, 2]);
-    expect((await layer.getEventsByRange({ startDate: '2025-04-10', endDate: '2025-04-30' })).map((e) => e.id)).toEqual([2, 3]);
+    expect((await layer.getEventsByRange({ startDate: '2025-04-01', endDate: '2025-04-15' })).map((e) => e.id)).toEqual(
+      [1, 2],
+    );
+    expect((await layer.getEventsByRange({ startDate: '2025-04-10', endDate: '2025-04-30' })).map((e) => e.id)).toEqual(
+      [2, 3],
+    );
     expect((await layer.getEventsByRangeAndStatus(april, ['Option'])).map((e) => e.id)).toEqual([2]);
     expect((await layer.getEventsByRange(april)).map((e) => e.id)).toEqual([1, 2, 3]);
   });
@@ -435,19 +460,22 @@ describe('events with the month of each start', () => {
 
   const readable = (start: unknown) => (typeof start === 'string' ? monthKey(start) : null);
 
-  it.each(TIME_ZONES)('answers the events of the plain read with the month monthKey reads from each start, in %s', async (zone) => {
-    switchTimeZone(zone);
-    const layer = new DataLayer(byStartText(edgeEvents(400)));
-    for (const [range, statuses] of [
-      [null, null],
-      [{ startDate: '2025-03-01', endDate: '2025-05-31' }, null],
-      [{ startDate: '2025-04-01', endDate: null }, ['option']],
-    ] as const) {
-      const { events, monthKeys } = await layer.getEventsWithMonthKeys(range, statuses);
-      expect(events).toEqual(await layer.getEventsByRangeAndStatus(range, statuses));
-      expect(monthKeys).toEqual(events.map((e) => readable(e.start)));
-    }
-  });
+  it.each(TIME_ZONES)(
+    'answers the events of the plain read with the month monthKey reads from each start, in %s',
+    async (zone) => {
+      switchTimeZone(zone);
+      const layer = new DataLayer(byStartText(edgeEvents(400)));
+      for (const [range, statuses] of [
+        [null, null],
+        [{ startDate: '2025-03-01', endDate: '2025-05-31' }, null],
+        [{ startDate: '2025-04-01', endDate: null }, ['option']],
+      ] as const) {
+        const { events, monthKeys } = await layer.getEventsWithMonthKeys(range, statuses);
+        expect(events).toEqual(await layer.getEventsByRangeAndStatus(range, statuses));
+        expect(monthKeys).toEqual(events.map((e) => readable(e.start)));
+      }
+    },
+  );
 
   it.each([
     ['UTC', '2025-03'],

@@ -1,17 +1,16 @@
 import { AppError } from '@/shared/errors/AppError';
 import { isDateText, monthsInRange, monthWindow, type DateRange, type MonthKey } from '../dates';
 import type { DataFilters } from '../filters';
-import type {
-  ContactRecord,
-  DealRecord,
-  EventRecord,
-  InvoiceRecord,
-  LocationRecord,
-  ProjectRecord,
-} from '../records';
+import type { ContactRecord, DealRecord, EventRecord, InvoiceRecord, LocationRecord, ProjectRecord } from '../records';
 import { wantedStatuses } from './eventSelection';
 import { MonthEvents } from './MonthEvents';
-import { RangeViews, selectEvents, selectEventsWithMonthKeys, type EventsWithMonthKeys, type RangeView } from './RangeViews';
+import {
+  RangeViews,
+  selectEvents,
+  selectEventsWithMonthKeys,
+  type EventsWithMonthKeys,
+  type RangeView,
+} from './RangeViews';
 import { SharedCache, type LoadNotes } from './SharedCache';
 
 // What the data layer needs of the agency data service.
@@ -128,7 +127,10 @@ export class DataLayer {
   }
 
   // The month of each event's start was read with its month, once per time zone.
-  async getEventsWithMonthKeys(range?: DateRange | null, statuses?: readonly string[] | null): Promise<EventsWithMonthKeys> {
+  async getEventsWithMonthKeys(
+    range?: DateRange | null,
+    statuses?: readonly string[] | null,
+  ): Promise<EventsWithMonthKeys> {
     const { view, active, wanted } = await this.readRange(range, statuses);
     return selectEventsWithMonthKeys(view, active, wanted);
   }
@@ -136,7 +138,8 @@ export class DataLayer {
   // Emptied caches and throttles; loads under way finish for those already
   // waiting, while later callers start afresh.
   clearLocalCaches(): void {
-    for (const cache of [this.months, this.deals, this.projects, this.locations, this.invoices, this.contacts]) cache.clear();
+    for (const cache of [this.months, this.deals, this.projects, this.locations, this.invoices, this.contacts])
+      cache.clear();
     this.views.clear();
   }
 
@@ -158,7 +161,10 @@ export class DataLayer {
 
   // The view of a range with what its events are selected by: the active
   // projects (null when no event names a project) and the wanted statuses.
-  private async readRange(range: DateRange | null | undefined, statuses: readonly string[] | null | undefined): Promise<RangeRead> {
+  private async readRange(
+    range: DateRange | null | undefined,
+    statuses: readonly string[] | null | undefined,
+  ): Promise<RangeRead> {
     const startDate = checkedBound(range?.startDate, 'start');
     const endDate = checkedBound(range?.endDate, 'end');
     const months = await this.loadMonths(monthsInRange(startDate, endDate));
@@ -166,7 +172,11 @@ export class DataLayer {
     const wanted = wantedStatuses(statuses);
     if (view.distinctProjectIds.length === 0) return { view, active: null, wanted };
     const projects = await this.projects.getMany(view.distinctProjectIds);
-    return { view, active: new Set(projects.filter((project) => project.archived === false).map((project) => project.id)), wanted };
+    return {
+      view,
+      active: new Set(projects.filter((project) => project.archived === false).map((project) => project.id)),
+      wanted,
+    };
   }
 
   private readMonth(key: MonthKey): Promise<EventRecord[]> {

@@ -34,17 +34,27 @@ describe('IdentityFollower', () => {
     ['no integration selected', [{ userId: 'u1', owner: null }], ['caches', 'set u1 app null']],
     [
       'an owner first selected clears nothing',
-      [{ userId: 'u1', owner: null }, { userId: 'u1', owner: 'o1' }],
+      [
+        { userId: 'u1', owner: null },
+        { userId: 'u1', owner: 'o1' },
+      ],
       ['caches', 'set u1 app null', 'set u1 app o1'],
     ],
     [
       'another owner clears the caches and the rates',
-      [{ userId: 'u1', owner: 'u1' }, { userId: 'u1', owner: 'o2' }],
+      [
+        { userId: 'u1', owner: 'u1' },
+        { userId: 'u1', owner: 'o2' },
+      ],
       ['caches', 'set u1 app u1', 'clearDataCache', 'caches', 'set u1 app o2'],
     ],
     [
       'a reload of the integrations is no change of owner',
-      [{ userId: 'u1', owner: 'o1' }, { userId: 'u1', loading: true }, { userId: 'u1', owner: 'o1' }],
+      [
+        { userId: 'u1', owner: 'o1' },
+        { userId: 'u1', loading: true },
+        { userId: 'u1', owner: 'o1' },
+      ],
       ['caches', 'set u1 app o1', 'set u1 app o1'],
     ],
     [
@@ -54,12 +64,21 @@ describe('IdentityFollower', () => {
     ],
     [
       'another user: the owner seen before survives',
-      [{ userId: 'u1', owner: 'o1' }, { userId: 'u2', loading: true }, { userId: 'u2', owner: 'o1' }],
+      [
+        { userId: 'u1', owner: 'o1' },
+        { userId: 'u2', loading: true },
+        { userId: 'u2', owner: 'o1' },
+      ],
       ['caches', 'set u1 app o1', 'clearCache', 'caches', 'set u2 app o1'],
     ],
     [
       'many callers seeing one change act on it once',
-      [{ userId: 'u1', owner: 'o1' }, { userId: 'u1', owner: 'o1' }, { userId: 'u1', owner: 'o2' }, { userId: 'u1', owner: 'o2' }],
+      [
+        { userId: 'u1', owner: 'o1' },
+        { userId: 'u1', owner: 'o1' },
+        { userId: 'u1', owner: 'o2' },
+        { userId: 'u1', owner: 'o2' },
+      ],
       ['caches', 'set u1 app o1', 'set u1 app o1', 'clearDataCache', 'caches', 'set u1 app o2', 'set u1 app o2'],
     ],
   ] as const)('%s', (_name, steps, expected) => {
@@ -84,18 +103,21 @@ describe('IdentityFollower with a data layer', () => {
     ['a different owner', ['u1', 'o1'], ['u1', 'o2'], 1, { clearCache: 0, clearDataCache: 1 }],
     ['an owner first selected', ['u1', null], ['u1', 'o1'], 0, { clearCache: 0, clearDataCache: 0 }],
     ['nothing new', ['u1', 'o1'], ['u1', 'o1'], 0, { clearCache: 0, clearDataCache: 0 }],
-  ] as const)('%s: months loaded again %i time(s)', async (_name, [user1, owner1], [user2, owner2], reloads, cleared) => {
-    const { source, calls } = memorySource({ events: [] });
-    const follower = new IdentityFollower({ ...source, setAuthContext: () => undefined });
-    const layer = new DataLayer(source);
-    follower.attach(layer);
-    follower.follow(input({ userId: user1, owner: owner1 }));
-    await layer.preloadMonths(['2025-04']);
-    follower.follow(input({ userId: user2, owner: owner2 }));
-    await layer.preloadMonths(['2025-04']);
-    expect(calls.events).toHaveLength(1 + reloads);
-    expect({ clearCache: calls.clearCache, clearDataCache: calls.clearDataCache }).toEqual(cleared);
-  });
+  ] as const)(
+    '%s: months loaded again %i time(s)',
+    async (_name, [user1, owner1], [user2, owner2], reloads, cleared) => {
+      const { source, calls } = memorySource({ events: [] });
+      const follower = new IdentityFollower({ ...source, setAuthContext: () => undefined });
+      const layer = new DataLayer(source);
+      follower.attach(layer);
+      follower.follow(input({ userId: user1, owner: owner1 }));
+      await layer.preloadMonths(['2025-04']);
+      follower.follow(input({ userId: user2, owner: owner2 }));
+      await layer.preloadMonths(['2025-04']);
+      expect(calls.events).toHaveLength(1 + reloads);
+      expect({ clearCache: calls.clearCache, clearDataCache: calls.clearDataCache }).toEqual(cleared);
+    },
+  );
 
   it('leaves a detached layer alone', async () => {
     const { source, calls } = memorySource({ events: [] });

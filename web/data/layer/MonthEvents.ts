@@ -24,7 +24,9 @@ export class MonthEvents {
   ) {
     this.ids = events.map((event) => readsAsNumber(event.id));
     this.projectIds = events.map(projectIdOf);
-    this.statuses = events.map(({ status }) => (typeof status === 'string' && status !== '' ? status.toLowerCase() : undefined));
+    this.statuses = events.map(({ status }) =>
+      typeof status === 'string' && status !== '' ? status.toLowerCase() : undefined,
+    );
   }
 
   // Start of each event in epoch milliseconds; NaN when it cannot be read.
@@ -57,7 +59,8 @@ export class MonthEvents {
 function monthsOf(times: Float64Array, key: MonthKey): (MonthKey | null)[] {
   const { year, month } = parseMonthKey(key);
   // The Date constructor moves years below 100 into the 1900s: no shortcut there.
-  const own = year >= 100 ? { from: new Date(year, month - 1, 1).getTime(), to: new Date(year, month, 1).getTime() } : null;
+  const own =
+    year >= 100 ? { from: new Date(year, month - 1, 1).getTime(), to: new Date(year, month, 1).getTime() } : null;
   const months: (MonthKey | null)[] = new Array(times.length);
   times.forEach((time, i) => {
     if (Number.isNaN(time)) months[i] = null;

@@ -51,7 +51,12 @@ function sameMonths(a: readonly MonthEvents[], b: readonly MonthEvents[]): boole
 // The first event of each numeric id is kept (events without one all stay);
 // with a bound given, events starting outside local midnight of the start date
 // to local 23:59:59 of the end date, or whose start cannot be read, go.
-function buildView(months: readonly MonthEvents[], startDate: string | null, endDate: string | null, zone: string): RangeView {
+function buildView(
+  months: readonly MonthEvents[],
+  startDate: string | null,
+  endDate: string | null,
+  zone: string,
+): RangeView {
   const byDate = Boolean(startDate || endDate);
   const from = startDate ? (localDayBound(startDate, false)?.getTime() ?? null) : null;
   const to = endDate ? (localDayBound(endDate, true)?.getTime() ?? null) : null;
@@ -89,13 +94,22 @@ function buildView(months: readonly MonthEvents[], startDate: string | null, end
 // Whether the view's event at a position has an active project (every
 // project counts when `active` is null) and a wanted status (every status
 // when none is); null when every event has.
-function keeper(view: RangeView, active: ReadonlySet<unknown> | null, wanted: ReadonlySet<string>): ((i: number) => boolean) | null {
+function keeper(
+  view: RangeView,
+  active: ReadonlySet<unknown> | null,
+  wanted: ReadonlySet<string>,
+): ((i: number) => boolean) | null {
   if (active === null && wanted.size === 0) return null;
-  return (i) => (active === null || active.has(view.projectIds[i])) && (wanted.size === 0 || wanted.has(view.statuses[i]!));
+  return (i) =>
+    (active === null || active.has(view.projectIds[i])) && (wanted.size === 0 || wanted.has(view.statuses[i]!));
 }
 
 // The view's events whose project is active and whose status is wanted.
-export function selectEvents(view: RangeView, active: ReadonlySet<unknown> | null, wanted: ReadonlySet<string>): EventRecord[] {
+export function selectEvents(
+  view: RangeView,
+  active: ReadonlySet<unknown> | null,
+  wanted: ReadonlySet<string>,
+): EventRecord[] {
   const keep = keeper(view, active, wanted);
   if (keep === null) return view.events.slice();
   const events: EventRecord[] = [];

@@ -6,15 +6,23 @@ import type { AgencySource } from '../layer/DataLayer';
 // In-memory agency data behind the data layer's source interface, counting
 // what it is asked and able to fail or hold its answers.
 export function memorySource(data: { events?: EventRecord[]; deals?: DealRecord[]; projects?: ProjectRecord[] }) {
-  const calls = { events: [] as DataFilters[], deals: [] as number[][], projects: [] as number[][], clearCache: 0, clearDataCache: 0 };
+  const calls = {
+    events: [] as DataFilters[],
+    deals: [] as number[][],
+    projects: [] as number[][],
+    clearCache: 0,
+    clearDataCache: 0,
+  };
   const control = {
     failEvents: null as Error | null,
     failDeals: null as Error | null,
     failProjects: null as Error | null,
     hold: null as Promise<void> | null,
   };
-  const byIds = <T extends { id?: unknown }>(records: T[] = []) => (ids: readonly number[]) =>
-    ids.map((id) => records.find((r) => r.id === id) ?? null);
+  const byIds =
+    <T extends { id?: unknown }>(records: T[] = []) =>
+    (ids: readonly number[]) =>
+      ids.map((id) => records.find((r) => r.id === id) ?? null);
   const answer = async <T>(failure: Error | null, value: () => T): Promise<T> => {
     if (control.hold) await control.hold;
     if (failure) throw failure;
@@ -34,7 +42,10 @@ export function memorySource(data: { events?: EventRecord[]; deals?: DealRecord[
       );
     },
     getDealsByIds: (ids) => (calls.deals.push([...ids]), answer(control.failDeals, () => byIds(data.deals)(ids))),
-    getProjectsByIds: (ids) => (calls.projects.push([...ids]), answer(control.failProjects, () => byIds(data.projects)(ids))),
+    getProjectsByIds: (ids) => (
+      calls.projects.push([...ids]),
+      answer(control.failProjects, () => byIds(data.projects)(ids))
+    ),
     getLocationsByIds: async (ids) => ids.map(() => null),
     getInvoicesByIds: async (ids) => ids.map(() => null),
     getContactsByIds: async (ids) => ids.map(() => null),

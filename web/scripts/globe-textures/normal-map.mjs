@@ -52,5 +52,7 @@ export function normalsFromHeights(heights, width, height, strength) {
 export async function normalMapJpeg(pathData, width, height) {
   const heights = await heightField(pathData, width, height);
   const rgb = normalsFromHeights(heights, width, height, RELIEF_STRENGTH);
-  return sharp(rgb, { raw: { width, height, channels: 3 } }).jpeg(NORMAL_JPEG).toBuffer();
+  return sharp(rgb, { raw: { width, height, channels: 3 } })
+    .jpeg(NORMAL_JPEG)
+    .toBuffer();
 }

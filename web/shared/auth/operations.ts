@@ -13,7 +13,10 @@ export async function signInWithOtp(email: string): Promise<DataResult<unknown>>
   return { data, error: error ? serviceError(error) : null };
 }
 
-export async function verifyOtp(email: string, token: string): Promise<{ user: AuthUser | null; error: AppError | null }> {
+export async function verifyOtp(
+  email: string,
+  token: string,
+): Promise<{ user: AuthUser | null; error: AppError | null }> {
   const { data, error } = await centralAuthClient.auth.verifyOtp({ email, token, type: 'email' });
   if (error) return { user: null, error: serviceError(error) };
   return { user: toAuthUser(data.session), error: null };

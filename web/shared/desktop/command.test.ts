@@ -45,6 +45,9 @@ describe('runCommand', () => {
   });
 
   it('tells a plain browser apart', async () => {
-    await expect(runCommand('is_desktop')).rejects.toMatchObject({ kind: 'no-shell', message: DESKTOP_UNAVAILABLE_MESSAGE });
+    await expect(runCommand('is_desktop')).rejects.toMatchObject({
+      kind: 'no-shell',
+      message: DESKTOP_UNAVAILABLE_MESSAGE,
+    });
   });
 });

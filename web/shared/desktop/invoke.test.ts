@@ -48,9 +48,7 @@ describe('invoke', () => {
     ['40,000 levels of nesting', nested(40_000)],
   ])('refuses at once arguments holding %s, without posting', async (_what, args) => {
     const postMessage = installBridge(() => ({ ok: true, value: null }));
-    await expect(invoke('plugin:store|set', args)).rejects.toMatch(
-      /^invalid args for command `plugin:store\|set`: /,
-    );
+    await expect(invoke('plugin:store|set', args)).rejects.toMatch(/^invalid args for command `plugin:store\|set`: /);
     expect(postMessage).not.toHaveBeenCalled();
   });
 

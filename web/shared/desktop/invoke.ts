@@ -71,7 +71,8 @@ function refusal(args: unknown): string | null {
     return 'the arguments cannot be sent as JSON';
   }
   if (found) return found;
-  if (text && nestingDepth(text) > MAX_ARGS_DEPTH) return `the arguments are nested deeper than ${MAX_ARGS_DEPTH} levels`;
+  if (text && nestingDepth(text) > MAX_ARGS_DEPTH)
+    return `the arguments are nested deeper than ${MAX_ARGS_DEPTH} levels`;
   return null;
 }
 

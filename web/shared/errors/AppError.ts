@@ -39,7 +39,8 @@ export class AppError extends Error {
     super(message, details.cause === undefined ? undefined : { cause: details.cause });
     this.name = 'AppError';
     this.kind = kind;
-    if (details.status !== undefined) Object.defineProperty(this, 'status', { value: details.status, enumerable: true });
+    if (details.status !== undefined)
+      Object.defineProperty(this, 'status', { value: details.status, enumerable: true });
     if (details.code !== undefined) Object.defineProperty(this, 'code', { value: details.code, enumerable: true });
   }
 

@@ -36,11 +36,15 @@ export function TopBar({
   const full = variant === 'full';
   const button = cn(
     'flex h-10 w-10 items-center justify-center rounded-lg transition-colors',
-    darkMode ? 'text-zinc-500 hover:bg-white/10 hover:text-zinc-300' : 'text-gray-400 hover:bg-black/5 hover:text-gray-600',
+    darkMode
+      ? 'text-zinc-500 hover:bg-white/10 hover:text-zinc-300'
+      : 'text-gray-400 hover:bg-black/5 hover:text-gray-600',
   );
   const closeButton = cn(
     'flex h-10 w-10 items-center justify-center rounded-lg transition-colors',
-    darkMode ? 'text-zinc-500 hover:bg-red-500/20 hover:text-red-400' : 'text-gray-400 hover:bg-red-500/10 hover:text-red-500',
+    darkMode
+      ? 'text-zinc-500 hover:bg-red-500/20 hover:text-red-400'
+      : 'text-gray-400 hover:bg-red-500/10 hover:text-red-500',
   );
   const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' };
 
@@ -52,7 +56,9 @@ export function TopBar({
             <img src={iconSrc} alt="App icon" className="h-10 w-10 rounded-md" />
           </div>
           <div className="flex items-center gap-2">
-            <span className={cn('text-xs font-extrabold', darkMode ? 'text-zinc-100' : 'text-gray-900')}>{appName}</span>
+            <span className={cn('text-xs font-extrabold', darkMode ? 'text-zinc-100' : 'text-gray-900')}>
+              {appName}
+            </span>
             <span className={cn('text-xs font-light', darkMode ? 'text-zinc-400' : 'text-gray-500')}>
               a TIRVO micro app
             </span>

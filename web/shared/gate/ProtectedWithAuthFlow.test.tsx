@@ -37,12 +37,21 @@ describe('the access gate while the integrations refresh', () => {
     await modules.authReady;
     // A platform checked by length alone, so that saving needs no validation request.
     await standin.setSwitches([
-      { path: '/functions/v1/fetch-app-config', method: 'POST', status: 200, body: { name: 'Veltrano', required_integrations: ['hubspot'] } },
+      {
+        path: '/functions/v1/fetch-app-config',
+        method: 'POST',
+        status: 200,
+        body: { name: 'Veltrano', required_integrations: ['hubspot'] },
+      },
     ]);
     const owner = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('gate'));
-    await modules.centralAuthClient
-      .from('integrations')
-      .insert({ user_id: owner.id, integration_type: 'api_key', integration_platform: 'hubspot', api_key: 'x', is_active: true });
+    await modules.centralAuthClient.from('integrations').insert({
+      user_id: owner.id,
+      integration_type: 'api_key',
+      integration_platform: 'hubspot',
+      api_key: 'x',
+      is_active: true,
+    });
   });
   afterAll(async () => {
     shell?.uninstall();
@@ -60,7 +69,9 @@ describe('the access gate while the integrations refresh', () => {
   it('shows the spinner cover for the first read only; a save refreshes without remounting the page', async () => {
     const user = userEvent.setup();
     const covers: boolean[] = [];
-    const observer = new MutationObserver(() => covers.push(screen.queryAllByRole('status', { name: 'Loading' }).length > 0));
+    const observer = new MutationObserver(() =>
+      covers.push(screen.queryAllByRole('status', { name: 'Loading' }).length > 0),
+    );
     observer.observe(document.body, { childList: true, subtree: true });
     render(
       <modules.AuthProvider>

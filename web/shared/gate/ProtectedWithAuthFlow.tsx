@@ -18,7 +18,12 @@ export interface ProtectedWithAuthFlowProps {
 
 // Sends a signed-out user to sign-in and waits while the account, the
 // configuration or the integrations load.
-export function ProtectedWithAuthFlow({ appName, redirectTo = '/', children, lightMode = false }: ProtectedWithAuthFlowProps) {
+export function ProtectedWithAuthFlow({
+  appName,
+  redirectTo = '/',
+  children,
+  lightMode = false,
+}: ProtectedWithAuthFlowProps) {
   const router = useRouter();
   const { user, isInitializing } = useAuth();
   const { loading: configLoading } = useAppConfig();

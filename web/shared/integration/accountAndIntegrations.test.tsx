@@ -108,11 +108,19 @@ describe('account and integrations against the stand-in', () => {
     const user = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('two-active'));
     for (const key of ['first-key-0001', 'second-key-0002']) {
       await modules.centralAuthClient.from('integrations').insert({
-        user_id: user.id, integration_type: 'api_key', integration_platform: 'openai', api_key: key, is_active: true,
+        user_id: user.id,
+        integration_type: 'api_key',
+        integration_platform: 'openai',
+        api_key: key,
+        is_active: true,
       });
     }
     const third = await modules.createIntegration({
-      user_id: user.id, integration_type: 'api_key', integration_platform: 'openai', api_key: 'third-key-0003', is_active: true,
+      user_id: user.id,
+      integration_type: 'api_key',
+      integration_platform: 'openai',
+      api_key: 'third-key-0003',
+      is_active: true,
     });
     const { data } = await modules.centralAuthClient.from('integrations').select('id').eq('user_id', user.id);
     expect(third.error).toBeNull();
@@ -122,7 +130,11 @@ describe('account and integrations against the stand-in', () => {
   it('an update without a key reads no salt; a failed salt read writes nothing', async () => {
     const user = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('updates'));
     const created = await modules.createIntegration({
-      user_id: user.id, integration_type: 'api_key', integration_platform: 'slack', api_key: 'xoxb-12345678', is_active: true,
+      user_id: user.id,
+      integration_type: 'api_key',
+      integration_platform: 'slack',
+      api_key: 'xoxb-12345678',
+      is_active: true,
     });
     await standin.clearRequests();
     const updated = await modules.updateIntegration(created.data!.id, { api_key: '', is_active: false });
@@ -143,12 +155,24 @@ describe('account and integrations against the stand-in', () => {
     const ownerEmail = (await modules.getSession())!.email;
     const { data: integration } = await modules.centralAuthClient
       .from('integrations')
-      .insert({ user_id: owner.id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'x', is_active: true })
+      .insert({
+        user_id: owner.id,
+        integration_type: 'api_key',
+        integration_platform: 'kevra',
+        api_key: 'x',
+        is_active: true,
+      })
       .select()
       .single();
     const { data: expiredOne } = await modules.centralAuthClient
       .from('integrations')
-      .insert({ user_id: owner.id, integration_type: 'api_key', integration_platform: 'openai', api_key: 'y', is_active: true })
+      .insert({
+        user_id: owner.id,
+        integration_type: 'api_key',
+        integration_platform: 'openai',
+        api_key: 'y',
+        is_active: true,
+      })
       .select()
       .single();
 
@@ -156,8 +180,13 @@ describe('account and integrations against the stand-in', () => {
     await signInWithCode(modules.centralAuthClient, standin, ownerEmail);
     const appId = modules.settings.APP_UUID;
     const share = (integrationId: string, expires: string | null) => ({
-      integration_id: integrationId, owner_user_id: owner.id, shared_with_user_id: sharee.id, app_id: appId,
-      scopes: ['events', 'deals'], expires_at: expires, is_active: true,
+      integration_id: integrationId,
+      owner_user_id: owner.id,
+      shared_with_user_id: sharee.id,
+      app_id: appId,
+      scopes: ['events', 'deals'],
+      expires_at: expires,
+      is_active: true,
     });
     const inserted = await modules.centralAuthClient
       .from('integration_shares')

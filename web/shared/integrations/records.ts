@@ -54,7 +54,10 @@ export async function encryptKeyForStorage(plain: string): Promise<DataResult<En
   }
 }
 
-export async function updateIntegration(id: string, updates: IntegrationUpdates): Promise<DataResult<IntegrationRecord>> {
+export async function updateIntegration(
+  id: string,
+  updates: IntegrationUpdates,
+): Promise<DataResult<IntegrationRecord>> {
   const changes: IntegrationUpdates = { ...updates };
   if (changes.api_key) {
     const { data: encrypted, error } = await encryptKeyForStorage(changes.api_key);

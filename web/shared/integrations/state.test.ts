@@ -32,8 +32,14 @@ const inactiveShare = record('shared-openai', 'openai', false, false);
 
 describe('required platforms', () => {
   it.each([
-    [['kevra', 'openai'], ['kevra', 'openai']],
-    [['kevra', 3, null, 'slack'], ['kevra', 'slack']],
+    [
+      ['kevra', 'openai'],
+      ['kevra', 'openai'],
+    ],
+    [
+      ['kevra', 3, null, 'slack'],
+      ['kevra', 'slack'],
+    ],
     ['kevra', []],
     [undefined, []],
     [{ kevra: true }, []],
@@ -66,7 +72,10 @@ describe('automatic confirmation', () => {
 
 describe('selection', () => {
   it('defaults to the first own record, else the first record', () => {
-    expect(defaultSelection([sharedKevra, ownKevra, inactiveShare])).toEqual({ kevra: ownKevra, openai: inactiveShare });
+    expect(defaultSelection([sharedKevra, ownKevra, inactiveShare])).toEqual({
+      kevra: ownKevra,
+      openai: inactiveShare,
+    });
     expect(defaultSelection([sharedKevra, otherShare])).toEqual({ kevra: sharedKevra });
   });
 

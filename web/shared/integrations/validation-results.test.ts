@@ -21,7 +21,9 @@ describe('key validation outcomes', () => {
     [500, '{"error":{"message":""}}', failure('Failed to validate OpenAI API key')],
     [500, '<html>Bad gateway</html>', failure('Failed to validate OpenAI API key')],
     [403, 'null', failure('Failed to validate OpenAI API key')],
-  ])('OpenAI status %i with body %j', (status, body, expected) => expect(seen(openAiResult(status, body))).toEqual(expected));
+  ])('OpenAI status %i with body %j', (status, body, expected) =>
+    expect(seen(openAiResult(status, body))).toEqual(expected),
+  );
 
   it.each([
     [200, { success: true }],
@@ -52,8 +54,18 @@ describe('key validation outcomes', () => {
     [openAiResult(500, '{"error":{"message":"model 404 is gone"}}'), 'service', 500, 'model 404 is gone'],
     [kevraResult(403), 'service', 403, 'Invalid KEVRA API key'],
     [lengthResult('short'), 'invalid-input', undefined, 'API key seems too short'],
-    [requestFailureResult(new AppError('shell', 'url not allowed on the configured scope')), 'shell', undefined, 'Failed to validate API key'],
-    [requestFailureResult(new AppError('no-shell', 'The desktop shell is not available')), 'no-shell', undefined, 'Failed to validate API key'],
+    [
+      requestFailureResult(new AppError('shell', 'url not allowed on the configured scope')),
+      'shell',
+      undefined,
+      'Failed to validate API key',
+    ],
+    [
+      requestFailureResult(new AppError('no-shell', 'The desktop shell is not available')),
+      'no-shell',
+      undefined,
+      'Failed to validate API key',
+    ],
   ])('a refusal keeps what failed: %#', (result, kind, status, message) => {
     const { error } = result;
     expect({ kind: error?.kind, status: error?.status, message: error?.message }).toEqual({ kind, status, message });

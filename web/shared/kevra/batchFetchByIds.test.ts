@@ -14,12 +14,18 @@ function idServer(existing: Set<number>, perPage = 100) {
     maxInFlight = Math.max(maxInFlight, inFlight);
     await new Promise((r) => setTimeout(r, 1));
     inFlight -= 1;
-    const ids = ([] as string[]).concat(query['id[]'] ?? []).map(Number).filter((id) => existing.has(id));
+    const ids = ([] as string[])
+      .concat(query['id[]'] ?? [])
+      .map(Number)
+      .filter((id) => existing.has(id));
     const page = Number(query.page ?? 1);
     const data = ids.slice((page - 1) * perPage, page * perPage).map((id) => ({ id }));
     const more = page * perPage < ids.length;
     const nextQuery = new URLSearchParams([...ids.map((id) => ['id[]', String(id)]), ['page', String(page + 1)]]);
-    return { data, pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/deals?${nextQuery}` : null } };
+    return {
+      data,
+      pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/deals?${nextQuery}` : null },
+    };
   };
   return { sent, fetchPage, maxInFlight: () => maxInFlight };
 }
@@ -50,7 +56,10 @@ describe('batchFetchByIds', () => {
     });
     let calls = 0;
     const counted = async (q: KevraQuery) => ((calls += 1), fetchPage(q));
-    await batchFetchByIds(Array.from({ length: 25 }, (_, i) => i), counted);
+    await batchFetchByIds(
+      Array.from({ length: 25 }, (_, i) => i),
+      counted,
+    );
     expect(calls).toBe(1);
   });
 
@@ -65,7 +74,10 @@ describe('batchFetchByIds', () => {
   });
 
   it('leaves ids missing when the back end stops, and keeps records it was not asked for', async () => {
-    const fetchPage = async () => ({ data: [{ id: 1 }, { id: 99 }], pagination: { page: 1, next: 1, next_url: '/e?page=1' } });
+    const fetchPage = async () => ({
+      data: [{ id: 1 }, { id: 99 }],
+      pagination: { page: 1, next: 1, next_url: '/e?page=1' },
+    });
     const found = await batchFetchByIds([1, 2], fetchPage);
     expect([...found.keys()]).toEqual([1, 99]);
   });
@@ -74,7 +86,10 @@ describe('batchFetchByIds', () => {
     let calls = 0;
     const fetchPage = async () => {
       calls += 1;
-      return { data: [], pagination: { page: calls, next: calls + 1, next_url: calls % 2 ? '/e?page=a' : '/e?page=b' } };
+      return {
+        data: [],
+        pagination: { page: calls, next: calls + 1, next_url: calls % 2 ? '/e?page=a' : '/e?page=b' },
+      };
     };
     await batchFetchByIds([1], fetchPage);
     expect(calls).toBe(3);

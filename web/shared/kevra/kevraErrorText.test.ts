@@ -31,6 +31,8 @@ describe('kevraErrorText', () => {
   });
 
   it('with a reply, its status decides over numbers in the message', () => {
-    expect(kevraErrorText('events', undefined, 'event 500 is missing', 404)).toBe('Failed to fetch events: Not Found (404)');
+    expect(kevraErrorText('events', undefined, 'event 500 is missing', 404)).toBe(
+      'Failed to fetch events: Not Found (404)',
+    );
   });
 });

@@ -15,7 +15,7 @@ export function readPage(answer: unknown): PageInfo {
     : Array.isArray(answer)
       ? (answer as KevraRecord[])
       : [];
-  const pagination = Array.isArray(answer) ? null : page?.pagination ?? null;
+  const pagination = Array.isArray(answer) ? null : (page?.pagination ?? null);
   const nextUrl = pagination?.next_url;
   return {
     records,

@@ -31,7 +31,10 @@ describe('paginateKevraResource', () => {
 
   it('follows next_url page after page, carrying only its parameters and the page size', async () => {
     const { sent, fetchPage, maxInFlight } = scripted([
-      { data: records(1, 2), pagination: { page: 1, next: 2, next_url: 'https://k/v1/events?page=2&start%5Bgte%5D=x' } },
+      {
+        data: records(1, 2),
+        pagination: { page: 1, next: 2, next_url: 'https://k/v1/events?page=2&start%5Bgte%5D=x' },
+      },
       { data: records(3, 2), pagination: { page: 2, next: 3, next_url: 'https://k/v1/events?page=3&limit=50' } },
       { data: records(5, 1), pagination: { page: 3, next: null, next_url: null } },
     ]);
@@ -80,7 +83,10 @@ describe('paginateKevraResource', () => {
     ['repeats the previous next_url', ['/e?page=2', '/e?page=2'], 2],
     ['alternates between two next_urls', ['/e?page=2', '/e?page=3', '/e?page=2'], 3],
   ])('ends when the back end %s', async (_name, urls, expectedRequests) => {
-    const answers = urls.map((url, i) => ({ data: records(i * 10, 1), pagination: { page: i + 1, next: i + 2, next_url: url } }));
+    const answers = urls.map((url, i) => ({
+      data: records(i * 10, 1),
+      pagination: { page: i + 1, next: i + 2, next_url: url },
+    }));
     const { sent, fetchPage } = scripted(answers);
     expect(await paginateKevraResource({}, fetchPage, 200)).toHaveLength(expectedRequests);
     expect(sent).toHaveLength(expectedRequests);

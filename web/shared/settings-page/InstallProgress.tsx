@@ -22,7 +22,10 @@ export function InstallProgress({ progress, palette }: { progress: DownloadProgr
         className={cn('h-2 w-full overflow-hidden rounded-full', palette.progressTrack)}
       >
         <div
-          className={cn('h-full rounded-full bg-zinc-300 transition-all duration-300', percent === null && 'animate-pulse')}
+          className={cn(
+            'h-full rounded-full bg-zinc-300 transition-all duration-300',
+            percent === null && 'animate-pulse',
+          )}
           style={{ width: `${percent ?? 100}%` }}
         />
       </div>

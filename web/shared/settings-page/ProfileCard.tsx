@@ -36,7 +36,11 @@ export function ProfileCard({ user, member, loggingOut, onLogOut, palette }: Pro
         <span className={cn('font-mono', palette.userId)}>{user.id}</span>
       </SettingsField>
       <SettingsField label="Member Since" palette={palette}>
-        {member?.created_at ? formatLongDate(member.created_at) : <span className={palette.faint}>{NOT_AVAILABLE}</span>}
+        {member?.created_at ? (
+          formatLongDate(member.created_at)
+        ) : (
+          <span className={palette.faint}>{NOT_AVAILABLE}</span>
+        )}
       </SettingsField>
     </SettingsCard>
   );

@@ -20,7 +20,15 @@ export function SettingsCard({ title, palette, children, footer }: SettingsCardP
   );
 }
 
-export function SettingsField({ label, palette, children }: { label: string; palette: SettingsPalette; children: ReactNode }) {
+export function SettingsField({
+  label,
+  palette,
+  children,
+}: {
+  label: string;
+  palette: SettingsPalette;
+  children: ReactNode;
+}) {
   return (
     <div className="flex flex-col gap-2">
       <span className={cn('text-xs font-medium', palette.label)}>{label}</span>
@@ -30,11 +38,22 @@ export function SettingsField({ label, palette, children }: { label: string; pal
 }
 
 // The red box of a failure or a question; the green one of a success.
-export function NoticeBox({ tone, palette, children }: { tone: 'error' | 'success'; palette: SettingsPalette; children: ReactNode }) {
+export function NoticeBox({
+  tone,
+  palette,
+  children,
+}: {
+  tone: 'error' | 'success';
+  palette: SettingsPalette;
+  children: ReactNode;
+}) {
   return (
     <div
       role={tone === 'error' ? 'alert' : 'status'}
-      className={cn('rounded-lg p-4 text-sm', tone === 'error' ? cn(palette.errorBox, palette.errorText) : palette.successBox)}
+      className={cn(
+        'rounded-lg p-4 text-sm',
+        tone === 'error' ? cn(palette.errorBox, palette.errorText) : palette.successBox,
+      )}
     >
       {children}
     </div>

@@ -88,8 +88,18 @@ describe('SettingsPage', () => {
 
   it.each([
     { name: 'plain browser: the profile alone', desktop: false, memberRow: true, cards: ['Profile Information'] },
-    { name: 'desktop shell: profile, updates, troubleshooting', desktop: true, memberRow: true, cards: ['Profile Information', 'Updates', 'Troubleshooting'] },
-    { name: 'no members row: the profile with what is known', desktop: true, memberRow: false, cards: ['Profile Information', 'Updates', 'Troubleshooting'] },
+    {
+      name: 'desktop shell: profile, updates, troubleshooting',
+      desktop: true,
+      memberRow: true,
+      cards: ['Profile Information', 'Updates', 'Troubleshooting'],
+    },
+    {
+      name: 'no members row: the profile with what is known',
+      desktop: true,
+      memberRow: false,
+      cards: ['Profile Information', 'Updates', 'Troubleshooting'],
+    },
   ])('$name', async ({ desktop, memberRow, cards }) => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     if (desktop) desktopShell();
@@ -103,7 +113,8 @@ describe('SettingsPage', () => {
     expect(field('User ID')).toBe(session.user.id);
     expect(field('Member Since')).toBe(memberRow ? formatLongDate(memberCreatedAt) : 'Not available');
     expect(field('Member Since')).toMatch(memberRow ? /^[A-Z][a-z]+ \d{1,2}, \d{4}$/ : /.*/);
-    if (!memberRow) expect(error).toHaveBeenCalledWith('Failed to fetch member:', expect.objectContaining({ code: 'PGRST116' }));
+    if (!memberRow)
+      expect(error).toHaveBeenCalledWith('Failed to fetch member:', expect.objectContaining({ code: 'PGRST116' }));
     if (desktop) await waitFor(() => expect(field('Current Version')).toBe('0.2.12'));
   });
 
@@ -148,7 +159,13 @@ describe('SettingsPage', () => {
   ])('a newer release where $name', async ({ installable }) => {
     const fake = desktopShell();
     fake.handlers.set('plugin:updater|check', () => ({
-      rid: 1, currentVersion: '0.2.12', version: '0.3.0', date: null, body: null, rawJson: {}, installable,
+      rid: 1,
+      currentVersion: '0.2.12',
+      version: '0.3.0',
+      date: null,
+      body: null,
+      rawJson: {},
+      installable,
     }));
     renderPage();
     fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
@@ -190,7 +207,10 @@ describe('SettingsPage', () => {
     expect(screen.queryByRole('alert')).toBeNull();
     if (failing) {
       expect(warn).toHaveBeenCalledWith('Failed to clear settings store:', shellFailure('disk full'));
-      expect(warn).toHaveBeenCalledWith('Failed to clear localStorage:', expect.objectContaining({ message: 'storage locked' }));
+      expect(warn).toHaveBeenCalledWith(
+        'Failed to clear localStorage:',
+        expect.objectContaining({ message: 'storage locked' }),
+      );
     } else {
       expect(fake.files.get(SETTINGS)).toEqual({});
       expect(localStorage.length).toBe(0);

@@ -58,7 +58,13 @@ export function SettingsPage({ appName, lightMode = false }: SettingsPageProps) 
         <div className="flex flex-col gap-8 pb-40">
           <ProfileCard user={user} member={member} loggingOut={loggingOut} onLogOut={logOut} palette={palette} />
           {isDesktop && (
-            <UpdatesCard appName={appName} version={version} updater={updater} palette={palette} lightMode={lightMode} />
+            <UpdatesCard
+              appName={appName}
+              version={version}
+              updater={updater}
+              palette={palette}
+              lightMode={lightMode}
+            />
           )}
           {isDesktop && (
             <TroubleshootingCard

@@ -13,7 +13,14 @@ export interface TroubleshootingCardProps {
   palette: SettingsPalette;
 }
 
-export function TroubleshootingCard({ confirming, resetting, onAsk, onConfirm, onCancel, palette }: TroubleshootingCardProps) {
+export function TroubleshootingCard({
+  confirming,
+  resetting,
+  onAsk,
+  onConfirm,
+  onCancel,
+  palette,
+}: TroubleshootingCardProps) {
   return (
     <SettingsCard title="Troubleshooting" palette={palette}>
       <p className={cn('text-xs', palette.secondary)}>
@@ -52,7 +59,11 @@ export function TroubleshootingCard({ confirming, resetting, onAsk, onConfirm, o
           </div>
         </div>
       ) : (
-        <button type="button" onClick={onAsk} className={cn(BUTTON_SHAPE, 'flex items-center gap-2', palette.resetButton)}>
+        <button
+          type="button"
+          onClick={onAsk}
+          className={cn(BUTTON_SHAPE, 'flex items-center gap-2', palette.resetButton)}
+        >
           <ExclamationTriangleIcon className="h-4 w-4" />
           Reset App Data
         </button>

@@ -65,7 +65,9 @@ export function UpdatesCard({ appName, version, updater, palette, lightMode }: U
           Check for Updates
         </button>
       )}
-      {available?.installable === false && <p className={cn('text-xs', palette.secondary)}>{NOT_INSTALLABLE_MESSAGE}</p>}
+      {available?.installable === false && (
+        <p className={cn('text-xs', palette.secondary)}>{NOT_INSTALLABLE_MESSAGE}</p>
+      )}
       {updateInfo?.shouldUpdate && updateInfo.installable !== false && !isInstalling && (
         <button type="button" onClick={() => void updater.installUpdateAndRestart()} className={button}>
           Install Update &amp; Restart

@@ -39,7 +39,8 @@ const DARK: SettingsPalette = {
   errorBox: 'border border-red-500/20 bg-red-500/10',
   errorText: 'text-red-400',
   successBox: 'border border-green-500/20 bg-green-500/10 text-green-400',
-  resetButton: 'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
+  resetButton:
+    'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
   confirmButton: 'bg-red-600 text-white hover:bg-red-700',
   cancelButton: 'bg-zinc-700 text-zinc-300 hover:bg-zinc-600',
 };
@@ -61,7 +62,8 @@ const LIGHT: SettingsPalette = {
   errorBox: 'border border-red-200 bg-red-50',
   errorText: 'text-red-700',
   successBox: 'border border-green-200 bg-green-50 text-green-700',
-  resetButton: 'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
+  resetButton:
+    'border border-red-500/30 bg-red-500/10 text-red-400 hover:bg-red-500/20 focus:ring-2 focus:ring-red-500/20',
   confirmButton: 'bg-red-600 text-white hover:bg-red-700',
   cancelButton: 'bg-gray-200 text-gray-700 hover:bg-gray-300',
 };

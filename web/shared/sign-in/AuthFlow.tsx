@@ -121,7 +121,14 @@ export function AuthFlow({ appName, redirectPath = '/dashboard', iconSrc }: Auth
 
   if (step === 'terms') {
     return (
-      <TermsStep onAccept={acceptTerms} onBack={goBack} loading={loading} error={error} iconSrc={iconSrc} appName={appName} />
+      <TermsStep
+        onAccept={acceptTerms}
+        onBack={goBack}
+        loading={loading}
+        error={error}
+        iconSrc={iconSrc}
+        appName={appName}
+      />
     );
   }
   if (step === 'code') {

@@ -38,14 +38,15 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
   return (
     <div className="flex w-full flex-col gap-6">
       <StepHeader iconSrc={iconSrc} name={appName || 'App'} />
-      <StepTitle title="One last thing" text="Please review and accept our terms to create your account." onRevealed={() => setRevealed(true)} />
+      <StepTitle
+        title="One last thing"
+        text="Please review and accept our terms to create your account."
+        onRevealed={() => setRevealed(true)}
+      />
       <form onSubmit={submit} className={`flex flex-col gap-6 ${revealClass(revealed)}`} inert={!revealed}>
         {/* The terms' own headings are third-level: this one sits between them and the step's title. */}
         <h2 className="sr-only">Terms and data processing agreement</h2>
-        <div
-          className={TERMS_BOX_CLASS}
-          dangerouslySetInnerHTML={{ __html: termsMarkup }}
-        />
+        <div className={TERMS_BOX_CLASS} dangerouslySetInnerHTML={{ __html: termsMarkup }} />
         <label className="flex cursor-pointer items-center gap-3 text-sm text-white/70">
           <input
             type="checkbox"
@@ -61,18 +62,36 @@ export function TermsStep({ onAccept, onBack, loading, error, iconSrc, appName }
             }`}
           >
             {agreed && (
-              <svg viewBox="0 0 24 24" className="h-3.5 w-3.5" fill="none" stroke="black" strokeWidth={3} strokeLinecap="round" strokeLinejoin="round">
+              <svg
+                viewBox="0 0 24 24"
+                className="h-3.5 w-3.5"
+                fill="none"
+                stroke="black"
+                strokeWidth={3}
+                strokeLinecap="round"
+                strokeLinejoin="round"
+              >
                 <path d="M20 6L9 17L4 12" />
               </svg>
             )}
           </span>
           <span>
             I agree to the{' '}
-            <a href={TERMS_URL} target="_blank" rel="noopener noreferrer" className="text-white underline hover:no-underline">
+            <a
+              href={TERMS_URL}
+              target="_blank"
+              rel="noopener noreferrer"
+              className="text-white underline hover:no-underline"
+            >
               Terms of Service
             </a>{' '}
             and{' '}
-            <a href={PRIVACY_URL} target="_blank" rel="noopener noreferrer" className="text-white underline hover:no-underline">
+            <a
+              href={PRIVACY_URL}
+              target="_blank"
+              rel="noopener noreferrer"
+              className="text-white underline hover:no-underline"
+            >
               Privacy Policy
             </a>
           </span>

@@ -13,10 +13,14 @@ describe('Typewriter', () => {
     ['shows the whole text at once with reduced motion', true, 1, 7],
   ])('%s', (_case, reduced, completedAtStart, visibleAtStart) => {
     vi.useFakeTimers();
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: reduced && query === '(prefers-reduced-motion: reduce)' }));
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: reduced && query === '(prefers-reduced-motion: reduce)',
+    }));
     const onComplete = vi.fn();
     const { container } = render(<Typewriter text="Enter the 6-digit code:" onComplete={onComplete} />);
-    const visible = () => [...container.querySelectorAll('span')].filter((span) => span.style.animation || span.style.opacity === '1').length;
+    const visible = () =>
+      [...container.querySelectorAll('span')].filter((span) => span.style.animation || span.style.opacity === '1')
+        .length;
     expect(onComplete).toHaveBeenCalledTimes(completedAtStart);
     expect(visible()).toBe(visibleAtStart);
     act(() => vi.advanceTimersByTime(210));

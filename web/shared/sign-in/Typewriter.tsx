@@ -54,7 +54,13 @@ export function Typewriter({ text, speed = 30, onComplete, className = '' }: Typ
         <span
           key={index}
           className="opacity-0"
-          style={index < shown ? (instant ? { opacity: 1 } : { animation: 'typewriter-fade 0.4s ease-out forwards' }) : undefined}
+          style={
+            index < shown
+              ? instant
+                ? { opacity: 1 }
+                : { animation: 'typewriter-fade 0.4s ease-out forwards' }
+              : undefined
+          }
         >
           {piece}
         </span>

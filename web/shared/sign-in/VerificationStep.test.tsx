@@ -17,7 +17,10 @@ function renderStep() {
   );
   // "Enter the 6-digit code:" has seven pieces at 30 ms each.
   act(() => vi.advanceTimersByTime(300));
-  const boxes = Array.from({ length: 6 }, (_, i) => screen.getByLabelText(`Code character ${i + 1}`) as HTMLInputElement);
+  const boxes = Array.from(
+    { length: 6 },
+    (_, i) => screen.getByLabelText(`Code character ${i + 1}`) as HTMLInputElement,
+  );
   return { onVerify, boxes };
 }
 

@@ -15,7 +15,15 @@ export interface VerificationStepProps {
   appName: string;
 }
 
-export function VerificationStep({ onVerify, onResend, onBack, loading, error, iconSrc, appName }: VerificationStepProps) {
+export function VerificationStep({
+  onVerify,
+  onResend,
+  onBack,
+  loading,
+  error,
+  iconSrc,
+  appName,
+}: VerificationStepProps) {
   const [boxes, setBoxes] = useState<string[]>(() => Array(CODE_LENGTH).fill(''));
   const [revealed, setRevealed] = useState(false);
   const [resending, setResending] = useState(false);
@@ -86,7 +94,12 @@ export function VerificationStep({ onVerify, onResend, onBack, loading, error, i
             <MainButtonIcon />
             {loading ? 'Verifying...' : 'Verify code'}
           </button>
-          <button type="button" onClick={() => void resend()} disabled={resending} className={`${smallButtonClass} disabled:opacity-40`}>
+          <button
+            type="button"
+            onClick={() => void resend()}
+            disabled={resending}
+            className={`${smallButtonClass} disabled:opacity-40`}
+          >
             {resending ? 'Sending...' : 'Resend code'}
           </button>
           <button type="button" onClick={onBack} className={smallButtonClass}>

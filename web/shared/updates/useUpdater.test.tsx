@@ -11,7 +11,14 @@ import { useUpdater } from './useUpdater';
 const router = vi.hoisted(() => ({ push: vi.fn() }));
 vi.mock('next/navigation', () => ({ useRouter: () => router }));
 
-const RELEASE = { rid: 7, currentVersion: '0.2.12', version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses', rawJson: {} };
+const RELEASE = {
+  rid: 7,
+  currentVersion: '0.2.12',
+  version: '0.3.0',
+  date: '2025-06-01T10:00:00Z',
+  body: 'Faster lenses',
+  rawJson: {},
+};
 const CHECK = 'plugin:updater|check';
 const INSTALL = 'plugin:updater|download_and_install';
 const RESTART = 'plugin:process|restart';
@@ -29,8 +36,11 @@ function inShell(release: unknown) {
 // The shell's side of one download: the test sends the progress events over
 // the channel one by one, then lets the command answer.
 function controlledDownload() {
-  const bridge = (window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: Message) => Promise<unknown> } } } })
-    .webkit.messageHandlers.veltrano;
+  const bridge = (
+    window as unknown as {
+      webkit: { messageHandlers: { veltrano: { postMessage: (m: Message) => Promise<unknown> } } };
+    }
+  ).webkit.messageHandlers.veltrano;
   const passOn = bridge.postMessage;
   let channelId = -1;
   let sent = 0;
@@ -44,7 +54,8 @@ function controlledDownload() {
   return {
     send: (message: DownloadEvent) =>
       window.dispatchEvent(new CustomEvent(CHANNEL_EVENT, { detail: { id: channelId, index: sent++, message } })),
-    answer: (reject?: string) => answer(reject === undefined ? { ok: true, value: null } : { ok: false, error: reject }),
+    answer: (reject?: string) =>
+      answer(reject === undefined ? { ok: true, value: null } : { ok: false, error: reject }),
   };
 }
 type Message = { cmd: string; args: Record<string, unknown> };
@@ -84,14 +95,26 @@ describe('useUpdater: checking', () => {
       name: 'a newer release',
       desktop: true,
       release: RELEASE,
-      info: { shouldUpdate: true, version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses', installable: true },
+      info: {
+        shouldUpdate: true,
+        version: '0.3.0',
+        date: '2025-06-01T10:00:00Z',
+        body: 'Faster lenses',
+        installable: true,
+      },
       error: null,
     },
     {
       name: 'a newer release that this copy cannot install itself',
       desktop: true,
       release: { ...RELEASE, installable: false },
-      info: { shouldUpdate: true, version: '0.3.0', date: '2025-06-01T10:00:00Z', body: 'Faster lenses', installable: false },
+      info: {
+        shouldUpdate: true,
+        version: '0.3.0',
+        date: '2025-06-01T10:00:00Z',
+        body: 'Faster lenses',
+        installable: false,
+      },
       error: null,
     },
     {
@@ -118,12 +141,18 @@ describe('useUpdater: checking', () => {
     const { result } = await renderUpdater(true);
     await act(() => result.current.checkForUpdates());
     expect(result.current.error).toEqual({ message: 'Failed to check for updates', code: 'UPDATE_CHECK_FAILED' });
-    expect(console.error).toHaveBeenCalledWith('Update check failed:', shellFailure('the update feed answered with status 500'));
+    expect(console.error).toHaveBeenCalledWith(
+      'Update check failed:',
+      shellFailure('the update feed answered with status 500'),
+    );
   });
 });
 
 describe('useUpdater: installing', () => {
-  const started = (contentLength?: number): DownloadEvent => ({ event: 'Started', data: contentLength === undefined ? {} : { contentLength } });
+  const started = (contentLength?: number): DownloadEvent => ({
+    event: 'Started',
+    data: contentLength === undefined ? {} : { contentLength },
+  });
   const chunk = (chunkLength: number): DownloadEvent => ({ event: 'Progress', data: { chunkLength } });
   const finished: DownloadEvent = { event: 'Finished' };
   const p = (downloaded: number, total: number) => ({ downloaded, total });
@@ -182,8 +211,18 @@ describe('useUpdater: installing', () => {
   });
 
   it.each([
-    { name: 'the download never started', events: [] as DownloadEvent[], reject: undefined, message: 'Download failed to start' },
-    { name: 'the service refuses the signature', events: [started(10), chunk(10)], reject: 'signature mismatch', message: 'Failed to install update' },
+    {
+      name: 'the download never started',
+      events: [] as DownloadEvent[],
+      reject: undefined,
+      message: 'Download failed to start',
+    },
+    {
+      name: 'the service refuses the signature',
+      events: [started(10), chunk(10)],
+      reject: 'signature mismatch',
+      message: 'Failed to install update',
+    },
     {
       name: 'the service refuses a release signed for another version',
       events: [] as DownloadEvent[],
@@ -199,7 +238,10 @@ describe('useUpdater: installing', () => {
       updateInfo: { shouldUpdate: true, version: '0.3.0' },
     });
     expect(commands()).toEqual([CHECK, INSTALL]);
-    expect(console.error).toHaveBeenCalledWith('Update installation failed:', reject ? shellFailure(reject) : expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith(
+      'Update installation failed:',
+      reject ? shellFailure(reject) : expect.any(Error),
+    );
   });
 
   it('installing before any successful check is refused and changes nothing else', async () => {

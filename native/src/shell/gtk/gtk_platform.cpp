@@ -166,8 +166,8 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
 }
 
 void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                    nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -234,7 +234,7 @@ class GtkPlatform final : public Platform {
     for (const context::WindowConfig& config : setup.context.config.windows) {
       WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
       webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, IPC_HANDLER_NAME,
-                                                                              nullptr);
+                                                                             nullptr);
       std::string signal = std::string("script-message-with-reply-received::") + IPC_HANDLER_NAME;
       g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_ipc_message), &ipc_state);
       std::string frame_token = new_frame_token();

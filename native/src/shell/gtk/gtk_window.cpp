@@ -44,8 +44,8 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
   if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
 
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                           "user-content-manager", content_manager, nullptr));
+  web_view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
@@ -97,8 +97,8 @@ std::string GtkWindowHandle::page_url() const {
 }
 
 void GtkWindowHandle::set_icon(const unsigned char* rgba, int width, int height) {
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
-                                             nullptr, nullptr);
+  GdkPixbuf* icon =
+      gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4, nullptr, nullptr);
   gtk_window_set_icon(GTK_WINDOW(window_), icon);
   g_object_unref(icon);
 }
@@ -148,8 +148,8 @@ bool GtkWindowHandle::start_dragging() {
 }
 
 void GtkWindowHandle::evaluate_script(const std::string& script) {
-  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void GtkWindowHandle::call_async_script(const std::string& body,
@@ -161,7 +161,8 @@ void GtkWindowHandle::call_async_script(const std::string& body,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> finish(static_cast<Done*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (!value) {
           std::string message = error ? error->message : "script failed";
           if (error) g_error_free(error);

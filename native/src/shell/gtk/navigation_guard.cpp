@@ -74,7 +74,8 @@ Status install_navigation_rules(const std::filesystem::path& directory,
   while (!compilation.done) g_main_context_iteration(nullptr, TRUE);
   g_bytes_unref(bytes);
   g_object_unref(store);
-  if (!compilation.filter) return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation.error};
+  if (!compilation.filter)
+    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation.error};
   for (WebKitUserContentManager* manager : managers) {
     webkit_user_content_manager_add_filter(manager, compilation.filter);
   }

@@ -59,7 +59,8 @@ class SymbolBinder {
 
 // A slot of a function table: a pointer typed as the library's header
 // declares the function, named as the function.
-#define VELTRANO_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
+// The argument is a function's name: parentheses around it would not compile.
+#define VELTRANO_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
 // Binds the slot of that name in `api` with the binder `bind`.
 #define VELTRANO_LIBRARY_BIND(name) bind(#name, api.name);
 

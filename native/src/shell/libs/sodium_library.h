@@ -7,20 +7,20 @@
 namespace veltrano::shell {
 
 // Every libsodium function the shell calls.
-#define VELTRANO_SODIUM_FUNCTIONS(X) \
-  X(crypto_core_ed25519_is_valid_point) \
-  X(crypto_core_ed25519_scalar_reduce) \
-  X(crypto_core_ed25519_sub) \
-  X(crypto_generichash_final) \
-  X(crypto_generichash_init) \
-  X(crypto_generichash_update) \
-  X(crypto_hash_sha512_final) \
-  X(crypto_hash_sha512_init) \
-  X(crypto_hash_sha512_update) \
+#define VELTRANO_SODIUM_FUNCTIONS(X)        \
+  X(crypto_core_ed25519_is_valid_point)     \
+  X(crypto_core_ed25519_scalar_reduce)      \
+  X(crypto_core_ed25519_sub)                \
+  X(crypto_generichash_final)               \
+  X(crypto_generichash_init)                \
+  X(crypto_generichash_update)              \
+  X(crypto_hash_sha512_final)               \
+  X(crypto_hash_sha512_init)                \
+  X(crypto_hash_sha512_update)              \
   X(crypto_scalarmult_ed25519_base_noclamp) \
-  X(crypto_scalarmult_ed25519_noclamp) \
-  X(crypto_sign_verify_detached) \
-  X(sodium_init) \
+  X(crypto_scalarmult_ed25519_noclamp)      \
+  X(crypto_sign_verify_detached)            \
+  X(sodium_init)                            \
   X(sodium_memcmp)
 
 struct SodiumApi {

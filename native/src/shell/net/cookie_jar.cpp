@@ -25,9 +25,14 @@ std::optional<json> cookie_from_line(std::string line) {
   for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
   if (fields.size() == 6) fields.emplace_back();  // an empty value
   if (fields.size() != 7) return std::nullopt;
-  return json{{"domain", fields[0]}, {"includeSubdomains", fields[1] == "TRUE"}, {"path", fields[2]},
-              {"secure", fields[3] == "TRUE"}, {"expires", std::stoll(fields[4])}, {"name", fields[5]},
-              {"value", fields[6]}, {"httpOnly", http_only}};
+  return json{{"domain", fields[0]},
+              {"includeSubdomains", fields[1] == "TRUE"},
+              {"path", fields[2]},
+              {"secure", fields[3] == "TRUE"},
+              {"expires", std::stoll(fields[4])},
+              {"name", fields[5]},
+              {"value", fields[6]},
+              {"httpOnly", http_only}};
 }
 
 std::string line_from_cookie(const json& cookie) {
@@ -64,13 +69,14 @@ void CookieJar::join(CURL* handle) {
 }
 
 void CookieJar::load() {
-  remove_leftover_temporaries(file_);  // of a save that a killed process left unfinished
+  remove_leftover_temporaries(file_);    // of a save that a killed process left unfinished
   auto stored = read_store_file(file_);  // a JSON object {"cookies": [...]}
   if (!stored || !stored->contains("cookies") || !stored->at("cookies").is_array()) return;
   CurlEasy handle(libcurl().curl_easy_init());
   join(handle.get());
   for (const auto& cookie : stored->at("cookies")) {
-    if (cookie.is_object()) libcurl().curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, line_from_cookie(cookie).c_str());
+    if (cookie.is_object())
+      libcurl().curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, line_from_cookie(cookie).c_str());
   }
 }
 

@@ -13,7 +13,6 @@ class AppService final : public Service {
  public:
   std::string_view key() const override { return "app"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
-
 };
 
 }  // namespace veltrano::shell

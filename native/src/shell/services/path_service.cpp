@@ -15,8 +15,18 @@ namespace fs = std::filesystem;
 
 // The page's numbering of base directories.
 enum BaseDirectory {
-  CACHE = 2, CONFIG = 3, DATA = 4, LOCAL_DATA = 5, RESOURCE = 11, TEMP = 12, APP_CONFIG = 13, APP_DATA = 14,
-  APP_LOCAL_DATA = 15, APP_CACHE = 16, APP_LOG = 17, HOME = 21,
+  CACHE = 2,
+  CONFIG = 3,
+  DATA = 4,
+  LOCAL_DATA = 5,
+  RESOURCE = 11,
+  TEMP = 12,
+  APP_CONFIG = 13,
+  APP_DATA = 14,
+  APP_LOCAL_DATA = 15,
+  APP_CACHE = 16,
+  APP_LOG = 17,
+  HOME = 21,
 };
 
 std::optional<fs::path> base_directory(ShellRuntime& runtime, std::uint64_t directory) {

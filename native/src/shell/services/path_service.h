@@ -9,7 +9,6 @@ class PathService final : public Service {
  public:
   std::string_view key() const override { return "path"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
-
 };
 
 }  // namespace veltrano::shell

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "shell/service_args.h"
+#include "shell/services/unsupported_service.h"
 #include "shell/shell_runtime.h"
 #include "shell/task_pool.h"
-#include "shell/services/unsupported_service.h"
 
 namespace veltrano::shell {
 

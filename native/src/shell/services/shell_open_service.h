@@ -19,7 +19,6 @@ class ShellOpenService final : public Service {
   std::string_view key() const override { return "shell"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
   std::vector<std::string> page_scripts() const override;
-
 };
 
 }  // namespace veltrano::shell

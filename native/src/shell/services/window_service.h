@@ -18,7 +18,6 @@ class WindowService final : public Service {
   std::string_view key() const override { return "window"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
   std::vector<std::string> page_scripts() const override;
-
 };
 
 }  // namespace veltrano::shell

@@ -20,7 +20,10 @@ import { timeLimit } from '../../../../scripts/bench/time-limit.mjs';
 const webDir = resolve(import.meta.dirname, '../../..');
 const repoRoot = resolve(webDir, '..');
 const harness = join(repoRoot, 'build', 'native', 'tests', 'veltrano_window_harness');
-const { values: options, positionals } = parseArgs({ allowPositionals: true, options: { 'time-limit': { type: 'string' } } });
+const { values: options, positionals } = parseArgs({
+  allowPositionals: true,
+  options: { 'time-limit': { type: 'string' } },
+});
 const markerCount = Number(positionals[0] ?? 2000);
 const runs = Number(positionals[1] ?? 3);
 timeLimit(Number(options['time-limit'] ?? 4 * runs), 'globe-bench.mjs');
@@ -36,7 +39,12 @@ async function bundle() {
     build: {
       write: false,
       minify: true,
-      lib: { entry: join(import.meta.dirname, 'globeBenchPage.ts'), formats: ['iife'], name: 'GlobeBench', fileName: 'globe-bench' },
+      lib: {
+        entry: join(import.meta.dirname, 'globeBenchPage.ts'),
+        formats: ['iife'],
+        name: 'GlobeBench',
+        fileName: 'globe-bench',
+      },
     },
   });
   return result[0].output[0].code;
@@ -44,15 +52,20 @@ async function bundle() {
 
 async function startWindow(display) {
   const home = mkdtempSync(join(tmpdir(), 'veltrano-globe-bench-'));
-  const child = spawn(harness, [], { env: { PATH: process.env.PATH, HOME: home, DISPLAY: display, LANG: 'C.UTF-8' }, cwd: home });
+  const child = spawn(harness, [], {
+    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display, LANG: 'C.UTF-8' },
+    cwd: home,
+  });
   const lines = createInterface({ input: child.stdout });
   const waiting = new Map();
   let id = 0;
-  const ready = new Promise((r) => lines.on('line', (line) => {
-    const message = JSON.parse(line);
-    if (message.ready) return r();
-    waiting.get(message.id)?.(message);
-  }));
+  const ready = new Promise((r) =>
+    lines.on('line', (line) => {
+      const message = JSON.parse(line);
+      if (message.ready) return r();
+      waiting.get(message.id)?.(message);
+    }),
+  );
   const run = (script) =>
     new Promise((r, reject) => {
       const key = ++id;
@@ -98,9 +111,15 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const figure = (pick) => median(results.map(pick));
 const ms = (value) => `${value.toFixed(1)} ms`;
 console.log(`globe with ${markerCount} markers on a ${results[0].globe.canvas} canvas, median of ${runs} window runs`);
-console.log(`set-up: engine and layers built ${ms(figure((r) => r.globe.builtMs))}; both textures loaded ${ms(figure((r) => r.globe.texturesLoadedMs))}; first textured frame done ${ms(figure((r) => r.globe.firstTexturedFrameMs))} (upload frame ${ms(figure((r) => r.globe.uploadFrameMs))})`);
+console.log(
+  `set-up: engine and layers built ${ms(figure((r) => r.globe.builtMs))}; both textures loaded ${ms(figure((r) => r.globe.texturesLoadedMs))}; first textured frame done ${ms(figure((r) => r.globe.firstTexturedFrameMs))} (upload frame ${ms(figure((r) => r.globe.uploadFrameMs))})`,
+);
 console.log(`peer set-up (empty scene, same renderer): first frame done ${ms(figure((r) => r.empty.firstFrameMs))}`);
-console.log(`frame interval: globe ${ms(figure((r) => r.globe.frameIntervalMeanMs))} mean / ${ms(figure((r) => r.globe.frameIntervalMedianMs))} median; empty ${ms(figure((r) => r.empty.frameIntervalMeanMs))} mean; ratio ${(figure((r) => r.globe.frameIntervalMeanMs / r.empty.frameIntervalMeanMs)).toFixed(2)}`);
-console.log(`draw with read-back: globe ${ms(figure((r) => r.globe.drawWithReadbackMedianMs))}; empty ${ms(figure((r) => r.empty.drawWithReadbackMedianMs))}; ratio ${(figure((r) => r.globe.drawWithReadbackMedianMs / r.empty.drawWithReadbackMedianMs)).toFixed(1)}`);
+console.log(
+  `frame interval: globe ${ms(figure((r) => r.globe.frameIntervalMeanMs))} mean / ${ms(figure((r) => r.globe.frameIntervalMedianMs))} median; empty ${ms(figure((r) => r.empty.frameIntervalMeanMs))} mean; ratio ${figure((r) => r.globe.frameIntervalMeanMs / r.empty.frameIntervalMeanMs).toFixed(2)}`,
+);
+console.log(
+  `draw with read-back: globe ${ms(figure((r) => r.globe.drawWithReadbackMedianMs))}; empty ${ms(figure((r) => r.empty.drawWithReadbackMedianMs))}; ratio ${figure((r) => r.globe.drawWithReadbackMedianMs / r.empty.drawWithReadbackMedianMs).toFixed(1)}`,
+);
 console.log(`frame interval while zooming (dots easing): ${ms(figure((r) => r.globe.glideFrameIntervalMeanMs))}`);
 console.log(JSON.stringify(results));

@@ -15,7 +15,13 @@ function markers(count: number): { locations: GlobeMarker[]; records: GlobeCardR
   for (let i = 0; i < count; i++) {
     const status = STATUSES[i % STATUSES.length];
     locations.push({ lat: random() * 140 - 60, lng: random() * 360 - 180, status });
-    records.push({ artist: `Artist ${i % 40}`, status, title: `Show ${i}`, formattedDate: 'Mar 15, 2025', formattedRevenue: '€1,000' });
+    records.push({
+      artist: `Artist ${i % 40}`,
+      status,
+      title: `Show ${i}`,
+      formattedDate: 'Mar 15, 2025',
+      formattedRevenue: '€1,000',
+    });
   }
   return { locations, records };
 }
@@ -104,7 +110,11 @@ export async function globe(markerCount: number, width: number, frames: number) 
   const { locations, records } = markers(markerCount);
 
   const start = performance.now();
-  const engine = new GlobeEngine(box, {}, timedPlatform(timed, () => --texturesLeft === 0 && texturesDone()));
+  const engine = new GlobeEngine(
+    box,
+    {},
+    timedPlatform(timed, () => --texturesLeft === 0 && texturesDone()),
+  );
   engine.setData(locations, records);
   const builtMs = performance.now() - start;
   await textures;

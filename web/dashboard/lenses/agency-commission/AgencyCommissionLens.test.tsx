@@ -11,7 +11,9 @@ describe('AgencyCommissionLens against the stand-in', () => {
   const scale = () => screen.getByText(/€/, { selector: 'span.rounded-full' }).textContent;
   const bars = () => screen.getAllByTestId('commission-bar').map((bar) => bar.style.height);
   const chipsAfter = (label: string) =>
-    within(screen.getByRole('textbox', { name: label }).parentElement!.parentElement!).getAllByRole('button', { pressed: false });
+    within(screen.getByRole('textbox', { name: label }).parentElement!.parentElement!).getAllByRole('button', {
+      pressed: false,
+    });
 
   it('narrows the figures by pinned artists and countries without fetching, on the unfiltered scale', async () => {
     const user = userEvent.setup();
@@ -22,7 +24,10 @@ describe('AgencyCommissionLens against the stand-in', () => {
     expect(screen.getByText('Total Agency Commission Revenue')).toBeInTheDocument();
     expect(screen.getByText('QUILLORA')).toBeInTheDocument();
     expect(screen.getByText(/^Lens contributed by/)).toHaveTextContent('Lens contributed by QUILLORA');
-    expect(screen.getAllByTestId('commission-column').map((column) => column.nextElementSibling!.textContent)).toEqual(['F', 'M']);
+    expect(screen.getAllByTestId('commission-column').map((column) => column.nextElementSibling!.textContent)).toEqual([
+      'F',
+      'M',
+    ]);
     expect(screen.getByText('DATASET: Feb 2024, Mar 2024')).toBeInTheDocument();
     expect(onStateChange).toHaveBeenCalledWith({ pinnedProjectIds: [], pinnedCountries: [] });
 

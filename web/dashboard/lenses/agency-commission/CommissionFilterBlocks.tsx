@@ -21,12 +21,16 @@ interface CommissionFilterBlocksProps {
 }
 
 export function CommissionFilterBlocks(props: CommissionFilterBlocksProps) {
-  const artistChips = CommissionFilters.sortArtists(CommissionFilters.filterArtists(props.artists, props.artistSearch)).map(
-    (artist) => ({ key: artist.projectId, label: artist.name, selected: props.pinnedArtists.includes(artist.projectId) }),
-  );
-  const countryChips = CommissionFilters.sortCountries(CommissionFilters.filterCountries(props.countries, props.countrySearch)).map(
-    (country) => ({ key: country, label: country, selected: props.pinnedCountries.includes(country) }),
-  );
+  const artistChips = CommissionFilters.sortArtists(
+    CommissionFilters.filterArtists(props.artists, props.artistSearch),
+  ).map((artist) => ({
+    key: artist.projectId,
+    label: artist.name,
+    selected: props.pinnedArtists.includes(artist.projectId),
+  }));
+  const countryChips = CommissionFilters.sortCountries(
+    CommissionFilters.filterCountries(props.countries, props.countrySearch),
+  ).map((country) => ({ key: country, label: country, selected: props.pinnedCountries.includes(country) }));
   return (
     <div className="flex flex-col gap-4">
       <FilterBlock

@@ -37,7 +37,10 @@ export function CountryRow({ row, pct, onClick, isPinned = false, showPin = true
               aria-hidden
               size={14}
               fill={isPinned ? 'currentColor' : 'none'}
-              className={cn('shrink-0 transition-opacity', isPinned ? 'opacity-100' : 'opacity-50 group-hover:opacity-100')}
+              className={cn(
+                'shrink-0 transition-opacity',
+                isPinned ? 'opacity-100' : 'opacity-50 group-hover:opacity-100',
+              )}
             />
           )}
           <span className="truncate text-sm font-extrabold">{row.country}</span>

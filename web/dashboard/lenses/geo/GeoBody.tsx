@@ -53,7 +53,13 @@ export function GeoBody({ summary, pinned, narrowing, onPressRow, onUnpin }: Geo
           {showsUnknownRow(unknown, pinned, narrowing) && (
             <div data-testid="unknown-country" className="flex flex-col gap-1 opacity-50">
               <hr className="border-white/10" />
-              <CountryRow row={unknown} pct={countryPct(grossOf(unknown), total)} showPin={false} onClick={ignore} disabled />
+              <CountryRow
+                row={unknown}
+                pct={countryPct(grossOf(unknown), total)}
+                showPin={false}
+                onClick={ignore}
+                disabled
+              />
             </div>
           )}
         </div>

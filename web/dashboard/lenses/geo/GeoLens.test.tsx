@@ -45,7 +45,11 @@ describe('GeoLens against the stand-in', () => {
     const european = rowButtons().map(rowName);
     expect(european.length).toBeGreaterThan(5);
     expect(european).toEqual(expect.arrayContaining(['Germany', 'France', 'Poland', 'Norway']));
-    expect(headline()).toBe(rowButtons().map(rowGross).reduce((a, b) => a + b, 0));
+    expect(headline()).toBe(
+      rowButtons()
+        .map(rowGross)
+        .reduce((a, b) => a + b, 0),
+    );
     expect(headline()).toBeLessThan(everything);
 
     // Pinning from the continent's list leaves the continent.
@@ -59,7 +63,11 @@ describe('GeoLens against the stand-in', () => {
 
     // A search that hides the pin lists the top unpinned matches; the headline stays the pin's.
     await user.type(screen.getByRole('textbox', { name: 'Search country' }), 'AN');
-    expect(rowButtons().map(rowName).every((name) => name.toLowerCase().includes('an'))).toBe(true);
+    expect(
+      rowButtons()
+        .map(rowName)
+        .every((name) => name.toLowerCase().includes('an')),
+    ).toBe(true);
     expect(rowButtons().every((button) => button.getAttribute('aria-pressed') === 'false')).toBe(true);
     await user.click(screen.getByRole('button', { name: /Clear pinned countries/ }));
     expect(onStateChange).toHaveBeenLastCalledWith({ pinnedCountries: [] });
@@ -69,7 +77,10 @@ describe('GeoLens against the stand-in', () => {
   }, 30_000);
 
   it('shows "No data for selected period." for a month without events', async () => {
-    lens.renderLens({ instanceId: 'g2', initialFilters: { startDate: '2024-04-01', endDate: '2024-04-30', statuses: [] } });
+    lens.renderLens({
+      instanceId: 'g2',
+      initialFilters: { startDate: '2024-04-01', endDate: '2024-04-30', statuses: [] },
+    });
     expect(await screen.findByText('No data for selected period.', {}, { timeout: 10_000 })).toBeInTheDocument();
     expect(screen.getByText('0 events')).toBeInTheDocument();
     expect(screen.queryByText(/No-location gross/)).toBeNull();

@@ -21,7 +21,13 @@ function GeoLensBody({ data, view }: LensBodyProps<CountryGrossSummary, GeoView>
         pinnedCount={pinned.length}
         onClearPins={() => setPinned([])}
       />
-      <GeoBody summary={data} pinned={pinned} narrowing={{ search, preset, mapping }} onPressRow={view.pressRow} onUnpin={view.unpin} />
+      <GeoBody
+        summary={data}
+        pinned={pinned}
+        narrowing={{ search, preset, mapping }}
+        onPressRow={view.pressRow}
+        onUnpin={view.unpin}
+      />
     </div>
   );
 }

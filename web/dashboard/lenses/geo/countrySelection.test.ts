@@ -12,25 +12,57 @@ import {
 
 const row = (country: string, gross: number, eventCount = 1): CountryGrossRow => ({ country, gross, eventCount });
 // Twelve countries, 12 000 down to 1 000, plus the set-apart row.
-const COUNTRIES = ['Germany', 'France', 'Spain', 'Italy', 'Japan', 'Brazil', 'Canada', 'Chile', 'Kenya', 'India', 'Peru', 'Egypt'];
+const COUNTRIES = [
+  'Germany',
+  'France',
+  'Spain',
+  'Italy',
+  'Japan',
+  'Brazil',
+  'Canada',
+  'Chile',
+  'Kenya',
+  'India',
+  'Peru',
+  'Egypt',
+];
 const rows = [row('Unknown', 500), ...COUNTRIES.map((name, i) => row(name, (12 - i) * 1000))];
 const mapping = {
-  Germany: 'Europe', France: 'Europe', Spain: 'Europe', Italy: 'Europe',
-  Japan: 'Asia', India: 'Asia', Brazil: 'South America', Chile: 'South America', Peru: 'South America',
-  Canada: 'North America', Kenya: 'Africa', Egypt: 'Africa', Unknown: 'Unknown',
+  Germany: 'Europe',
+  France: 'Europe',
+  Spain: 'Europe',
+  Italy: 'Europe',
+  Japan: 'Asia',
+  India: 'Asia',
+  Brazil: 'South America',
+  Chile: 'South America',
+  Peru: 'South America',
+  Canada: 'North America',
+  Kenya: 'Africa',
+  Egypt: 'Africa',
+  Unknown: 'Unknown',
 };
 const plain: CountryNarrowing = { search: '', preset: null, mapping };
 const names = (shown: { row: CountryGrossRow }[]) => shown.map((entry) => entry.row.country);
 
 describe('continent presets', () => {
   it('asks for the distinct, trimmed, non-empty names in alphabetical order', () => {
-    expect(presetCountryList(['Spain', ' Germany', '', 'Germany', '  ', 'Austria'])).toEqual(['Austria', 'Germany', 'Spain']);
+    expect(presetCountryList(['Spain', ' Germany', '', 'Germany', '  ', 'Austria'])).toEqual([
+      'Austria',
+      'Germany',
+      'Spain',
+    ]);
     expect(presetCountryList(['', ' '])).toEqual([]);
   });
 
   it('offers each continent of the answer once, alphabetically, and nothing that is not a name', () => {
     expect(continentPresets({ ...mapping, Mars: 7, Void: '' })).toEqual([
-      'Africa', 'Asia', 'Europe', 'North America', 'South America', 'Unknown',
+      'Africa',
+      'Asia',
+      'Europe',
+      'North America',
+      'South America',
+      'Unknown',
     ]);
   });
 });
@@ -53,17 +85,30 @@ describe('headline and ranked list', () => {
   });
 
   it('lists every country of a chosen continent', () => {
-    expect(names(shownCountryRows(rows, [], { ...plain, preset: 'South America' }, 9_000))).toEqual(['Brazil', 'Chile', 'Peru']);
+    expect(names(shownCountryRows(rows, [], { ...plain, preset: 'South America' }, 9_000))).toEqual([
+      'Brazil',
+      'Chile',
+      'Peru',
+    ]);
   });
 
   it('shows only the pinned rows that match, else the top five unpinned matches', () => {
     const pinned = ['Peru', 'Germany', 'Kenya'];
-    expect(shownCountryRows(rows, pinned, plain, 18_000).map(({ row: { country }, isPinned }) => [country, isPinned])).toEqual([
-      ['Germany', true], ['Kenya', true], ['Peru', true],
+    expect(
+      shownCountryRows(rows, pinned, plain, 18_000).map(({ row: { country }, isPinned }) => [country, isPinned]),
+    ).toEqual([
+      ['Germany', true],
+      ['Kenya', true],
+      ['Peru', true],
     ]);
     expect(names(shownCountryRows(rows, pinned, { ...plain, search: 'a' }, 18_000))).toEqual(['Germany', 'Kenya']);
     expect(names(shownCountryRows(rows, pinned, { ...plain, search: 'u' }, 18_000))).toEqual(['Peru']);
-    expect(names(shownCountryRows(rows, ['Egypt'], { ...plain, search: 'an' }, 1_000))).toEqual(['Germany', 'France', 'Japan', 'Canada']);
+    expect(names(shownCountryRows(rows, ['Egypt'], { ...plain, search: 'an' }, 1_000))).toEqual([
+      'Germany',
+      'France',
+      'Japan',
+      'Canada',
+    ]);
   });
 
   it('gives no share when the headline is not positive, and counts missing amounts as 0', () => {
@@ -86,4 +131,3 @@ describe('the set-apart "Unknown" row', () => {
     expect(showsUnknownRow(candidate, pinned, narrowing)).toBe(shown);
   });
 });
-

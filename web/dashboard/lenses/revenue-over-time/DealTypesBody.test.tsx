@@ -5,7 +5,14 @@ import { DealTypesBody } from './DealTypesBody';
 import { toDealTypesData } from './dealTypesChart';
 
 const month = (key: string, label: string, amounts: Partial<MonthlyStatusRevenue>): MonthlyStatusRevenue => ({
-  key, label, confirmed: 0, option: 0, interest: 0, cancelled: 0, total: 0, ...amounts,
+  key,
+  label,
+  confirmed: 0,
+  option: 0,
+  interest: 0,
+  cancelled: 0,
+  total: 0,
+  ...amounts,
 });
 const rows = [
   month('2025-03', 'Mar 2025', { confirmed: 1000, option: 200, interest: 300, cancelled: 500, total: 2000 }),
@@ -37,7 +44,7 @@ describe('DealTypesBody', () => {
     expect(screen.getByText('May 2025', drawn)).toBeInTheDocument();
   });
 
-  it('tells every month\'s figures in a table for screen readers, the drawn columns hidden from them', () => {
+  it("tells every month's figures in a table for screen readers, the drawn columns hidden from them", () => {
     render(<DealTypesBody data={toDealTypesData(rows)} />);
     const table = screen.getByRole('table', { name: 'Net revenue per month by event status' });
     const cells = within(table)

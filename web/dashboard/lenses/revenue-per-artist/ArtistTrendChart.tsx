@@ -15,7 +15,15 @@ interface Hover {
 }
 
 // The chart with its point tooltip, which shows and hides at once.
-export function ArtistTrendChart({ labels, series, maxValue }: { labels: string[]; series: ChartSeries[]; maxValue: number }) {
+export function ArtistTrendChart({
+  labels,
+  series,
+  maxValue,
+}: {
+  labels: string[];
+  series: ChartSeries[];
+  maxValue: number;
+}) {
   const box = useRef<HTMLDivElement>(null);
   const [hover, setHover] = useState<Hover | null>(null);
 

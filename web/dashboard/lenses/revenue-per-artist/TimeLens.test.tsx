@@ -13,7 +13,8 @@ describe('TimeLens against the stand-in', () => {
     return { onStateChange };
   }
 
-  const heading = () => screen.findByRole('heading', { name: /^Net Revenue \(Selected Artists\)/ }, { timeout: 10_000 });
+  const heading = () =>
+    screen.findByRole('heading', { name: /^Net Revenue \(Selected Artists\)/ }, { timeout: 10_000 });
   const chips = () => screen.getAllByRole('button').filter((button) => button.hasAttribute('aria-pressed'));
 
   it('charts the top five, narrows only the chips by search, and follows pins back to the top five', async () => {
@@ -30,7 +31,9 @@ describe('TimeLens against the stand-in', () => {
 
     const last = names[names.length - 1]!;
     await user.type(screen.getByRole('textbox', { name: 'Search artist' }), last.slice(0, 4).toUpperCase());
-    expect(chips().map((chip) => chip.textContent)).toEqual(names.filter((n) => n!.toLowerCase().includes(last.slice(0, 4).toLowerCase())));
+    expect(chips().map((chip) => chip.textContent)).toEqual(
+      names.filter((n) => n!.toLowerCase().includes(last.slice(0, 4).toLowerCase())),
+    );
     expect(await heading()).toHaveTextContent('| 5 artists');
 
     await user.click(screen.getByRole('button', { name: last }));

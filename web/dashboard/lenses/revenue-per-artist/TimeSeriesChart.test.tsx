@@ -28,7 +28,11 @@ describe('TimeSeriesChart', () => {
 
   it('draws a single month as one point per series at x 28 with a bare move', () => {
     const { container } = render(
-      <TimeSeriesChart labels={['Mar 2025']} series={series.map((s) => ({ ...s, values: [s.values[0]] }))} maxValue={100} />,
+      <TimeSeriesChart
+        labels={['Mar 2025']}
+        series={series.map((s) => ({ ...s, values: [s.values[0]] }))}
+        maxValue={100}
+      />,
     );
     expect([...container.querySelectorAll('circle')].map((c) => c.getAttribute('cx'))).toEqual(['28', '28']);
     const lines = [...container.querySelectorAll('path[fill="none"]')].map((path) => path.getAttribute('d'));

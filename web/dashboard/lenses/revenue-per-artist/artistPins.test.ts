@@ -26,7 +26,14 @@ describe('artistChips', () => {
 describe('timeLensFilters', () => {
   it.each([
     ['no dates: no range, so the service takes its three months', null, null, [], [], { includeProjectIds: [] }],
-    ['one date: both bounds handed on', '2025-03-01', null, [], [4], { startDate: '2025-03-01', endDate: null, includeProjectIds: [4] }],
+    [
+      'one date: both bounds handed on',
+      '2025-03-01',
+      null,
+      [],
+      [4],
+      { startDate: '2025-03-01', endDate: null, includeProjectIds: [4] },
+    ],
     [
       'statuses when chosen',
       '2025-01-01',
@@ -57,7 +64,14 @@ describe('colourSeries', () => {
   });
 
   it.each([
-    ['the largest value of any series', [[5, 40], [70, Number.NaN]], 70],
+    [
+      'the largest value of any series',
+      [
+        [5, 40],
+        [70, Number.NaN],
+      ],
+      70,
+    ],
     ['at least 0 for only negative values', [[-5, -1]], 0],
     ['0 without series', [], 0],
   ])('recomputes maxValue as %s', (_, values, expected) => {

@@ -69,7 +69,9 @@ export function smoothCurve(points: readonly Point[]): SmoothCurve | null {
 const pair = ({ x, y }: Point) => `${x} ${y}`;
 
 export function linePath(curve: SmoothCurve): string {
-  return [`M ${pair(curve.start)}`, ...curve.segments.map((s) => `C ${pair(s.c1)} ${pair(s.c2)} ${pair(s.to)}`)].join(' ');
+  return [`M ${pair(curve.start)}`, ...curve.segments.map((s) => `C ${pair(s.c1)} ${pair(s.c2)} ${pair(s.to)}`)].join(
+    ' ',
+  );
 }
 
 // The line, then down from its last point to the plot bottom, across to the

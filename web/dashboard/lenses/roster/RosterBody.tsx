@@ -19,7 +19,15 @@ interface RosterBodyProps {
   dimmed: boolean;
 }
 
-export function RosterBody({ roster, search, onSearchChange, pinned, onTogglePin, onClearPins, dimmed }: RosterBodyProps) {
+export function RosterBody({
+  roster,
+  search,
+  onSearchChange,
+  pinned,
+  onTogglePin,
+  onClearPins,
+  dimmed,
+}: RosterBodyProps) {
   const listed = listedRosterItems(roster.items, search);
   const shownTotal = shownRosterTotal(roster.items, listed, pinned);
   return (

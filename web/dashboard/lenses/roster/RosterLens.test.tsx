@@ -58,7 +58,12 @@ describe('RosterLens against the stand-in', () => {
   it('keeps at most five of the pins stored with the instance', async () => {
     const onStateChange = vi.fn();
     const stored = [11, 12, 13, 14, 15, 16, 17];
-    lens.renderLens({ instanceId: 'r2', initialFilters: period, initialState: { pinnedProjectIds: stored }, onStateChange });
+    lens.renderLens({
+      instanceId: 'r2',
+      initialFilters: period,
+      initialState: { pinnedProjectIds: stored },
+      onStateChange,
+    });
     await screen.findByRole('heading', { name: 'Total Net Revenue of Selected Roster' }, { timeout: 10_000 });
     expect(onStateChange).toHaveBeenCalledWith({ pinnedProjectIds: stored.slice(0, 5) });
   }, 30_000);

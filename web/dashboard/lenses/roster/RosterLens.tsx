@@ -31,7 +31,8 @@ export const RosterLens = defineLens<FormattedRoster, ArtistPicks>({
   cacheId: (instanceId) => `roster:${instanceId}`,
   defaultTitle: 'Roster',
   filters: currentMonthFilters,
-  load: async (dataLayer, filters) => RosterFormatter.formatRoster(await new RosterService(dataLayer).getRoster(filters)),
+  load: async (dataLayer, filters) =>
+    RosterFormatter.formatRoster(await new RosterService(dataLayer).getRoster(filters)),
   Body: RosterLensBody,
   useViewState: useRosterPicks,
   bindsDataService: true,

@@ -25,7 +25,10 @@ const items = [
 
 function view(search: string, pinned: number[]) {
   const listed = listedRosterItems(items, search);
-  return { total: shownRosterTotal(items, listed, pinned), rows: visibleRosterRows(listed, pinned).map((r) => r.projectId) };
+  return {
+    total: shownRosterTotal(items, listed, pinned),
+    rows: visibleRosterRows(listed, pinned).map((r) => r.projectId),
+  };
 }
 
 describe('roster selection', () => {

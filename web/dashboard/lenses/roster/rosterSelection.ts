@@ -5,7 +5,8 @@ import { togglePin } from '../shared/pins';
 export const MAX_PINNED_ROSTER = 5;
 const TOP_ROWS = 5;
 
-const sumRevenue = (items: readonly FormattedRosterItem[]) => items.reduce((sum, item) => sum + amountOf(item.revenue), 0);
+const sumRevenue = (items: readonly FormattedRosterItem[]) =>
+  items.reduce((sum, item) => sum + amountOf(item.revenue), 0);
 
 // Items whose artist contains the trimmed, case-folded search, largest revenue first.
 export function listedRosterItems(items: readonly FormattedRosterItem[], search: string): FormattedRosterItem[] {
@@ -27,7 +28,10 @@ export function shownRosterTotal(
 }
 
 // The pinned listed rows when there are any, else the top of the list.
-export function visibleRosterRows(listed: readonly FormattedRosterItem[], pinned: readonly number[]): FormattedRosterItem[] {
+export function visibleRosterRows(
+  listed: readonly FormattedRosterItem[],
+  pinned: readonly number[],
+): FormattedRosterItem[] {
   const pinnedRows = listed.filter((item) => pinned.includes(item.projectId));
   return pinnedRows.length > 0 ? pinnedRows : listed.slice(0, TOP_ROWS);
 }

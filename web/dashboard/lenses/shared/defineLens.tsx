@@ -56,7 +56,9 @@ function withoutStatuses(filterState: LensFilterState): LensFilterState {
   return { ...filterState, statuses: NO_STATUSES, setStatuses: ignoreStatuses };
 }
 
-export function defineLens<T, S = undefined, V = S>(definition: LensDefinition<T, S, V>): (props: LensViewProps) => ReactElement {
+export function defineLens<T, S = undefined, V = S>(
+  definition: LensDefinition<T, S, V>,
+): (props: LensViewProps) => ReactElement {
   const {
     cacheId,
     defaultTitle,
@@ -72,7 +74,15 @@ export function defineLens<T, S = undefined, V = S>(definition: LensDefinition<T
   const useBinding = definition.bindsDataService ? useDataService : noBinding;
 
   function Lens(props: LensViewProps) {
-    const { className, instanceId = 'default', title, initialFilters, onTitleSubmit, onFiltersChange, onRemoveInstance } = props;
+    const {
+      className,
+      instanceId = 'default',
+      title,
+      initialFilters,
+      onTitleSubmit,
+      onFiltersChange,
+      onRemoveInstance,
+    } = props;
     useBinding();
     const dataLayer = useDataLayer();
     const keptFilters = useLensFilterState(

@@ -20,14 +20,19 @@ type Env = Awaited<ReturnType<typeof connectToStandin>>;
 
 async function connectLensHarness() {
   const env = await connectToStandin();
-  const [{ SharedProviders }, { GlobalRefreshProvider }, { DataLayerProvider }, { LensCacheProvider }, { APP_IDENTIFIER }] =
-    await Promise.all([
-      import('@/shared/providers/SharedProviders'),
-      import('@/data/GlobalRefreshProvider'),
-      import('@/data/DataLayerProvider'),
-      import('../../framework/LensCacheProvider'),
-      import('@/shared/settings'),
-    ]);
+  const [
+    { SharedProviders },
+    { GlobalRefreshProvider },
+    { DataLayerProvider },
+    { LensCacheProvider },
+    { APP_IDENTIFIER },
+  ] = await Promise.all([
+    import('@/shared/providers/SharedProviders'),
+    import('@/data/GlobalRefreshProvider'),
+    import('@/data/DataLayerProvider'),
+    import('../../framework/LensCacheProvider'),
+    import('@/shared/settings'),
+  ]);
 
   const Stack: ComponentType<{ children: ReactNode }> = ({ children }) => (
     <SharedProviders appId={APP_IDENTIFIER}>
@@ -69,7 +74,8 @@ export function lensAgainstStandin(importLens: () => Promise<Lens>) {
       return connected().Lens;
     },
     // Anything, the lens included, inside the provider stack (kept on rerender).
-    render: (ui: ReactElement, options?: Omit<RenderOptions, 'wrapper'>) => render(ui, { ...options, wrapper: connected().Stack }),
+    render: (ui: ReactElement, options?: Omit<RenderOptions, 'wrapper'>) =>
+      render(ui, { ...options, wrapper: connected().Stack }),
     renderLens(props: LensViewProps) {
       const { Lens } = connected();
       return this.render(<Lens {...props} />);

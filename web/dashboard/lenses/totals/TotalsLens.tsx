@@ -10,7 +10,8 @@ export const TotalsLens = defineLens<FormattedTotals>({
   cacheId: (instanceId) => `totals:${instanceId}`,
   defaultTitle: 'Totals',
   filters: currentMonthFilters,
-  load: async (dataLayer, filters) => TotalsFormatter.formatTotals(await new TotalsService(dataLayer).getTotals(filters)),
+  load: async (dataLayer, filters) =>
+    TotalsFormatter.formatTotals(await new TotalsService(dataLayer).getTotals(filters)),
   Body: ({ data }) => <TotalsBody totals={data} />,
   bindsDataService: true,
 });

@@ -14,7 +14,9 @@ interface WorldArtistListProps {
 }
 
 function ArtistFigures({ artist }: { artist: WorldArtist }) {
-  return <span className="text-[10px] text-zinc-400">{`${artist.eventCount} • ${formatCurrency(artist.revenue)}`}</span>;
+  return (
+    <span className="text-[10px] text-zinc-400">{`${artist.eventCount} • ${formatCurrency(artist.revenue)}`}</span>
+  );
 }
 
 export function WorldArtistList({ artists, search, onSearchChange, pinned, onToggle }: WorldArtistListProps) {

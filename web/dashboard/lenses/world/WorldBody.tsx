@@ -38,7 +38,13 @@ export function WorldBody({ data, search, onSearchChange, pinned, onToggle }: Wo
         className="scrollbar-hide w-1/4 overflow-y-auto bg-black/10 p-8"
         style={{ maxHeight: globeAreaHeight ?? UNMEASURED_LIST_HEIGHT_PX }}
       >
-        <WorldArtistList artists={artists} search={search} onSearchChange={onSearchChange} pinned={pinned} onToggle={onToggle} />
+        <WorldArtistList
+          artists={artists}
+          search={search}
+          onSearchChange={onSearchChange}
+          pinned={pinned}
+          onToggle={onToggle}
+        />
       </div>
     </div>
   );

@@ -3,7 +3,12 @@ import type { EnrichedEventLocation } from '../../analytics/WorldDataFormatter';
 import { listedArtists, shownWorldEvents, toggleWorldPin, worldArtists, worldMarkers } from './worldArtists';
 
 let nextId = 1;
-const record = (projectId: number | string, artist: string, revenue: unknown, status = 'Confirmed'): EnrichedEventLocation =>
+const record = (
+  projectId: number | string,
+  artist: string,
+  revenue: unknown,
+  status = 'Confirmed',
+): EnrichedEventLocation =>
   ({
     id: nextId++,
     lat: nextId,

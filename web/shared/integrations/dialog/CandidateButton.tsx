@@ -31,7 +31,10 @@ export function CandidateButton({
             {record.scopes.map((scope) => (
               <span
                 key={scope}
-                className={cn('rounded px-2 py-0.5 text-xs', lightMode ? 'bg-gray-200 text-gray-700' : 'bg-white/20 text-white')}
+                className={cn(
+                  'rounded px-2 py-0.5 text-xs',
+                  lightMode ? 'bg-gray-200 text-gray-700' : 'bg-white/20 text-white',
+                )}
               >
                 {scope}
               </span>

@@ -85,11 +85,15 @@ export function DropdownSelect({
     const buttons = optionButtons();
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
     const target =
-      event.key === 'ArrowDown' ? Math.min(at + 1, buttons.length - 1)
-      : event.key === 'ArrowUp' ? Math.max(at - 1, 0)
-      : event.key === 'Home' ? 0
-      : event.key === 'End' ? buttons.length - 1
-      : null;
+      event.key === 'ArrowDown'
+        ? Math.min(at + 1, buttons.length - 1)
+        : event.key === 'ArrowUp'
+          ? Math.max(at - 1, 0)
+          : event.key === 'Home'
+            ? 0
+            : event.key === 'End'
+              ? buttons.length - 1
+              : null;
     if (target === null) {
       if (event.key === 'Tab') setOpen(false);
       return;

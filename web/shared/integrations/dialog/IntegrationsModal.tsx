@@ -84,7 +84,10 @@ export function IntegrationsModal({
       >
         <div className="flex w-full max-w-xl flex-col gap-6 p-12">
           <div className="flex flex-col gap-2">
-            <h1 id={titleId} className={cn('text-3xl leading-none font-extrabold', lightMode ? 'text-gray-900' : 'text-white')}>
+            <h1
+              id={titleId}
+              className={cn('text-3xl leading-none font-extrabold', lightMode ? 'text-gray-900' : 'text-white')}
+            >
               Connect Integration
             </h1>
             <p className={cn('text-xs', subtle)}>
@@ -109,7 +112,9 @@ export function IntegrationsModal({
                   <div
                     className={cn(
                       'rounded-lg border p-4 text-xs',
-                      lightMode ? 'border-blue-100 bg-blue-50/80 text-blue-700' : 'border-white/10 bg-white/5 text-white/70',
+                      lightMode
+                        ? 'border-blue-100 bg-blue-50/80 text-blue-700'
+                        : 'border-white/10 bg-white/5 text-white/70',
                     )}
                   >
                     Your team has shared API access for this platform. Select an integration below to get started.
@@ -161,7 +166,9 @@ export function IntegrationsModal({
                       autoComplete="off"
                       className={cn(
                         'w-full rounded-lg p-4 pl-10 text-xs',
-                        lightMode ? 'bg-gray-100 text-gray-900 placeholder:text-gray-400' : 'bg-black/50 text-white placeholder:text-white/40',
+                        lightMode
+                          ? 'bg-gray-100 text-gray-900 placeholder:text-gray-400'
+                          : 'bg-black/50 text-white placeholder:text-white/40',
                       )}
                     />
                   </div>
@@ -182,13 +189,20 @@ export function IntegrationsModal({
                       onClick={dialog.cancelOwnKey}
                       className={cn(
                         'rounded-lg px-6 py-4 text-sm font-medium',
-                        lightMode ? 'bg-gray-100 text-gray-500 hover:bg-gray-200' : 'bg-white/5 text-white/50 hover:bg-white/10',
+                        lightMode
+                          ? 'bg-gray-100 text-gray-500 hover:bg-gray-200'
+                          : 'bg-white/5 text-white/50 hover:bg-white/10',
                       )}
                     >
                       Cancel
                     </button>
                   )}
-                  <button type="button" disabled={mainDisabled} onClick={() => void dialog.connect()} className={mainButton}>
+                  <button
+                    type="button"
+                    disabled={mainDisabled}
+                    onClick={() => void dialog.connect()}
+                    className={mainButton}
+                  >
                     {busy ? 'Validating...' : mode === 'own' ? 'Add API Key' : 'Use This Integration'}
                   </button>
                 </div>
@@ -231,7 +245,10 @@ export function IntegrationsModal({
             <div className={cn('border-t pt-4', lightMode ? 'border-gray-200' : 'border-white/10')}>
               <p className={cn('text-sm', lightMode ? 'text-gray-500' : 'text-white/60')}>Connected Platforms:</p>
               {dialog.completed.map((id) => (
-                <p key={id} className={cn('flex items-center gap-2 text-sm', lightMode ? 'text-green-600' : 'text-green-400')}>
+                <p
+                  key={id}
+                  className={cn('flex items-center gap-2 text-sm', lightMode ? 'text-green-600' : 'text-green-400')}
+                >
                   <CheckIcon className="h-4 w-4" strokeWidth={2} />
                   {platformName(id)}
                 </p>

@@ -114,7 +114,17 @@ export function useConnectIntegration(
     }
     // complete() closes over the latest callbacks through these dependencies
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [user, platform, mode, apiKey, chosenId, candidates, selectIntegration, confirmIntegration, onIntegrationComplete]);
+  }, [
+    user,
+    platform,
+    mode,
+    apiKey,
+    chosenId,
+    candidates,
+    selectIntegration,
+    confirmIntegration,
+    onIntegrationComplete,
+  ]);
 
   return {
     platform,

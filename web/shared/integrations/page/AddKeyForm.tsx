@@ -19,7 +19,9 @@ export function AddKeyForm({ value, onChange, busy, onAdd, onCancel, lightMode }
         lightMode ? 'border-gray-200 bg-white' : 'border-zinc-800 bg-zinc-900/40',
       )}
     >
-      <h3 className={cn('text-sm font-semibold', lightMode ? 'text-gray-900' : 'text-zinc-200')}>Add Your Own API Key</h3>
+      <h3 className={cn('text-sm font-semibold', lightMode ? 'text-gray-900' : 'text-zinc-200')}>
+        Add Your Own API Key
+      </h3>
       <KeyField
         lightMode={lightMode}
         type="password"

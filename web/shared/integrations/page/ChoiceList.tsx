@@ -13,7 +13,9 @@ export interface ChoiceListProps {
 export function ChoiceList({ choices, selectedId, onChoose, lightMode }: ChoiceListProps) {
   return (
     <div className="flex flex-col gap-2">
-      <p className={cn('text-xs', lightMode ? 'text-gray-600' : 'text-zinc-400')}>Select the integration you want to use:</p>
+      <p className={cn('text-xs', lightMode ? 'text-gray-600' : 'text-zinc-400')}>
+        Select the integration you want to use:
+      </p>
       {choices.map((record) => {
         const selected = record.id === selectedId;
         return (

@@ -23,8 +23,12 @@ describe('deleting an own key on the integrations page', () => {
   }
 
   const table = async (name: string) =>
-    (await modules.centralAuthClient.from(name).select('id').eq(name === 'integrations' ? 'id' : 'integration_id', integrationId))
-      .data;
+    (
+      await modules.centralAuthClient
+        .from(name)
+        .select('id')
+        .eq(name === 'integrations' ? 'id' : 'integration_id', integrationId)
+    ).data;
 
   function renderPage() {
     render(
@@ -56,12 +60,23 @@ describe('deleting an own key on the integrations page', () => {
     const client = modules.centralAuthClient;
     const { data } = await client
       .from('integrations')
-      .insert({ user_id: owner.id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'x', is_active: true })
+      .insert({
+        user_id: owner.id,
+        integration_type: 'api_key',
+        integration_platform: 'kevra',
+        api_key: 'x',
+        is_active: true,
+      })
       .select()
       .single();
     integrationId = data.id;
     const { data: found } = await client.rpc('check_user_by_email', { p_email: colleague });
-    const common = { integration_id: integrationId, owner_user_id: owner.id, app_id: modules.settings.APP_UUID, scopes: ['events'] };
+    const common = {
+      integration_id: integrationId,
+      owner_user_id: owner.id,
+      app_id: modules.settings.APP_UUID,
+      scopes: ['events'],
+    };
     await client.from('integration_shares').insert({ ...common, shared_with_user_id: found[0].user_id });
     await client.from('integration_invitations').insert({ ...common, shared_with_email: uniqueEmail('invitee') });
   });
@@ -89,7 +104,12 @@ describe('deleting an own key on the integrations page', () => {
   it('a delete the service refuses shows the page error and disarms the button', async () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     await standin.setSwitches([
-      { path: '/rest/v1/integrations', method: 'DELETE', status: 500, body: { message: 'could not delete', code: 'XX000' } },
+      {
+        path: '/rest/v1/integrations',
+        method: 'DELETE',
+        status: 500,
+        body: { message: 'could not delete', code: 'XX000' },
+      },
     ]);
     renderPage();
     await screen.findByText('Manage my own API Key');
@@ -97,9 +117,14 @@ describe('deleting an own key on the integrations page', () => {
     fireEvent.click(deleteButton());
 
     expect(await screen.findByRole('alert')).toHaveTextContent('Failed to delete integration');
-    await waitFor(() => expect(deleteButton()).toHaveAttribute('title', 'Delete integration (removes all federated shares)'));
+    await waitFor(() =>
+      expect(deleteButton()).toHaveAttribute('title', 'Delete integration (removes all federated shares)'),
+    );
     expect(screen.getByText('Manage my own API Key')).toBeInTheDocument();
     expect(await table('integrations')).toEqual([{ id: integrationId }]);
-    expect(logged).toHaveBeenCalledWith('Failed to delete integration:', expect.objectContaining({ message: 'could not delete' }));
+    expect(logged).toHaveBeenCalledWith(
+      'Failed to delete integration:',
+      expect.objectContaining({ message: 'could not delete' }),
+    );
   });
 });

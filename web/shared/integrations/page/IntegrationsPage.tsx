@@ -15,7 +15,12 @@ export interface IntegrationsPageProps {
 
 // One section per required platform: choose which integration to use, add,
 // replace or delete the own key, and share it.
-export function IntegrationsPage({ appName, lightMode = false, requiredScopes, showScopeSelector }: IntegrationsPageProps) {
+export function IntegrationsPage({
+  appName,
+  lightMode = false,
+  requiredScopes,
+  showScopeSelector,
+}: IntegrationsPageProps) {
   const page = useIntegrationsPage();
   const { ownedIntegrations, sharedIntegrations, loading } = page.lists;
 
@@ -27,7 +32,12 @@ export function IntegrationsPage({ appName, lightMode = false, requiredScopes, s
     );
   }
 
-  const sections = pageSections(page.requiredIntegrations, ownedIntegrations, sharedIntegrations, page.getSelectedIntegration);
+  const sections = pageSections(
+    page.requiredIntegrations,
+    ownedIntegrations,
+    sharedIntegrations,
+    page.getSelectedIntegration,
+  );
   return (
     <div className="scrollbar-hide h-full w-full overflow-y-auto px-8 pt-20 pb-12">
       <div className="mx-auto w-full max-w-4xl">
@@ -35,7 +45,9 @@ export function IntegrationsPage({ appName, lightMode = false, requiredScopes, s
           <h1 className={cn('text-3xl font-extrabold tracking-tight', lightMode ? 'text-gray-900' : 'text-zinc-100')}>
             Integrations
           </h1>
-          <p className={cn('text-sm', lightMode ? 'text-gray-600' : 'text-zinc-400')}>{`Manage your API keys for ${appName}.`}</p>
+          <p
+            className={cn('text-sm', lightMode ? 'text-gray-600' : 'text-zinc-400')}
+          >{`Manage your API keys for ${appName}.`}</p>
         </header>
         <div className="flex flex-col gap-8">
           {sections.map((layout) => (

@@ -49,8 +49,12 @@ export function OwnKeyCard({
     <div className={cn('flex flex-col gap-4 rounded-lg p-6 shadow-lg', lightMode ? 'bg-white' : 'bg-zinc-900/40')}>
       <div className="flex items-start justify-between gap-4">
         <div className="flex flex-col gap-1">
-          <h3 className={cn('text-sm font-semibold', lightMode ? 'text-gray-700' : 'text-zinc-300')}>Manage my own API Key</h3>
-          <p className={cn('text-xs', lightMode ? 'text-gray-500' : 'text-zinc-400')}>Update API key or share with others</p>
+          <h3 className={cn('text-sm font-semibold', lightMode ? 'text-gray-700' : 'text-zinc-300')}>
+            Manage my own API Key
+          </h3>
+          <p className={cn('text-xs', lightMode ? 'text-gray-500' : 'text-zinc-400')}>
+            Update API key or share with others
+          </p>
         </div>
         <div className="flex items-center gap-2">
           {editing ? (

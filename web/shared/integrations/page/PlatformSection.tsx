@@ -16,11 +16,20 @@ export interface PlatformSectionProps {
   showScopeSelector?: boolean;
 }
 
-export function PlatformSection({ layout, page, appName, lightMode, requiredScopes, showScopeSelector }: PlatformSectionProps) {
+export function PlatformSection({
+  layout,
+  page,
+  appName,
+  lightMode,
+  requiredScopes,
+  showScopeSelector,
+}: PlatformSectionProps) {
   const { platform, own } = layout;
   return (
     <section data-platform={platform} className="flex flex-col gap-4">
-      <h2 className={cn('text-base font-extrabold', lightMode ? 'text-gray-900' : 'text-zinc-100')}>{layout.heading}</h2>
+      <h2 className={cn('text-base font-extrabold', lightMode ? 'text-gray-900' : 'text-zinc-100')}>
+        {layout.heading}
+      </h2>
       {layout.choices.length > 0 && (
         <ChoiceList
           choices={layout.choices}

@@ -7,7 +7,10 @@ export function ScopeRow({ scopes, lightMode }: { scopes: string[]; lightMode: b
       {scopes.map((scope) => (
         <span
           key={scope}
-          className={cn('rounded-full px-2 py-0.5', lightMode ? 'bg-gray-200 text-gray-700' : 'bg-zinc-800 text-zinc-200')}
+          className={cn(
+            'rounded-full px-2 py-0.5',
+            lightMode ? 'bg-gray-200 text-gray-700' : 'bg-zinc-800 text-zinc-200',
+          )}
         >
           {scope}
         </span>

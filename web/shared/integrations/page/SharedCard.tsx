@@ -4,7 +4,15 @@ import { ActiveBadge } from './ActiveBadge';
 import { ScopeRow } from './ScopeRow';
 
 // The share in use when the user has no key of their own.
-export function SharedCard({ record, scopes, lightMode }: { record: IntegrationRecord; scopes: string[]; lightMode: boolean }) {
+export function SharedCard({
+  record,
+  scopes,
+  lightMode,
+}: {
+  record: IntegrationRecord;
+  scopes: string[];
+  lightMode: boolean;
+}) {
   return (
     <div
       className={cn(

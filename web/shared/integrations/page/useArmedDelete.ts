@@ -36,9 +36,12 @@ export function useArmedDelete() {
   // The arming of `id`, when that card is the armed one.
   const armingOf = useCallback((id: string) => (arming.current?.id === id ? arming.current : null), []);
 
-  useEffect(() => () => {
-    if (arming.current) clearTimeout(arming.current.timer);
-  }, []);
+  useEffect(
+    () => () => {
+      if (arming.current) clearTimeout(arming.current.timer);
+    },
+    [],
+  );
 
   return { armedId, arm, armingOf, release };
 }

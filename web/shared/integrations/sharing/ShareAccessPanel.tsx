@@ -117,7 +117,9 @@ export function ShareAccessPanel({
               lightMode={lightMode}
             />
           ) : loading ? (
-            <p className={cn('mt-4 text-center text-sm', lightMode ? 'text-gray-500' : 'text-zinc-400')}>Loading shares...</p>
+            <p className={cn('mt-4 text-center text-sm', lightMode ? 'text-gray-500' : 'text-zinc-400')}>
+              Loading shares...
+            </p>
           ) : (
             !error && (
               <p className={cn('mt-4 text-center text-xs', lightMode ? 'text-gray-500' : 'text-zinc-400')}>

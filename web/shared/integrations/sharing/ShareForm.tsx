@@ -75,7 +75,11 @@ export function ShareForm({
             {initialScopes.map((scope) => (
               <span
                 key={scope}
-                className={cn(chip, 'border-transparent', lightMode ? 'bg-gray-100 text-gray-700' : 'bg-zinc-700 text-zinc-300')}
+                className={cn(
+                  chip,
+                  'border-transparent',
+                  lightMode ? 'bg-gray-100 text-gray-700' : 'bg-zinc-700 text-zinc-300',
+                )}
               >
                 {scopeLabel(scope)}
               </span>

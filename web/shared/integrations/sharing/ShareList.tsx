@@ -32,11 +32,18 @@ export function ShareList({ entries, appName, onRevoke, lightMode }: ShareListPr
                 {entry.shared_with_email}
               </span>
               {entry.status === 'active' ? (
-                <span className={cn(badge, lightMode ? 'bg-green-100 text-green-700' : 'bg-green-500/20 text-green-400')}>
+                <span
+                  className={cn(badge, lightMode ? 'bg-green-100 text-green-700' : 'bg-green-500/20 text-green-400')}
+                >
                   Active
                 </span>
               ) : (
-                <span className={cn(badge, lightMode ? 'bg-yellow-100 text-yellow-700' : 'bg-yellow-500/20 text-yellow-400')}>
+                <span
+                  className={cn(
+                    badge,
+                    lightMode ? 'bg-yellow-100 text-yellow-700' : 'bg-yellow-500/20 text-yellow-400',
+                  )}
+                >
                   Pending
                 </span>
               )}
@@ -46,7 +53,10 @@ export function ShareList({ entries, appName, onRevoke, lightMode }: ShareListPr
                 {entry.scopes.map((scope) => (
                   <span
                     key={scope}
-                    className={cn('rounded px-2 py-0.5 text-xs', lightMode ? 'bg-gray-100 text-gray-700' : 'bg-zinc-600 text-zinc-300')}
+                    className={cn(
+                      'rounded px-2 py-0.5 text-xs',
+                      lightMode ? 'bg-gray-100 text-gray-700' : 'bg-zinc-600 text-zinc-300',
+                    )}
                   >
                     {scope}
                   </span>
@@ -63,7 +73,10 @@ export function ShareList({ entries, appName, onRevoke, lightMode }: ShareListPr
             type="button"
             title="Revoke access"
             onClick={() => onRevoke(entry)}
-            className={cn('rounded-lg p-2', lightMode ? 'text-gray-600 hover:bg-gray-100' : 'text-white hover:bg-zinc-600')}
+            className={cn(
+              'rounded-lg p-2',
+              lightMode ? 'text-gray-600 hover:bg-gray-100' : 'text-white hover:bg-zinc-600',
+            )}
           >
             <XMarkIcon className="h-4 w-4" />
           </button>

@@ -7,9 +7,15 @@ describe('share error wording', () => {
       'Failed to create share: duplicate key value violates unique constraint "integration_shares_unique_share"',
       'Unable to create share. Please refresh and try again',
     ],
-    ['UNIQUE CONSTRAINT failed on INTEGRATION_SHARES_UNIQUE_SHARE', 'Unable to create share. Please refresh and try again'],
+    [
+      'UNIQUE CONSTRAINT failed on INTEGRATION_SHARES_UNIQUE_SHARE',
+      'Unable to create share. Please refresh and try again',
+    ],
     ['duplicate key value violates unique constraint "integration_invitations_pkey"', 'This share already exists'],
-    ['Failed to create share: permission denied for table integration_shares', 'You do not have permission to share this integration'],
+    [
+      'Failed to create share: permission denied for table integration_shares',
+      'You do not have permission to share this integration',
+    ],
     ['Access denied', 'You do not have permission to share this integration'],
     ['Failed to revoke share: row not found', 'Integration not found'],
     ['TypeError: Failed to fetch', 'Network error. Please check your connection and try again'],

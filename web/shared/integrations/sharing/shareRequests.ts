@@ -1,6 +1,13 @@
 import { centralAuthClient } from '../../auth/client';
 import { serviceError } from '../../errors/AppError';
-import type { IntegrationInvitation, IntegrationShare, NewShare, ShareChanges, ShareEntry, ShareType } from './shareTypes';
+import type {
+  IntegrationInvitation,
+  IntegrationShare,
+  NewShare,
+  ShareChanges,
+  ShareEntry,
+  ShareType,
+} from './shareTypes';
 
 const TABLES: Record<ShareType, string> = { share: 'integration_shares', invitation: 'integration_invitations' };
 
@@ -124,7 +131,9 @@ async function shareWithUser(ownerId: string, integrationId: string, sharedWith:
         .select()
         .single();
   if (error) {
-    throw serviceError(error).withMessage(`${existing ? 'Failed to reactivate share' : 'Failed to create share'}: ${error.message}`);
+    throw serviceError(error).withMessage(
+      `${existing ? 'Failed to reactivate share' : 'Failed to create share'}: ${error.message}`,
+    );
   }
   notify({ shareId: (data as IntegrationShare).id }, 'Failed to send share notification email:');
 }

@@ -45,7 +45,11 @@ describe('sharing an integration against the stand-in', () => {
     return view.result;
   }
 
-  async function shareWith(result: { current: ReturnType<typeof modules.useIntegrationShares> }, email: string, scopes: string[]) {
+  async function shareWith(
+    result: { current: ReturnType<typeof modules.useIntegrationShares> },
+    email: string,
+    scopes: string[],
+  ) {
     // createShare needs the provider's user, which arrives after the session read.
     await waitFor(async () => {
       await act(() => result.current.createShare({ userEmail: email, appId: modules.appId, scopes }));
@@ -68,7 +72,13 @@ describe('sharing an integration against the stand-in', () => {
     const owner = await signInWithCode(modules.centralAuthClient, standin, ownerEmail);
     const { data, error } = await modules.centralAuthClient
       .from('integrations')
-      .insert({ user_id: owner.id, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'x', is_active: true })
+      .insert({
+        user_id: owner.id,
+        integration_type: 'api_key',
+        integration_platform: 'kevra',
+        api_key: 'x',
+        is_active: true,
+      })
       .select()
       .single();
     if (error) throw error;
@@ -109,9 +119,16 @@ describe('sharing an integration against the stand-in', () => {
     await act(() => result.current.revokeShare(first.id, 'share'));
     expect(result.current.sharesAndInvitations).toEqual([]);
 
-    await act(() => result.current.createShare({ userEmail: colleague, appId: modules.appId, scopes: ['projects', 'deals'] }));
-    expect(result.current.sharesAndInvitations).toMatchObject([{ id: first.id, scopes: ['projects', 'deals'], status: 'active' }]);
-    const { data } = await modules.centralAuthClient.from('integration_shares').select('id').eq('integration_id', integrationId);
+    await act(() =>
+      result.current.createShare({ userEmail: colleague, appId: modules.appId, scopes: ['projects', 'deals'] }),
+    );
+    expect(result.current.sharesAndInvitations).toMatchObject([
+      { id: first.id, scopes: ['projects', 'deals'], status: 'active' },
+    ]);
+    const { data } = await modules.centralAuthClient
+      .from('integration_shares')
+      .select('id')
+      .eq('integration_id', integrationId);
     expect(data).toEqual([{ id: first.id }]);
   });
 
@@ -122,19 +139,25 @@ describe('sharing an integration against the stand-in', () => {
     const first = result.current.sharesAndInvitations[0];
     await act(() => result.current.revokeShare(first.id, 'invitation'));
     await act(() => result.current.createShare({ userEmail: stranger, appId: modules.appId, scopes: ['deals'] }));
-    expect(result.current.sharesAndInvitations).toMatchObject([{ id: first.id, type: 'invitation', scopes: ['deals'] }]);
+    expect(result.current.sharesAndInvitations).toMatchObject([
+      { id: first.id, type: 'invitation', scopes: ['deals'] },
+    ]);
   });
 
   it('a failed notification leaves the share standing', async () => {
     const colleague = await registeredUser('unnotified');
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await standin.setSwitches([{ path: '/functions/v1/send-share-notification', status: 500, body: { error: 'mail down' } }]);
+    await standin.setSwitches([
+      { path: '/functions/v1/send-share-notification', status: 500, body: { error: 'mail down' } },
+    ]);
     const result = await sharesHook();
     await shareWith(result, colleague, ['events']);
 
     expect(result.current.error).toBeNull();
     expect(result.current.sharesAndInvitations).toMatchObject([{ shared_with_email: colleague, status: 'active' }]);
-    await waitFor(() => expect(logged).toHaveBeenCalledWith('Failed to send share notification email:', expect.anything()));
+    await waitFor(() =>
+      expect(logged).toHaveBeenCalledWith('Failed to send share notification email:', expect.anything()),
+    );
     expect(await mailTo(colleague)).toEqual([]);
   });
 

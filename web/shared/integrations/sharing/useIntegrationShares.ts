@@ -3,12 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useAuth } from '../../auth/AuthProvider';
 import { AppError } from '../../errors/AppError';
-import {
-  createShareOrInvitation,
-  fetchShareEntries,
-  revokeShareRow,
-  updateShareRow,
-} from './shareRequests';
+import { createShareOrInvitation, fetchShareEntries, revokeShareRow, updateShareRow } from './shareRequests';
 import type { NewShare, ShareChanges, ShareEntry, ShareType } from './shareTypes';
 import { useLatestFetch } from '../useLatestFetch';
 
@@ -60,12 +55,15 @@ export function useIntegrationShares(integrationId: string, appId: string): Inte
     void refetch();
   }, [refetch]);
 
-  const fail = useCallback((failure: unknown, logLine: string, fallback: string): never => {
-    console.error(logLine, failure);
-    const reported = asError(failure, fallback);
-    if (isMounted()) setError(reported);
-    throw reported;
-  }, [isMounted]);
+  const fail = useCallback(
+    (failure: unknown, logLine: string, fallback: string): never => {
+      console.error(logLine, failure);
+      const reported = asError(failure, fallback);
+      if (isMounted()) setError(reported);
+      throw reported;
+    },
+    [isMounted],
+  );
 
   const createShare = useCallback(
     async (share: NewShare) => {

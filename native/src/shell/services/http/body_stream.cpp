@@ -97,7 +97,7 @@ void BodyStream::push(std::string_view data) {
   if (handover) deliver(handover->first, handover->second);
 }
 
-void BodyStream::finish(Status outcome) {
+void BodyStream::finish(const Status& outcome) {
   std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
   {
     std::lock_guard lock(mutex_);

@@ -42,7 +42,7 @@ class BodyStream {
 
   void push(std::string_view data);
   // The end of the body, with the transfer's failure when it failed.
-  void finish(Status outcome = ok_status());
+  void finish(const Status& outcome = ok_status());
   // Answers {"data": <base64>, "done": false}, or {"data": "", "done": true}
   // at the end, or the transfer's error.
   void read(const Responder& responder);

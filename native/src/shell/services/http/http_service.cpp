@@ -19,14 +19,17 @@ using nlohmann::json;
 bool is_token(const std::string& text) {
   if (text.empty()) return false;
   for (unsigned char c : text) {
-    if (c <= 32 || c >= 127 || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+    if (c <= 32 || c >= 127 ||
+        std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
     }
   }
   return true;
 }
 
-bool is_header_value(const std::string& text) { return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos; }
+bool is_header_value(const std::string& text) {
+  return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos;
+}
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -36,7 +39,7 @@ std::string upper(std::string text) {
 // The methods a page's fetch sends; never CONNECT, TRACE or TRACK.
 bool is_page_method(const std::string& method) {
   static constexpr std::array<std::string_view, 7> METHODS = {"GET",   "HEAD",   "POST",   "PUT",
-                                                               "PATCH", "DELETE", "OPTIONS"};
+                                                              "PATCH", "DELETE", "OPTIONS"};
   return std::find(METHODS.begin(), METHODS.end(), method) != METHODS.end();
 }
 
@@ -221,8 +224,8 @@ void HttpService::send(std::uint64_t rid, const Responder& responder) {
     responder.resolve(*head);
   };
   TransferLoop& transfers = loop();
-  auto running = std::make_shared<HttpTransfer>(std::move(*found->second), std::move(on_head),
-                                                [&transfers] { transfers.wake(); });
+  auto running =
+      std::make_shared<HttpTransfer>(std::move(*found->second), std::move(on_head), [&transfers] { transfers.wake(); });
   described_.erase(found);
   running_[rid] = running;
   transfers.start(std::move(running));

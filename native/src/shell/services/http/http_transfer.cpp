@@ -19,13 +19,30 @@ std::string trim(std::string_view text) {
 }  // namespace
 
 std::string canonical_reason(long status) {
-  static const std::map<long, const char*> reasons = {
-      {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {204, "No Content"}, {206, "Partial Content"},
-      {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
-      {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"}, {401, "Unauthorized"},
-      {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {410, "Gone"},
-      {422, "Unprocessable Entity"}, {429, "Too Many Requests"}, {500, "Internal Server Error"},
-      {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
+  static const std::map<long, const char*> reasons = {{200, "OK"},
+                                                      {201, "Created"},
+                                                      {202, "Accepted"},
+                                                      {204, "No Content"},
+                                                      {206, "Partial Content"},
+                                                      {301, "Moved Permanently"},
+                                                      {302, "Found"},
+                                                      {303, "See Other"},
+                                                      {304, "Not Modified"},
+                                                      {307, "Temporary Redirect"},
+                                                      {308, "Permanent Redirect"},
+                                                      {400, "Bad Request"},
+                                                      {401, "Unauthorized"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {405, "Method Not Allowed"},
+                                                      {409, "Conflict"},
+                                                      {410, "Gone"},
+                                                      {422, "Unprocessable Entity"},
+                                                      {429, "Too Many Requests"},
+                                                      {500, "Internal Server Error"},
+                                                      {502, "Bad Gateway"},
+                                                      {503, "Service Unavailable"},
+                                                      {504, "Gateway Timeout"}};
   auto found = reasons.find(status);
   return found == reasons.end() ? "" : found->second;
 }
@@ -175,7 +192,8 @@ void HttpTransfer::complete(CURLcode code) {
   } else if (refusal_) {
     outcome = *refusal_;
   } else if (code != CURLE_OK) {
-    outcome = Error{"request", std::string(libcurl().curl_easy_strerror(code)) + (error_text_[0] ? std::string(": ") + error_text_ : "")};
+    outcome = Error{"request", std::string(libcurl().curl_easy_strerror(code)) +
+                                   (error_text_[0] ? std::string(": ") + error_text_ : "")};
   } else {
     deliver_head();  // a response with neither body nor a final blank line
   }

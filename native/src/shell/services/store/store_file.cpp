@@ -80,8 +80,8 @@ std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem
     aside += CORRUPT_MARK + std::string(stamp) + "-" + std::to_string(n);
   }
   if (::rename(path.c_str(), aside.c_str()) != 0) {
-    std::cerr << "the store file " << path.string() << " cannot be read as a JSON object and cannot be moved aside: "
-              << std::strerror(errno) << std::endl;
+    std::cerr << "the store file " << path.string()
+              << " cannot be read as a JSON object and cannot be moved aside: " << std::strerror(errno) << std::endl;
     return std::nullopt;
   }
   std::cerr << "the store file " << path.string() << " could not be read as a JSON object; it is kept as "

@@ -42,8 +42,8 @@ Status ArchiveBudget::admit_entry(const std::filesystem::path& inside) {
 
 Status ArchiveBudget::admit_bytes(std::uint64_t bytes) {
   if (bytes > limits_.max_unpacked_bytes - unpacked_bytes_) {
-    return Error{"archive_limit", "the update archive unpacks to more than " +
-                                      std::to_string(limits_.max_unpacked_bytes) + " bytes"};
+    return Error{"archive_limit",
+                 "the update archive unpacks to more than " + std::to_string(limits_.max_unpacked_bytes) + " bytes"};
   }
   unpacked_bytes_ += bytes;
   return ok_status();

@@ -83,15 +83,13 @@ Status check_entry(archive_entry* entry, const fs::path& inside, const std::set<
   }
   switch (libarchive().archive_entry_filetype(entry)) {
     case AE_IFREG:
-    case AE_IFDIR:
-      return ok_status();
+    case AE_IFDIR: return ok_status();
     case AE_IFLNK: {
       const char* target = libarchive().archive_entry_symlink(entry);
       if (!target || !link_text_stays_inside(inside, target)) return leads_outside(path);
       return ok_status();
     }
-    default:
-      return not_plain(path);
+    default: return not_plain(path);
   }
 }
 
@@ -208,11 +206,12 @@ Status check_archive_fits(const fs::path& archive_path, const ArchiveLimits& lim
 Status extract(const fs::path& archive_path, const fs::path& destination, const ArchiveLimits& limits) {
   std::unique_ptr<archive, ArchiveWriteDeleter> writer(libarchive().archive_write_disk_new());
   libarchive().archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+                                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   ArchiveBudget budget(limits);
   if (auto unpacked = walk_archive(archive_path, budget, writer.get(), destination); !unpacked) return unpacked;
-  if (libarchive().archive_write_close(writer.get()) != ARCHIVE_OK) return archive_error(writer.get(), "cannot finish unpacking");
+  if (libarchive().archive_write_close(writer.get()) != ARCHIVE_OK)
+    return archive_error(writer.get(), "cannot finish unpacking");
   return ok_status();
 }
 
@@ -238,7 +237,8 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
   if (auto loaded = load_libarchive(); !loaded) return loaded.error();
   std::error_code error;
   fs::path directory = fs::absolute(target.directory, error);
-  if (!fs::is_directory(directory)) return Error{"install", "the installed application is not at " + directory.string()};
+  if (!fs::is_directory(directory))
+    return Error{"install", "the installed application is not at " + directory.string()};
   if (auto fits = check_archive_fits(archive, limits, directory.parent_path()); !fits) return fits;
   fs::path staging = staging_folder(directory);
   fs::remove_all(staging, error);

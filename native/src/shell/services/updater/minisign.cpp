@@ -128,7 +128,8 @@ bool MinisignVerifier::legacy_signature_holds() {
   unsigned char reduced[32];
   libsodium().crypto_core_ed25519_scalar_reduce(reduced, wide);
   if (libsodium().sodium_memcmp(reduced, s, 32) != 0) return false;  // S must be below the group order
-  if (!libsodium().crypto_core_ed25519_is_valid_point(key_.public_key.data()) || !libsodium().crypto_core_ed25519_is_valid_point(r)) {
+  if (!libsodium().crypto_core_ed25519_is_valid_point(key_.public_key.data()) ||
+      !libsodium().crypto_core_ed25519_is_valid_point(r)) {
     return false;
   }
   unsigned char hash[crypto_hash_sha512_BYTES];
@@ -148,7 +149,7 @@ Status MinisignVerifier::finish() {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
     libsodium().crypto_generichash_final(&blake2b_, digest.data(), digest.size());
     holds = libsodium().crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(),
-                                        key_.public_key.data()) == 0;
+                                                    key_.public_key.data()) == 0;
   } else {
     holds = legacy_signature_holds();
   }
@@ -161,7 +162,7 @@ Status verify_trusted_comment(const MinisignSignature& signature, const Minisign
   std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
   if (libsodium().crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
-                                  key.public_key.data()) != 0) {
+                                              key.public_key.data()) != 0) {
     return Error{"signature", "the update signature's trusted comment does not verify"};
   }
   return ok_status();
@@ -180,4 +181,3 @@ Status verify_minisign(const std::filesystem::path& file, const MinisignSignatur
 }
 
 }  // namespace veltrano::shell
-

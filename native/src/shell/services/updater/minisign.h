@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sodium.h>
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <sodium.h>
 
 #include <cstddef>
 #include <string>

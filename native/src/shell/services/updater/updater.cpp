@@ -202,15 +202,15 @@ std::size_t write_download(char* data, std::size_t size, std::size_t count, void
 Result<ReleaseManifest> parse_release_manifest(const std::string& text) {
   auto parsed = parse_json_within_limits(text);
   if (!parsed && parsed.error().code == JSON_TOO_DEEP) {
-    return Error{"manifest", "the update feed's answer is nested deeper than " + std::to_string(MAX_JSON_DEPTH) +
-                                 " levels"};
+    return Error{"manifest",
+                 "the update feed's answer is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"};
   }
   if (!parsed || !parsed->is_object()) return Error{"manifest", "the update feed's answer is not a JSON object"};
   json raw = std::move(*parsed);
   ReleaseManifest release;
   release.raw = raw;
-  for (const auto& [name, target] : {std::pair{"version", &release.version}, {"url", &release.url},
-                                     {"signature", &release.signature}}) {
+  for (const auto& [name, target] :
+       {std::pair{"version", &release.version}, {"url", &release.url}, {"signature", &release.signature}}) {
     if (!raw.contains(name) || !raw[name].is_string() || raw[name].get<std::string>().empty()) {
       return Error{"manifest", std::string("the update manifest has no valid `") + name + "`"};
     }

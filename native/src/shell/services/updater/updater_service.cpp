@@ -65,9 +65,11 @@ void UpdaterService::check(const Responder& responder) {
     if (!found) return responder.reject_message(found.error().message);
     if (!found->has_value()) return responder.resolve(nullptr);
     const ReleaseManifest& release = **found;
-    json handle{{"currentVersion", updater_->settings().current_version}, {"version", release.version},
+    json handle{{"currentVersion", updater_->settings().current_version},
+                {"version", release.version},
                 {"date", release.pub_date.empty() ? json(nullptr) : json(release.pub_date)},
-                {"body", release.notes.empty() ? json(nullptr) : json(release.notes)}, {"rawJson", release.raw},
+                {"body", release.notes.empty() ? json(nullptr) : json(release.notes)},
+                {"rawJson", release.raw},
                 {"installable", install_location().replaceable()}};
     {
       std::lock_guard lock(mutex_);
