@@ -201,7 +201,7 @@ void HttpTransfer::complete(CURLcode code) {
     head_delivered_ = true;
     on_head_(outcome ? Error{"request", "no response"} : Error{"request", outcome.error().message});
   }
-  body_.finish(std::move(outcome));
+  body_.finish(outcome);
   // Here, on the loop's thread, while the cookie jar the handle joined still
   // exists: the page may hold the body (and this transfer) for longer.
   handle_.reset();
