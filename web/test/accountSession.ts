@@ -12,15 +12,30 @@ export async function signInWithCode(client: SupabaseClient, standin: RunningSta
   return data.user;
 }
 
-export async function addKevraIntegration(client: SupabaseClient, userId: string) {
-  const { error } = await client.from('integrations').insert({
-    user_id: userId,
-    integration_type: 'api_key',
-    integration_platform: 'kevra',
-    api_key: 'ciphertext',
-    is_active: true,
-  });
+// An active API-key integration of `userId` on `platform`, as stored.
+export async function addIntegration(
+  client: SupabaseClient,
+  userId: string,
+  platform = 'kevra',
+  apiKey = 'ciphertext',
+) {
+  const { data, error } = await client
+    .from('integrations')
+    .insert({
+      user_id: userId,
+      integration_type: 'api_key',
+      integration_platform: platform,
+      api_key: apiKey,
+      is_active: true,
+    })
+    .select()
+    .single();
   if (error) throw error;
+  return data as { id: string };
+}
+
+export async function addKevraIntegration(client: SupabaseClient, userId: string) {
+  await addIntegration(client, userId);
 }
 
 let counter = 0;

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decryptStoredKey } from '../../test/encrypt-command';
 import type { FakeShell } from '../../test/fake-shell';
-import { signInWithCode, uniqueEmail } from '../../test/accountSession';
+import { addIntegration, signInWithCode, uniqueEmail } from '../../test/accountSession';
 import type { RunningStandin } from '../../test/standin';
 import { startStandinWithShell } from '../../test/standinWithShell';
 
@@ -153,28 +153,8 @@ describe('account and integrations against the stand-in', () => {
   it('lists an active share made with the user and leaves out an expired one', async () => {
     const owner = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('owner'));
     const ownerEmail = (await modules.getSession())!.email;
-    const { data: integration } = await modules.centralAuthClient
-      .from('integrations')
-      .insert({
-        user_id: owner.id,
-        integration_type: 'api_key',
-        integration_platform: 'kevra',
-        api_key: 'x',
-        is_active: true,
-      })
-      .select()
-      .single();
-    const { data: expiredOne } = await modules.centralAuthClient
-      .from('integrations')
-      .insert({
-        user_id: owner.id,
-        integration_type: 'api_key',
-        integration_platform: 'openai',
-        api_key: 'y',
-        is_active: true,
-      })
-      .select()
-      .single();
+    const integration = await addIntegration(modules.centralAuthClient, owner.id, 'kevra', 'x');
+    const expiredOne = await addIntegration(modules.centralAuthClient, owner.id, 'openai', 'y');
 
     const sharee = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('sharee'));
     await signInWithCode(modules.centralAuthClient, standin, ownerEmail);

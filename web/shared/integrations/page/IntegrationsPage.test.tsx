@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { signInWithCode, uniqueEmail } from '../../../test/accountSession';
+import { addIntegration, signInWithCode, uniqueEmail } from '../../../test/accountSession';
 import { startStandin, type RunningStandin } from '../../../test/standin';
 
 // Deleting from the page, rendered through the real providers against the
@@ -58,18 +58,7 @@ describe('deleting an own key on the integrations page', () => {
     await standin.control('POST', 'seed', { users: [{ email: colleague }] });
     const owner = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('owner'));
     const client = modules.centralAuthClient;
-    const { data } = await client
-      .from('integrations')
-      .insert({
-        user_id: owner.id,
-        integration_type: 'api_key',
-        integration_platform: 'kevra',
-        api_key: 'x',
-        is_active: true,
-      })
-      .select()
-      .single();
-    integrationId = data.id;
+    integrationId = (await addIntegration(client, owner.id, 'kevra', 'x')).id;
     const { data: found } = await client.rpc('check_user_by_email', { p_email: colleague });
     const common = {
       integration_id: integrationId,

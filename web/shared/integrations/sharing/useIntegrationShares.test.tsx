@@ -1,7 +1,7 @@
 import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { signInWithCode, uniqueEmail } from '../../../test/accountSession';
+import { addIntegration, signInWithCode, uniqueEmail } from '../../../test/accountSession';
 import { startStandin, type RunningStandin } from '../../../test/standin';
 
 // Sharing against the stand-in with the real client. Settings are read when
@@ -70,19 +70,7 @@ describe('sharing an integration against the stand-in', () => {
   beforeEach(async () => {
     ownerEmail = uniqueEmail('owner');
     const owner = await signInWithCode(modules.centralAuthClient, standin, ownerEmail);
-    const { data, error } = await modules.centralAuthClient
-      .from('integrations')
-      .insert({
-        user_id: owner.id,
-        integration_type: 'api_key',
-        integration_platform: 'kevra',
-        api_key: 'x',
-        is_active: true,
-      })
-      .select()
-      .single();
-    if (error) throw error;
-    integrationId = data.id;
+    integrationId = (await addIntegration(modules.centralAuthClient, owner.id, 'kevra', 'x')).id;
   });
   afterEach(async () => {
     vi.restoreAllMocks();
