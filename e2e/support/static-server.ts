@@ -1,21 +1,10 @@
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
+import { CONTENT_TYPES } from '../../scripts/bench/content-types.mjs';
 import { REPO_ROOT } from './paths';
 
 const OUT_DIR = resolve(REPO_ROOT, 'out');
-const TYPES: Record<string, string> = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.txt': 'text/plain',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.jpg': 'image/jpeg',
-  '.ico': 'image/x-icon',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-};
 
 // Serves the built export the way a static host does: a folder answers with
 // its index.html, payloads as plain text, unknown paths with the 404 page.
@@ -27,7 +16,7 @@ export async function serveExport(port = 0): Promise<{ url: string; close: () =>
     if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
     const status = existsSync(file) ? 200 : 404;
     if (status === 404) file = join(OUT_DIR, '404.html');
-    response.writeHead(status, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(status, { 'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
     createReadStream(file).pipe(response);
   });
   await new Promise<void>((r) => server.listen(port, '127.0.0.1', r));

@@ -9,6 +9,7 @@ import { readFile } from 'node:fs/promises';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
+import { CONTENT_TYPES } from './content-types.mjs';
 
 const REPORT_PATH = '/__bench/next-at';
 
@@ -32,21 +33,6 @@ const readOut = (pollMs) => `
   setTimeout(report, ${pollMs});
 })();
 `;
-
-// The bare WebKit program's content types.
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.txt': 'text/plain',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.jpg': 'image/jpeg',
-  '.ico': 'image/x-icon',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-  '.ttf': 'font/ttf',
-};
 
 // The bare program's order: the path, then with ".html", then "/index.html", then the start page.
 async function resolveFile(exportDir, path) {
@@ -79,7 +65,7 @@ export async function serveProbedExport(exportDir, probe, onNextAt) {
     }
     const found = await resolveFile(exportDir, path);
     if (!found) return response.writeHead(404).end();
-    const type = TYPES[extname(found.file)] ?? 'application/octet-stream';
+    const type = CONTENT_TYPES[extname(found.file)] ?? 'application/octet-stream';
     const body = type.startsWith('text/html')
       ? Buffer.from(found.body.toString('utf8').replace('<head>', `<head>${injected}`))
       : found.body;
