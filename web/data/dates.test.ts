@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { isDateText, monthKey, monthsInRange, monthWindow, parseDateTime } from './dates';
-import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from './testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from './test-support/timeZone';
 
 restoreTimeZoneAfterEach();
 

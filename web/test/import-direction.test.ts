@@ -16,7 +16,7 @@ const SKIPPED = new Set(['node_modules', '.next', 'cache', 'public']);
 
 // Test files, the folders of helpers only tests use, and the folder of the
 // data layer's integration tests with their stand-in session.
-const TEST_FOLDERS = new Set(['test', 'testing', 'test-support', 'integration']);
+const TEST_FOLDERS = new Set(['test', 'test-support', 'integration']);
 const isTestFile = (path: string) => /\.test\.(ts|tsx)$/.test(path);
 const isTestCode = (path: string) =>
   isTestFile(path) ||

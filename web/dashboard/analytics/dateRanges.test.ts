@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/testing/timeZone';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/test-support/timeZone';
 import {
   enumerateMonthKeys,
   getCurrentMonthRange,

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DataLayer } from '@/data/layer/DataLayer';
 import type { DealRecord, EventRecord, ProjectRecord } from '@/data/records';
-import { memorySource } from '@/data/testing/memorySource';
-import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/testing/timeZone';
+import { memorySource } from '@/data/test-support/memorySource';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '@/data/test-support/timeZone';
 import { ArtistTimeSeriesService, type ArtistSeriesFilters } from './ArtistTimeSeriesService';
 import type { LensFilters } from './lensFilters';
 import { MonthlyStatusRevenueService } from './MonthlyStatusRevenueService';

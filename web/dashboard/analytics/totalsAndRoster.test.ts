@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { DataLayer } from '@/data/layer/DataLayer';
 import type { DealRecord, EventRecord, ProjectRecord } from '@/data/records';
-import { memorySource } from '@/data/testing/memorySource';
+import { memorySource } from '@/data/test-support/memorySource';
 import { RosterFormatter } from './RosterFormatter';
 import { RosterService } from './RosterService';
 import { TotalsFormatter } from './TotalsFormatter';

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { GlobalRefreshProvider, useGlobalRefresh } from '@/data/GlobalRefreshProvider';
 import { DataLayer } from '@/data/layer/DataLayer';
-import { memorySource } from '@/data/testing/memorySource';
+import { memorySource } from '@/data/test-support/memorySource';
 import type { IntegrationRecord } from '@/shared/integrations/types';
 import { installFakeShell, type FakeShell } from '@/test/fake-shell';
 import { getMonthLabels } from '../analytics/dateRanges';

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EventRecord } from '../records';
 import { monthKey } from '../dates';
-import { gate, memorySource } from '../testing/memorySource';
-import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '../testing/timeZone';
+import { gate, memorySource } from '../test-support/memorySource';
+import { restoreTimeZoneAfterEach, TIME_ZONES, switchTimeZone } from '../test-support/timeZone';
 import { DataLayer } from './DataLayer';
 
 const project = (id: number, archived: unknown = false) => ({ id, title: `Artist ${id}`, archived }) as never;

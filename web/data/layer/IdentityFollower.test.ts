@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memorySource } from '../testing/memorySource';
+import { memorySource } from '../test-support/memorySource';
 import { DataLayer } from './DataLayer';
 import { IdentityFollower } from './IdentityFollower';
 

@@ -1,6 +1,6 @@
 import { DataLayer, type AgencySource } from '@/data/layer/DataLayer';
 import type { DealRecord, EventRecord, LocationRecord, ProjectRecord } from '@/data/records';
-import { memorySource } from '@/data/testing/memorySource';
+import { memorySource } from '@/data/test-support/memorySource';
 
 export interface GeographyData {
   events: EventRecord[];
