@@ -1,4 +1,5 @@
 import { createDecipheriv, hkdfSync } from 'node:crypto';
+import { accessSync, constants, readdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
 
@@ -10,6 +11,23 @@ function decryptKey(encrypted: string, salt: string, version: string): string {
   const decipher = createDecipheriv('aes-256-gcm', key, sealed.subarray(0, 12));
   decipher.setAuthTag(sealed.subarray(sealed.length - 16));
   return Buffer.concat([decipher.update(sealed.subarray(12, sealed.length - 16)), decipher.final()]).toString('utf8');
+}
+
+// A DRM render node this user may open: a GPU to render on.
+function hasGpu(): boolean {
+  try {
+    return readdirSync('/dev/dri').some((name) => {
+      if (!name.startsWith('renderD')) return false;
+      try {
+        accessSync(`/dev/dri/${name}`, constants.R_OK | constants.W_OK);
+        return true;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
 }
 
 const post = (cmd: string, args: unknown) =>
@@ -52,6 +70,14 @@ describe('the desktop window', () => {
     expect(reply.ok).toBe(true);
     expect(reply.value[1]).toBe('4');
     expect(decryptKey(reply.value[0], 'c0ffee-salt', '4')).toBe(plain);
+  });
+
+  // Without a GPU, compositing would run on Mesa's software rasteriser: the
+  // page is drawn directly instead. The media feature is true only for a
+  // page whose layers are composited.
+  it('composites the page on a GPU only when the machine has one', async () => {
+    const composited = await app.run<boolean>(`return matchMedia('(-webkit-transform-3d)').matches`);
+    expect(composited).toBe(hasGpu());
   });
 
   it('serves route payloads as plain text and documents as HTML', async () => {
