@@ -1,7 +1,8 @@
 // The least WebKitGTK program that shows the export as the host does, the
 // peer of the start-up benchmark: one window of the host's size, the scheme
-// "app" answered from the export on disk, and the same probe and read-out as
-// the probed host (next_probe.h). Nothing else.
+// "app" answered from the export on disk, the same probe and read-out as the
+// probed host (next_probe.h) and the host's choice of drawing with or without
+// GPU compositing. Nothing else.
 //   veltrano_bare_webkit <export dir> <width> <height>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "next_probe.h"
+#include "shell/gtk/gpu_presence.h"
 
 namespace {
 
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(argv[2]), std::atoi(argv[3]));
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);  // as the host's window
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  // Drawn as the host draws: without GPU compositing where there is no GPU,
+  // so that the peer does the same engine work.
+  if (!veltrano::shell::gtk::gpu_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
