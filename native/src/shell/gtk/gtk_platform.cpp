@@ -213,6 +213,9 @@ class GtkPlatform final : public Platform {
     if (auto closed = make_directories_private(directories, {engine_data, engine_cache}); !closed) {
       std::cerr << closed.error().message << std::endl;
     }
+    // Compiled on the engine's queue while the web context and the windows
+    // are made; no page loads before they are installed.
+    NavigationRules navigation_rules(engine_cache / "navigation-rules");
     GtkRuntime runtime(setup.context, directories);
     for (Service* service : setup.services) service->attach(runtime);
 
@@ -253,8 +256,7 @@ class GtkPlatform final : public Platform {
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
     // No page loads before the rules that keep the main frame on our pages.
-    std::filesystem::path rules_dir = engine_cache / "navigation-rules";
-    if (auto installed = install_navigation_rules(rules_dir, content_managers); !installed) {
+    if (auto installed = navigation_rules.install(content_managers); !installed) {
       g_object_unref(web_context);
       g_object_unref(data_manager);
       return installed;

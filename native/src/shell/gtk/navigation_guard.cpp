@@ -24,12 +24,6 @@ std::string navigation_rules() {
   return rules.dump();
 }
 
-struct Compilation {
-  bool done = false;
-  WebKitUserContentFilter* filter = nullptr;
-  std::string error;
-};
-
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
@@ -52,12 +46,16 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 
 }  // namespace
 
-Status install_navigation_rules(const std::filesystem::path& directory,
-                                const std::vector<WebKitUserContentManager*>& managers) {
+struct NavigationRules::Compilation {
+  bool done = false;
+  WebKitUserContentFilter* filter = nullptr;
+  std::string error;
+};
+
+NavigationRules::NavigationRules(const std::filesystem::path& directory) : compilation_(new Compilation) {
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
   std::string source = navigation_rules();
   GBytes* bytes = g_bytes_new(source.data(), source.size());
-  Compilation compilation;
   webkit_user_content_filter_store_save(
       store, RULES_IDENTIFIER, bytes, nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
@@ -69,17 +67,28 @@ Status install_navigation_rules(const std::filesystem::path& directory,
         g_clear_error(&error);
         state->done = true;
       },
-      &compilation);
-  // Before the event loop runs: no page may load without the rules.
-  while (!compilation.done) g_main_context_iteration(nullptr, TRUE);
+      compilation_);
   g_bytes_unref(bytes);
-  g_object_unref(store);
-  if (!compilation.filter)
-    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation.error};
-  for (WebKitUserContentManager* manager : managers) {
-    webkit_user_content_manager_add_filter(manager, compilation.filter);
-  }
-  webkit_user_content_filter_unref(compilation.filter);
+  g_object_unref(store);  // the pending save holds its own reference
+}
+
+NavigationRules::~NavigationRules() {
+  wait();
+  if (compilation_->filter) webkit_user_content_filter_unref(compilation_->filter);
+  delete compilation_;
+}
+
+void NavigationRules::wait() {
+  while (!compilation_->done) g_main_context_iteration(nullptr, TRUE);
+}
+
+Status NavigationRules::install(const std::vector<WebKitUserContentManager*>& managers) {
+  // Before the event loop runs: no page may load without the rules.
+  wait();
+  if (!compilation_->filter)
+    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation_->error};
+  for (WebKitUserContentManager* manager : managers)
+    webkit_user_content_manager_add_filter(manager, compilation_->filter);
   return ok_status();
 }
 
