@@ -246,8 +246,6 @@ class GtkPlatform final : public Platform {
       auto window = std::make_unique<GtkWindowHandle>(config, web_context, content_manager);
       content_managers.push_back(content_manager);
       g_object_unref(content_manager);  // the web view holds it
-      const context::WindowIcon& icon = setup.context.default_window_icon;
-      window->set_icon(icon.rgba, icon.width, icon.height);
       g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                          if (gtk_main_level() > 0) gtk_main_quit();
                        }),
@@ -263,6 +261,10 @@ class GtkPlatform final : public Platform {
     }
     for (std::size_t i = 0; i < opened.size(); ++i) {
       opened[i].handle->load(start_url(setup.context.config.windows[i]));
+      // After the load has gone to the web process: the icon takes a few ms
+      // that the page need not wait for.
+      const context::WindowIcon& icon = setup.context.default_window_icon;
+      opened[i].handle->set_icon(icon.rgba, icon.width, icon.height);
       runtime.add_window(std::move(opened[i].handle), std::move(opened[i].frame_token));
     }
 
