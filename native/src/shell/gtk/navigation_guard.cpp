@@ -52,7 +52,8 @@ struct NavigationRules::Compilation {
   std::string error;
 };
 
-NavigationRules::NavigationRules(const std::filesystem::path& directory) : compilation_(new Compilation) {
+NavigationRules::NavigationRules(const std::filesystem::path& directory)
+    : compilation_(std::make_unique<Compilation>()) {
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
   std::string source = navigation_rules();
   GBytes* bytes = g_bytes_new(source.data(), source.size());
@@ -67,15 +68,15 @@ NavigationRules::NavigationRules(const std::filesystem::path& directory) : compi
         g_clear_error(&error);
         state->done = true;
       },
-      compilation_);
+      compilation_.get());
   g_bytes_unref(bytes);
   g_object_unref(store);  // the pending save holds its own reference
 }
 
+// Waits for a compilation still under way: its callback writes here.
 NavigationRules::~NavigationRules() {
   wait();
   if (compilation_->filter) webkit_user_content_filter_unref(compilation_->filter);
-  delete compilation_;
 }
 
 void NavigationRules::wait() {

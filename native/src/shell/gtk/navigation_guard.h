@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class NavigationRules {
   struct Compilation;
   void wait();
 
-  Compilation* compilation_;  // the engine's callback writes it, even after an early return
+  std::unique_ptr<Compilation> compilation_;  // where the engine's callback writes
 };
 
 // Keeps the web view's main frame on the application: a document load the
