@@ -153,6 +153,12 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
         `return document.activeElement?.getAttribute('aria-label') === 'End year' && document.activeElement.value === ${JSON.stringify(end.slice(0, 4))}`,
       );
       if (shot) {
+        // Where the page is not composited (WebKit without a GPU) there is no
+        // backdrop blur: the panel carries a dense tint instead, and only there.
+        const { composited, background } = await driver.run<{ composited: boolean; background: string }>(`${cell(index)}
+          const panel = cell.querySelector('input[aria-label="Start day"]').closest('.frosted-panel');
+          return { composited: matchMedia('(-webkit-transform-3d)').matches, background: getComputedStyle(panel).backgroundColor };`);
+        expect(background === 'rgba(24, 24, 27, 0.97)').toBe(!composited);
         await driver.screenshot(shot);
         await driver.expectAccessible(shot);
       }

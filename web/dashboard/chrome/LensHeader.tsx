@@ -26,7 +26,7 @@ export interface LensHeaderProps {
 const NO_STATUSES: string[] = [];
 const PANEL_LABELS: Record<FilterPanel, string> = { date: 'Date range', status: 'Deal status' };
 const PANEL_CLASSES =
-  'absolute inset-x-2 top-2 z-20 min-h-40 rounded-lg border border-white/10 bg-zinc-900/80 p-4 shadow-lg backdrop-blur-md';
+  'absolute inset-x-2 top-2 z-20 min-h-40 rounded-lg border border-white/10 bg-zinc-900/80 p-4 shadow-lg backdrop-blur-md frosted-panel';
 
 export function LensHeader({
   title,

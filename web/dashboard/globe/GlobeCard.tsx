@@ -11,7 +11,7 @@ export function GlobeCard({ record }: { record: GlobeCardRecord }) {
   return (
     <div
       data-testid="globe-card"
-      className="pointer-events-none absolute bottom-0 left-0 z-50 flex min-w-[21rem] flex-col gap-2 rounded-[8px] border border-white/10 bg-white/10 p-6 text-zinc-100 shadow-md backdrop-blur-sm glass-over-picture"
+      className="pointer-events-none absolute bottom-0 left-0 z-50 flex min-w-[21rem] flex-col gap-2 rounded-[8px] border border-white/10 bg-white/10 p-6 text-zinc-100 shadow-md backdrop-blur-sm frosted-card"
     >
       <div className="flex items-center justify-between gap-4">
         <span className="font-medium opacity-70">{record.artist}</span>
