@@ -211,7 +211,6 @@ void HttpService::send(std::uint64_t rid, const Responder& responder) {
   std::lock_guard lock(mutex_);
   auto found = described_.find(rid);
   if (found == described_.end()) return responder.reject_message("no request with id " + std::to_string(rid));
-  if (auto loaded = load_libcurl(); !loaded) return responder.reject_message(loaded.error().message);
   auto on_head = [this, rid, responder](Result<json> head) {
     if (!head) {
       {
