@@ -106,10 +106,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   // Drawn as the host draws: without GPU compositing where there is no GPU,
   // so that the peer does the same engine work.
-  if (!veltrano::shell::gtk::gpu_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  veltrano::shell::gtk::choose_compositing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "shell/gtk/gpu_presence.h"
+#include "test_runtime.h"
 
 namespace veltrano {
 namespace {
@@ -15,15 +16,10 @@ using shell::gtk::gpu_rendering_available;
 
 class GpuPresence : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dri_ = fs::temp_directory_path() / ("veltrano-dri-" + std::to_string(::getpid()));
-    fs::remove_all(dri_);
-    fs::create_directories(dri_);
-  }
-  void TearDown() override { fs::remove_all(dri_); }
   void add_node(const char* name) { std::ofstream(dri_ / name).put('\0'); }
 
-  fs::path dri_;
+  test::TempDir temp_;
+  const fs::path& dri_ = temp_.path();
 };
 
 TEST_F(GpuPresence, NeedsARenderNode) {

@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <system_error>
 
 namespace veltrano::shell::gtk {
@@ -28,6 +30,12 @@ bool gpu_rendering_available(const std::filesystem::path& dri_dir, const char* l
     if (name.starts_with("renderD") && access(it->path().c_str(), R_OK | W_OK) == 0) return true;
   }
   return false;
+}
+
+void choose_compositing(WebKitSettings* settings) {
+  if (!gpu_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 }  // namespace veltrano::shell::gtk

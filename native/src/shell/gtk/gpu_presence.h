@@ -1,5 +1,7 @@
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <filesystem>
 
 namespace veltrano::shell::gtk {
@@ -11,5 +13,12 @@ namespace veltrano::shell::gtk {
 // software rasteriser, and the engine's GPU compositing only emulates a GPU
 // on the processor, at a high cost in memory.
 bool gpu_rendering_available(const std::filesystem::path& dri_dir, const char* libgl_always_software);
+
+// Without a GPU, compositing the page's layers through GL means Mesa's
+// software rasteriser in the web process: hundreds of MiB of emulated video
+// memory and more processor time than drawing the page directly. WebGL
+// still works either way. Decided from this machine's /dev/dri and
+// environment; with a GPU the engine's default stays.
+void choose_compositing(WebKitSettings* settings);
 
 }  // namespace veltrano::shell::gtk

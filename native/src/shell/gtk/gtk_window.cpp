@@ -3,8 +3,6 @@
 #include "shell/gtk/gpu_presence.h"
 #include "shell/gtk/resize_edges.h"
 
-#include <cstdlib>
-
 #include <memory>
 
 namespace veltrano::shell::gtk {
@@ -55,13 +53,7 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (!config.zoom_hotkeys_enabled) webkit_settings_set_zoom_text_only(settings, FALSE);
-  // Without a GPU, compositing the page's layers through GL means Mesa's
-  // software rasteriser in the web process: hundreds of MiB of emulated
-  // video memory and more processor time than drawing the page directly.
-  // WebGL still works either way.
-  if (!gpu_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  choose_compositing(settings);
 
   if (config.additional_browser_args.find("--disable-context-menu") != std::string::npos) {
     g_signal_connect(web_view_, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);

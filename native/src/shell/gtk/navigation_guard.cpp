@@ -46,14 +46,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 
 }  // namespace
 
-struct NavigationRules::Compilation {
-  bool done = false;
-  WebKitUserContentFilter* filter = nullptr;
-  std::string error;
-};
-
-NavigationRules::NavigationRules(const std::filesystem::path& directory)
-    : compilation_(std::make_unique<Compilation>()) {
+NavigationRules::NavigationRules(const std::filesystem::path& directory) {
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
   std::string source = navigation_rules();
   GBytes* bytes = g_bytes_new(source.data(), source.size());
@@ -68,7 +61,7 @@ NavigationRules::NavigationRules(const std::filesystem::path& directory)
         g_clear_error(&error);
         state->done = true;
       },
-      compilation_.get());
+      &compilation_);
   g_bytes_unref(bytes);
   g_object_unref(store);  // the pending save holds its own reference
 }
@@ -76,20 +69,20 @@ NavigationRules::NavigationRules(const std::filesystem::path& directory)
 // Waits for a compilation still under way: its callback writes here.
 NavigationRules::~NavigationRules() {
   wait();
-  if (compilation_->filter) webkit_user_content_filter_unref(compilation_->filter);
+  if (compilation_.filter) webkit_user_content_filter_unref(compilation_.filter);
 }
 
 void NavigationRules::wait() {
-  while (!compilation_->done) g_main_context_iteration(nullptr, TRUE);
+  while (!compilation_.done) g_main_context_iteration(nullptr, TRUE);
 }
 
 Status NavigationRules::install(const std::vector<WebKitUserContentManager*>& managers) {
   // Before the event loop runs: no page may load without the rules.
   wait();
-  if (!compilation_->filter)
-    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation_->error};
+  if (!compilation_.filter)
+    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation_.error};
   for (WebKitUserContentManager* manager : managers)
-    webkit_user_content_manager_add_filter(manager, compilation_->filter);
+    webkit_user_content_manager_add_filter(manager, compilation_.filter);
   return ok_status();
 }
 

@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,15 @@ class NavigationRules {
   Status install(const std::vector<WebKitUserContentManager*>& managers);
 
  private:
-  struct Compilation;
+  // Where the engine's callback writes; the object never moves.
+  struct Compilation {
+    bool done = false;
+    WebKitUserContentFilter* filter = nullptr;
+    std::string error;
+  };
   void wait();
 
-  std::unique_ptr<Compilation> compilation_;  // where the engine's callback writes
+  Compilation compilation_;
 };
 
 // Keeps the web view's main frame on the application: a document load the
