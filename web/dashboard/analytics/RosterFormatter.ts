@@ -1,4 +1,5 @@
 import { formatCurrency } from './formatters';
+import { amountOf } from './money';
 import type { RosterSummary } from './RosterService';
 
 export interface FormattedRosterItem {
@@ -15,8 +16,6 @@ export interface FormattedRoster {
   items: FormattedRosterItem[];
 }
 
-const finiteOrZero = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-
 // One decimal, halves upward. The product is first cut to 12 significant
 // digits so that 12.25 is not read as 12.2499999...
 export function formatPercent(value: number): string {
@@ -30,8 +29,8 @@ export class RosterFormatter {
   static formatRoster(summary: RosterSummary): FormattedRoster {
     return {
       items: summary.items.map((item) => {
-        const revenue = finiteOrZero(item.revenue);
-        const share = finiteOrZero(item.dueToArtist);
+        const revenue = amountOf(item.revenue);
+        const share = amountOf(item.dueToArtist);
         return {
           projectId: item.projectId,
           artist: item.artist,

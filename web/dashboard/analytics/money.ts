@@ -9,6 +9,11 @@ export function moneyValue(value: unknown): number {
   return Number.isFinite(number) ? number : 0;
 }
 
+// Missing or non-numeric amounts count 0 wherever a lens adds, compares or divides.
+export function amountOf(value: unknown): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+}
+
 export function netRevenue(deal: DealRecord | null | undefined): number {
   if (!deal) return 0;
   return moneyValue(deal.due_to_artist) + moneyValue(deal.due_to_booker);

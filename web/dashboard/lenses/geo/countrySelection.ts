@@ -1,7 +1,7 @@
 import type { CountryGrossRow } from '../../analytics/CountryGrossService';
 import { compareLocale } from '../../analytics/localeOrder';
 import type { NameMapping } from '../../analytics/mappingStorage';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 
 export const UNKNOWN_ROW_COUNTRY = 'Unknown';
 const TOP_ROWS = 5;

@@ -3,7 +3,7 @@
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
 import { formatCurrency } from '../../analytics/formatters';
 import { cn } from '@/shared/ui/cn';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 import { LensHeadline } from '../shared/LensHeadline';
 import { MonthlyBarChart } from '../shared/MonthlyBarChart';
 import { DealTypesTooltipContent } from './DealTypesTooltipContent';

@@ -1,7 +1,7 @@
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
 import { formatCurrency } from '../../analytics/formatters';
 import { StatusMark } from '../../chrome/StatusMark';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 
 const TOOLTIP_LINES = [
   { status: 'interest', label: 'Interest' },

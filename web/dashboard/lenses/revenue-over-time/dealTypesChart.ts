@@ -1,5 +1,5 @@
 import type { MonthlyStatusRevenue } from '../../analytics/MonthlyStatusRevenueService';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 
 export interface DealTypesData {
   rows: MonthlyStatusRevenue[];

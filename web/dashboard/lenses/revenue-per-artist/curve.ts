@@ -1,6 +1,8 @@
 // Geometry of the artist time-series chart, kept free of React so the
 // drawing rules can be checked as plain numbers.
 
+import { amountOf } from '../../analytics/money';
+
 export interface Point {
   x: number;
   y: number;
@@ -33,17 +35,15 @@ export interface PlotGeometry {
   yAt(value: number): number;
 }
 
-const finiteOrZero = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-
 export function plotGeometry(labelCount: number, height: number, maxValue: number): PlotGeometry {
   const plotHeight = height - PLOT_TOP - PLOT_BOTTOM_MARGIN;
   const steps = Math.max(labelCount - 1, 1);
-  const max = finiteOrZero(maxValue);
+  const max = amountOf(maxValue);
   return {
     plotHeight,
     plotBottom: PLOT_TOP + plotHeight,
     xAt: (index) => PLOT_LEFT + (index * PLOT_WIDTH) / steps,
-    yAt: (value) => PLOT_TOP + plotHeight - (max > 0 ? (finiteOrZero(value) / max) * plotHeight : 0),
+    yAt: (value) => PLOT_TOP + plotHeight - (max > 0 ? (amountOf(value) / max) * plotHeight : 0),
   };
 }
 

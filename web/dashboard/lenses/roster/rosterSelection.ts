@@ -1,5 +1,5 @@
 import type { FormattedRosterItem } from '../../analytics/RosterFormatter';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 import { togglePin } from '../shared/pins';
 
 export const MAX_PINNED_ROSTER = 5;

@@ -1,4 +1,4 @@
-import { amountOf } from './amountOf';
+import { amountOf } from '../../analytics/money';
 
 export interface MonthBar {
   percent: number;

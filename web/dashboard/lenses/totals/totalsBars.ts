@@ -1,4 +1,5 @@
 import type { FormattedTotals } from '../../analytics/TotalsFormatter';
+import { amountOf } from '../../analytics/money';
 
 export interface TotalsBarWidths {
   net: number;
@@ -6,13 +7,9 @@ export interface TotalsBarWidths {
   artist: number;
 }
 
-function numeric(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
-}
-
 function shareOf(part: unknown, whole: number): number {
   if (!(whole > 0)) return 0;
-  return Math.min(100, Math.max(0, (numeric(part) / whole) * 100));
+  return Math.min(100, Math.max(0, (amountOf(part) / whole) * 100));
 }
 
 // Bar widths in percent of the net revenue; with no positive net revenue
@@ -20,7 +17,7 @@ function shareOf(part: unknown, whole: number): number {
 export function totalsBarWidths(
   totals: Pick<FormattedTotals, 'numericNetRevenueTotal' | 'numericDueToBookerTotal' | 'numericDueToArtistTotal'>,
 ): TotalsBarWidths {
-  const net = numeric(totals.numericNetRevenueTotal);
+  const net = amountOf(totals.numericNetRevenueTotal);
   return {
     net: net > 0 ? 100 : 0,
     booker: shareOf(totals.numericDueToBookerTotal, net),

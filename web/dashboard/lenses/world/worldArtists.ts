@@ -1,5 +1,5 @@
 import type { EnrichedEventLocation, EventLocation } from '../../analytics/WorldDataFormatter';
-import { amountOf } from '../shared/amountOf';
+import { amountOf } from '../../analytics/money';
 import { togglePin } from '../shared/pins';
 
 export interface WorldArtist {
