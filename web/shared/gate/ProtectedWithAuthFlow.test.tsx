@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FakeShell } from '../../test/fake-shell';
-import { signInWithCode, uniqueEmail } from '../../test/accountSession';
+import { addIntegration, signInWithCode, uniqueEmail } from '../../test/accountSession';
 import type { RunningStandin } from '../../test/standin';
 import { startStandinWithShell } from '../../test/standinWithShell';
 
@@ -45,13 +45,7 @@ describe('the access gate while the integrations refresh', () => {
       },
     ]);
     const owner = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('gate'));
-    await modules.centralAuthClient.from('integrations').insert({
-      user_id: owner.id,
-      integration_type: 'api_key',
-      integration_platform: 'hubspot',
-      api_key: 'x',
-      is_active: true,
-    });
+    await addIntegration(modules.centralAuthClient, owner.id, 'hubspot', 'x');
   });
   afterAll(async () => {
     shell?.uninstall();

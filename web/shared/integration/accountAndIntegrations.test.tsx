@@ -107,13 +107,7 @@ describe('account and integrations against the stand-in', () => {
   it('inserts a new record when the user already has two active ones', async () => {
     const user = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('two-active'));
     for (const key of ['first-key-0001', 'second-key-0002']) {
-      await modules.centralAuthClient.from('integrations').insert({
-        user_id: user.id,
-        integration_type: 'api_key',
-        integration_platform: 'openai',
-        api_key: key,
-        is_active: true,
-      });
+      await addIntegration(modules.centralAuthClient, user.id, 'openai', key);
     }
     const third = await modules.createIntegration({
       user_id: user.id,
