@@ -38,7 +38,7 @@ import { parseArgs } from 'node:util';
 import { CHROMIUM, chromiumAppArgs } from './chromium-app.mjs';
 import { median, medianInterval } from './median-interval.mjs';
 import { readProbe, serveProbedExport } from './probe-server.mjs';
-import { endTree, startXvfb, treeMemory } from './processes.mjs';
+import { endTree, killEverythingStarted, startXvfb, treeMemory } from './processes.mjs';
 import { timeLimit } from './time-limit.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
@@ -94,6 +94,8 @@ const started = { at: new Date().toISOString(), loadavg: loadavg() };
 let runningHome = null; // the fresh HOME of the run under way, removed if the limit cuts it short
 timeLimit(Number(options['time-limit'] ?? 2 * pairs), 'startup.mjs', (why) => {
   report(why);
+  // Its subject first, so that nothing still writes into the folder.
+  killEverythingStarted();
   if (runningHome) rmSync(runningHome, { recursive: true, force: true });
 });
 
