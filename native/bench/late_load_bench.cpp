@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
   const std::vector<FirstUse> uses = {
       {"libcurl loaded and set up (first HTTP request, first update check)",
        [] { return bool(ensure_curl_initialised()); }},
-      {"libsodium loaded and initialised (first download)",
-       [] { return load_libsodium() && load_libsodium().value()->sodium_init() >= 0; }},
+      {"libsodium loaded and initialised (first download)", [] { return bool(ensure_sodium_initialised()); }},
       {"libarchive loaded (first installation)", [] { return bool(load_libarchive()); }},
   };
   std::printf("%-70s %9s %9s %9s %13s %12s\n", "first use", "median ms", "min ms", "max ms", "minor faults",

@@ -34,4 +34,13 @@ inline Result<const SodiumApi*> load_libsodium() { return process_library<Sodium
 // Its functions; only after load_libsodium() has succeeded.
 inline const SodiumApi& libsodium() { return process_library<SodiumApi>().api(); }
 
+// Loads libsodium (the first time) and initialises it, once per process.
+inline Status ensure_sodium_initialised() {
+  auto loaded = load_libsodium();
+  if (!loaded) return loaded.error();
+  static const int initialised = (*loaded)->sodium_init();
+  (void)initialised;
+  return ok_status();
+}
+
 }  // namespace veltrano::shell

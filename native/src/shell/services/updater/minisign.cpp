@@ -38,15 +38,6 @@ std::string file_text(const std::string& text) {
   return base64_decode(compact).value_or("");
 }
 
-// Loads libsodium (the first time) and initialises it.
-Status ensure_sodium() {
-  auto loaded = load_libsodium();
-  if (!loaded) return loaded.error();
-  static const int initialised = (*loaded)->sodium_init();
-  (void)initialised;
-  return ok_status();
-}
-
 }  // namespace
 
 Result<MinisignKey> parse_minisign_key(const std::string& text) {
@@ -103,7 +94,7 @@ MinisignVerifier::MinisignVerifier(const MinisignSignature& signature, const Min
 }
 
 Result<MinisignVerifier> MinisignVerifier::start(const MinisignSignature& signature, const MinisignKey& key) {
-  if (auto ready = ensure_sodium(); !ready) return ready.error();
+  if (auto ready = ensure_sodium_initialised(); !ready) return ready.error();
   if (signature.key_id != key.key_id) {
     return Error{"signature", "the update was signed with a different key than the configured one"};
   }
@@ -158,7 +149,7 @@ Status MinisignVerifier::finish() {
 }
 
 Status verify_trusted_comment(const MinisignSignature& signature, const MinisignKey& key) {
-  if (auto ready = ensure_sodium(); !ready) return ready;
+  if (auto ready = ensure_sodium_initialised(); !ready) return ready;
   std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
   if (libsodium().crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
