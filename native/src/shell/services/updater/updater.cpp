@@ -46,14 +46,16 @@ std::string replace_all(std::string text, const std::string& marker, const std::
   return text;
 }
 
-bool is_https_address(const std::string& url) {
+// A URL libcurl cannot read is not an https address; libcurl that cannot be
+// loaded is its own error.
+Status check_https_address(const std::string& url) {
+  const Error not_https{"manifest", "the update manifest's `url` is not an https address"};
   auto parsed = parse_curl_url(url);
-  if (!parsed) return false;
+  if (!parsed) return parsed.error().code == "invalid_url" ? not_https : parsed.error();
   context::UrlParts parts = url_parts(parsed->get());
-  return parts.scheme == "https" && !parts.host.empty();
+  if (parts.scheme != "https" || parts.host.empty()) return not_https;
+  return ok_status();
 }
-
-Error not_https() { return Error{"manifest", "the update manifest's `url` is not an https address"}; }
 
 // Identifiers compare numerically when both are numbers, a number before
 // letters, otherwise as ASCII text; a longer list wins when all before agree.
@@ -281,7 +283,7 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
     auto release = parse_release_manifest(body.text);
     if (!release) return release.error();
     if (!is_newer_version(release->version, settings_.current_version)) return std::optional<ReleaseManifest>();
-    if (!is_https_address(release->url)) return not_https();
+    if (auto https = check_https_address(release->url); !https) return https.error();
     return std::optional<ReleaseManifest>(std::move(*release));
   }
   return last;
@@ -297,7 +299,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   // An older archive, validly signed, must not pass for the version offered.
   if (auto bound = check_signed_release(*signature, *key, release.version); !bound) return bound.error();
   if (auto ready = ensure_curl_initialised(); !ready) return ready.error();
-  if (!is_https_address(release.url)) return not_https();
+  if (auto https = check_https_address(release.url); !https) return https.error();
   auto file = download_file(settings_.download_directory, release.version);
   if (!file) return file.error();
 
