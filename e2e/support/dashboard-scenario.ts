@@ -295,6 +295,8 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       );
       await driver.type('  Booked Revenue ');
       await driver.key('Enter');
+      // The key reaches the page on its own time: the field closes once it has.
+      await driver.waitFor(`${cell(0)} return !cell.querySelector('input[placeholder="Lens title"]');`);
 
       await waitForLenses();
       expected = await expectedNow({ totals: filtered, others: dated });
