@@ -101,12 +101,20 @@ describe('the shell services in the desktop window', () => {
     expect(await openedAddresses(opened)).toEqual(['https://example.com/docs?x=1']);
   });
 
-  it('refuses to open addresses of other schemes', async () => {
-    const answer = await app.run<{ ok: boolean; error: string }>(
-      post('plugin:shell|open', { path: 'file:///etc/passwd' }),
-    );
+  it.each([
+    ['another scheme', 'file:///etc/passwd', 'only http, https, mailto and tel addresses'],
+    ['a NUL byte', 'https://example.com/a\u0000--new-window', 'control byte'],
+    ['a line break', 'https://example.com/a\nX-Extra: 1', 'control byte'],
+    ['a carriage return in a mail address', 'mailto:a@example.com\r\nbcc:b@example.com', 'control byte'],
+    ['a tab', 'https://example.com/\tb', 'control byte'],
+    ['DEL', 'https://example.com/\u007f', 'control byte'],
+  ])('refuses to open an address with %s, and the handler never sees it', async (_case, path, cause) => {
+    const answer = await app.run<{ ok: boolean; error: string }>(post('plugin:shell|open', { path }));
     expect(answer.ok).toBe(false);
-    expect(answer.error).toContain('only http, https, mailto and tel addresses');
+    expect(answer.error).toContain(cause);
+    // Whatever the handler received, none of it came from these addresses.
+    const received = await openedAddresses(opened, 2, 300);
+    expect(received.filter((line) => !line.startsWith('https://example.com/docs'))).toEqual([]);
   });
 
   it('acts on the window: full screen on and off, and the queries GTK answers', async () => {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "shell/control_bytes.h"
+
 namespace veltrano::shell {
 namespace {
 
@@ -35,9 +37,7 @@ Status ensure_curl_initialised() {
 }
 
 Result<CurlUrl> parse_curl_url(const std::string& url) {
-  for (unsigned char c : url) {
-    if (c < 0x20 || c == 0x7f) return Error{"invalid_url", "invalid URL, it holds a control byte: " + url};
-  }
+  if (has_control_byte(url)) return Error{"invalid_url", "invalid URL, it holds a control byte: " + url};
   if (auto loaded = load_libcurl(); !loaded) return loaded.error();
   CurlUrl handle(libcurl().curl_url());
   if (libcurl().curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {

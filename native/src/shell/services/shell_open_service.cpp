@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "shell/control_bytes.h"
 #include "shell/service_args.h"
 #include "shell/services/unsupported_service.h"
 #include "shell/shell_runtime.h"
@@ -9,6 +10,9 @@
 namespace veltrano::shell {
 
 bool is_openable_address(const std::string& address) {
+  // The handler receives the address on its command line or over D-Bus,
+  // where a NUL would cut it short and a line break start something else.
+  if (has_control_byte(address)) return false;
   // A scheme followed by at least one word character, as the system's
   // handlers for these schemes expect.
   for (const std::string scheme : {"https://", "http://", "mailto:", "tel:"}) {
@@ -27,6 +31,8 @@ void ShellOpenService::handle(const ServiceCall& call, const Responder& responde
   if (!path) return responder.reject_message(path.error().message);
   if (args.has("with")) return responder.reject_message("opening with a named program is not allowed");
   if (!is_openable_address(*path)) {
+    // The address itself is not repeated: it may hold control bytes.
+    if (has_control_byte(*path)) return responder.reject_message("not allowed to open an address with a control byte");
     return responder.reject_message("not allowed to open " + *path + ": only http, https, mailto and tel addresses");
   }
   if (auto opened = runtime_->open_with_default_handler(*path); !opened) {

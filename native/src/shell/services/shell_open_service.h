@@ -7,7 +7,8 @@
 
 namespace veltrano::shell {
 
-// Only web, mail and telephone addresses are handed to the system.
+// Only web, mail and telephone addresses without control bytes are handed to
+// the system.
 bool is_openable_address(const std::string& address);
 
 // "open": hands an address to the system's default handler. Its page script

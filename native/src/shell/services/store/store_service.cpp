@@ -1,5 +1,6 @@
 #include "shell/services/store/store_service.h"
 
+#include "shell/control_bytes.h"
 #include "shell/service_args.h"
 #include "shell/services/store/store_file.h"
 #include "shell/services/unsupported_service.h"
@@ -10,15 +11,6 @@ namespace veltrano::shell {
 using nlohmann::json;
 
 namespace {
-
-// A NUL would cut the name short where the system reads it; the other control
-// bytes have no place in a file name the page chooses.
-bool has_control_byte(const std::string& name) {
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
 
 // Moves a store's file, named by `name`, from where earlier versions kept it
 // to `path`, once: never over a file already there.
