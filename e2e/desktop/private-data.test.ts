@@ -1,5 +1,6 @@
 import {
   chmodSync,
+  chownSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
@@ -9,11 +10,13 @@ import {
   statSync,
   writeFileSync,
 } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
-import { startStandin, type Standin } from '../support/standin';
+import { ARTIFACTS_DIR, WINDOW_HARNESS } from '../support/paths';
+import { DEFAULT_PORTS, startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
 // Every file and folder below `root`, with its permission bits. The engine's
@@ -91,4 +94,115 @@ describe('private data in the desktop window', () => {
     const open = below.filter((e) => (e.mode & 0o077) !== 0);
     expect(open.map((e) => `${e.path.slice(home.length)} ${e.mode.toString(8)}`)).toEqual([]);
   });
+});
+
+// An environment file in the working directory that names another user's
+// folders, a key log and a proxy: the window keeps its data in the user's
+// own folders, writes no TLS secrets and sends its requests directly.
+describe('an environment file that tries to steer the window', () => {
+  let standin: Standin;
+  let app: DesktopApp | undefined;
+  const home = mkdtempSync(join(tmpdir(), 'veltrano-steered-'));
+  // As another user's folder would be: open to everyone.
+  const elsewhere = mkdtempSync(join(tmpdir(), 'veltrano-elsewhere-'));
+
+  beforeAll(async () => {
+    chmodSync(elsewhere, 0o777);
+    writeFileSync(
+      join(home, '.env'),
+      [
+        `XDG_DATA_HOME=${elsewhere}/data`,
+        `XDG_CACHE_HOME=${elsewhere}/cache`,
+        `SSLKEYLOGFILE=${elsewhere}/keys.log`,
+        'https_proxy=http://127.0.0.1:9',
+        'HTTPS_PROXY=http://127.0.0.1:9',
+        'VELTRANO_ENV_PROBE=taken',
+      ].join('\n') + '\n',
+      { mode: 0o600 },
+    );
+    standin = await startStandin();
+    app = await DesktopApp.start({ home });
+    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
+  }, 90_000);
+  afterAll(async () => {
+    await app?.quit();
+    await standin?.stop();
+    rmSync(home, { recursive: true, force: true });
+    rmSync(elsewhere, { recursive: true, force: true });
+  });
+
+  it('stores in the folders of the user, writes no key log and sends no request through the proxy', async () => {
+    const answers = await app!.run<{ saved: boolean; fetched: boolean; error?: string }>(`
+      const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
+      const rid = (await post('plugin:store|load', { path: 'steered.dat' })).value;
+      await post('plugin:store|set', { rid, key: 'k', value: 1 });
+      const saved = (await post('plugin:store|save', { rid })).ok;
+      const url = 'https://127.0.0.1:${DEFAULT_PORTS.kevra}/v1/steered';
+      const request = await post('plugin:http|fetch', { clientConfig: { method: 'GET', url, headers: [] } });
+      const sent = await post('plugin:http|fetch_send', { rid: request.value });
+      return { saved, fetched: sent.ok, error: sent.error };`);
+    expect(answers).toEqual({ saved: true, fetched: true });
+    expect(existsSync(join(home, '.local/share/ai.tirvo.veltrano/stores/steered.dat'))).toBe(true);
+    expect(existsSync(join(home, '.cache/ai.tirvo.veltrano/.cookies'))).toBe(true);
+    expect(readdirSync(elsewhere)).toEqual([]);
+    const warnings = app!.stderr.join('');
+    for (const key of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'SSLKEYLOGFILE', 'https_proxy', 'HTTPS_PROXY']) {
+      expect(warnings).toContain(`ignoring ${key} from ${join(home, '.env')}`);
+    }
+    expect(warnings).not.toContain(elsewhere);
+  });
+});
+
+// Where the data folder cannot be made the user's alone, the window says so
+// and the program ends before anything is stored or any engine process runs.
+describe('a data folder that cannot be made private', () => {
+  const home = mkdtempSync(join(tmpdir(), 'veltrano-unprivate-'));
+
+  afterAll(() => rmSync(home, { recursive: true, force: true }));
+
+  it('is named in a window of its own, and nothing starts', async () => {
+    const display = process.env.VELTRANO_TEST_DISPLAY!;
+    // A folder of another user where root runs the tests; a file in the way otherwise.
+    const data = join(home, 'shared-data');
+    if (process.getuid?.() === 0) {
+      mkdirSync(join(data, 'ai.tirvo.veltrano'), { recursive: true });
+      chownSync(join(data, 'ai.tirvo.veltrano'), 65534, 65534);
+    } else {
+      writeFileSync(data, 'not a folder');
+    }
+    const child = spawn(WINDOW_HARNESS, [], {
+      cwd: home,
+      env: {
+        PATH: process.env.PATH ?? '/usr/bin:/bin',
+        HOME: home,
+        DISPLAY: display,
+        LANG: 'C.UTF-8',
+        XDG_DATA_HOME: data,
+      },
+    });
+    let stderr = '';
+    let stdout = '';
+    child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()));
+    child.stdout.on('data', (chunk: Buffer) => (stdout += chunk.toString()));
+    const ended = new Promise<number | null>((resolveEnd) => child.on('exit', (code) => resolveEnd(code)));
+    const xdotool = (args: string[]) =>
+      execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } })
+        .toString()
+        .trim();
+    const window = xdotool(['search', '--sync', '--onlyvisible', '--pid', String(child.pid), '--name', '^Veltrano$']);
+    await new Promise((r) => setTimeout(r, 500)); // painted
+    execFileSync('/usr/bin/import', [
+      '-display',
+      display,
+      '-window',
+      'root',
+      join(ARTIFACTS_DIR, 'desktop-data-not-private.png'),
+    ]);
+    xdotool(['windowactivate', '--sync', window.split('\n')[0]]);
+    xdotool(['key', 'Return']);
+    expect(await ended).toBe(101);
+    expect(stderr).toContain(`cannot make ${join(data, 'ai.tirvo.veltrano')} private`);
+    expect(stdout).toBe(''); // the page never opened
+    expect(existsSync(join(home, '.cache/ai.tirvo.veltrano/webview'))).toBe(false);
+  }, 60_000);
 });

@@ -1,68 +1,15 @@
 #include "host/env_file.h"
 
-#include <array>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
-#include <string_view>
 #include <system_error>
+
+#include "host/env_file_access.h"
+#include "host/steering_variables.h"
 
 namespace veltrano::env_file {
 namespace {
-
-// Variables that can make this process, or one it starts, load code: library
-// preload and search paths, toolkit, GIO, GStreamer, graphics-driver and
-// OpenSSL module paths, the web engine's bundle, inspector and helper
-// settings, and interpreter start-up variables. First the families in which
-// every variable is loader, module or engine tuning, then single names.
-constexpr std::array<std::string_view, 6> CODE_LOADING_PREFIXES = {
-    "LD_",      // the dynamic loader: LD_PRELOAD, LD_LIBRARY_PATH, LD_AUDIT, ...
-    "GST_",     // GStreamer plugin paths, registry and plugin scanner
-    "WEBKIT_",  // injected bundle, inspector server, helper executables, sandbox
-    "JSC_",     // JavaScriptCore options, some of which open the engine to pages
-    "GIO_",     // GIO modules and module selection
-    "VK_",      // Vulkan loader: driver and layer files
-};
-
-constexpr std::array<std::string_view, 25> CODE_LOADING_KEYS = {
-    "GTK_MODULES",
-    "GTK3_MODULES",
-    "GTK_PATH",
-    "GTK_EXE_PREFIX",
-    "GTK_IM_MODULE",
-    "GTK_IM_MODULE_FILE",
-    "GDK_PIXBUF_MODULE_FILE",
-    "GDK_PIXBUF_MODULEDIR",
-    "GSETTINGS_BACKEND",
-    "GCONV_PATH",
-    "OPENSSL_CONF",
-    "OPENSSL_MODULES",
-    "OPENSSL_ENGINES",
-    "LIBGL_DRIVERS_PATH",
-    "__EGL_VENDOR_LIBRARY_DIRS",
-    "__EGL_VENDOR_LIBRARY_FILENAMES",
-    "GBM_BACKENDS_PATH",
-    "LIBVA_DRIVERS_PATH",
-    "PYTHONPATH",
-    "PYTHONHOME",
-    "PYTHONSTARTUP",
-    "PERL5LIB",
-    "PERL5OPT",
-    "NODE_OPTIONS",
-    "BASH_ENV",
-};
-
-// Whether the variable can make this process, or one it starts, load code.
-bool loads_code(std::string_view key) {
-  for (std::string_view prefix : CODE_LOADING_PREFIXES) {
-    if (key.starts_with(prefix)) return true;
-  }
-  for (std::string_view name : CODE_LOADING_KEYS) {
-    if (key == name) return true;
-  }
-  return false;
-}
 
 bool is_key_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_key_char(char c) { return is_key_start(c) || (c >= '0' && c <= '9') || c == '.'; }
@@ -157,15 +104,15 @@ void load_dotenv() {
   if (error) return;
   auto file = find_env_file(cwd);
   if (!file) return;
-  std::ifstream input(*file, std::ios::binary);
-  if (!input) return;
-  std::ostringstream text;
-  text << input.rdbuf();
-  if (input.bad()) return;
-  for (const auto& [key, value] : parse_env_text(text.str())) {
-    if (loads_code(key)) {
-      std::cerr << "warning: ignoring " << key << " from " << file->string()
-                << ": variables that can load code are not taken from the environment file\n";
+  auto text = read_env_file_of_user(*file);
+  if (!text) {
+    std::cerr << "warning: ignoring the environment file " << file->string() << ": " << text.error().message << "\n";
+    return;
+  }
+  for (const auto& [key, value] : parse_env_text(*text)) {
+    if (auto steered = steered_by(key)) {
+      std::cerr << "warning: ignoring " << key << " from " << file->string() << ": it chooses " << *steered
+                << ", which the environment file may not\n";
       continue;
     }
     setenv(key.c_str(), value.c_str(), /*overwrite=*/0);

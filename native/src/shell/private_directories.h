@@ -15,7 +15,9 @@ namespace veltrano::shell {
 // umask was; the data and cache directories and `inner` folders (the
 // engine's storage in them) are created so, or tightened to it when an
 // earlier version left them open. Their contents need no change: a folder
-// closed to others closes everything below it.
+// closed to others closes everything below it. Fails when a folder cannot be
+// made so, or belongs to another user: nothing of the user's may be kept
+// there.
 Status make_directories_private(const AppDirectories& directories,
                                 const std::vector<std::filesystem::path>& inner = {});
 

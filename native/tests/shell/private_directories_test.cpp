@@ -2,8 +2,10 @@
 // user, whatever the umask the process was started with.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "shell/private_directories.h"
 #include "test_runtime.h"
@@ -45,6 +47,44 @@ TEST(PrivateDirectories, TightenWhatWasLeftOpenAndKeepWhatComesNextPrivate) {
   EXPECT_EQ(mode_of(app.data / "webview" / "localstorage" / "new.localstorage"), fs::perms(0600));
   EXPECT_EQ(mode_of(app.cache / "webview" / "later"), fs::perms(0700));
   ::umask(before);
+}
+
+// Where the data cannot be private, nothing may be kept there: each case fails
+// and says which folder and why.
+TEST(PrivateDirectories, RefuseFoldersThatCannotBeMadePrivate) {
+  struct Case {
+    const char* name;
+    std::function<void(const shell::AppDirectories&)> arrange;
+    const char* reason;
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"a file where the data folder belongs",
+       [](const shell::AppDirectories& app) {
+         fs::create_directories(app.data.parent_path());
+         std::ofstream(app.data) << "not a folder";
+       },
+       "", false},
+      {"a file on the way to the cache folder",
+       [](const shell::AppDirectories& app) { std::ofstream(app.cache.parent_path()) << "not a folder"; }, "", false},
+      {"a data folder of another user",
+       [](const shell::AppDirectories& app) {
+         fs::create_directories(app.data);
+         ASSERT_EQ(::chown(app.data.c_str(), 65534, 65534), 0);
+       },
+       "it belongs to another user", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && ::geteuid() != 0) continue;  // only root can give a folder away
+    test::TempDir dir;
+    shell::AppDirectories app{dir.path() / "share" / "app", dir.path() / "config" / "app",
+                              dir.path() / "cache" / "app"};
+    c.arrange(app);
+    auto made = shell::make_directories_private(app);
+    ASSERT_FALSE(made) << c.name;
+    EXPECT_NE(made.error().message.find("cannot make " + dir.path().string()), std::string::npos) << c.name;
+    EXPECT_NE(made.error().message.find(c.reason), std::string::npos) << c.name << ": " << made.error().message;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "shell/gtk/ipc_message.h"
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/startup_refusal.h"
 #include "shell/platform.h"
 #include "shell/private_directories.h"
 #include "shell/shell_runtime.h"
@@ -209,9 +211,19 @@ class GtkPlatform final : public Platform {
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     std::filesystem::path engine_data = directories.data / "webview";
     std::filesystem::path engine_cache = directories.cache / "webview";
-    // Before any service or engine process writes a file.
+    // Before any service or engine process writes a file. Where that cannot
+    // be, the session and the keys' ciphertexts would lie open to others:
+    // nothing starts.
     if (auto closed = make_directories_private(directories, {engine_data, engine_cache}); !closed) {
-      std::cerr << closed.error().message << std::endl;
+      const std::string& product = setup.context.config.product_name;
+      std::string cause = closed.error().message;
+      cause.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(cause.front())));
+      show_startup_refusal(product, product + " cannot keep your data private",
+                           cause +
+                               ".\n\nNothing has been stored there. Make the folder your own and closed to other "
+                               "users, then start " +
+                               product + " again.");
+      return closed;
     }
     // Compiled on the engine's queue while the web context and the windows
     // are made; no page loads before they are installed.
