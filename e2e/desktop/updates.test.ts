@@ -1,4 +1,5 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
@@ -183,4 +184,28 @@ describe('updates in the desktop window', () => {
     await shot('updates-card-up-to-date', 1_500);
     await app.waitFor(cardSays('Check for Updates'), 10_000);
   });
+
+  it('two installations asked for at once: one installs, the other is refused, the folder is one release whole', async () => {
+    // The old version again, as installed before.
+    await app.quit();
+    writeFileSync(release.installedExecutable, release.installedBytes);
+    app = await startInstalled();
+    await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
+    const size = readFileSync(release.feedArchive).length;
+    await setFeed({ mode: 'drip', drip_bytes: Math.ceil(size / 10), drip_interval_ms: 100 });
+    const answers = await app.run<{ ok: boolean; error?: string }[]>(`
+      const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });
+      const found = await post('plugin:updater|check', {});
+      if (!found.ok || !found.value) throw new Error('no update offered: ' + JSON.stringify(found));
+      const install = (channel) => post('plugin:updater|download_and_install', { rid: found.value.rid, onEvent: '__CHANNEL__:' + channel });
+      return await Promise.all([install(900), install(901)]);`);
+    expect(answers.filter((answer) => answer.ok)).toHaveLength(1);
+    const refused = answers.find((answer) => !answer.ok);
+    expect(refused?.error).toBe(
+      `another installation of ${release.installDir} is running; try again once it has finished`,
+    );
+    expect(readFileSync(release.installedExecutable).equals(release.releaseExecutable)).toBe(true);
+    expect(readFileSync(join(release.installDir, '.veltrano-bundle'), 'utf8')).toContain('ai.tirvo.veltrano\n');
+    expect(readdirSync(release.root).filter((name) => name.startsWith('.Veltrano'))).toEqual([]);
+  }, 120_000);
 });

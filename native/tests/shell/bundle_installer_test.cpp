@@ -7,11 +7,19 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shell/services/updater/bundle_installer.h"
+#include "shell/services/updater/install_lock.h"
 #include "test_runtime.h"
 
 namespace veltrano {
@@ -92,7 +100,15 @@ class BundleArchive : public ::testing::Test {
     for (Entry& entry : extra) entries.push_back(std::move(entry));
     fs::path archive = dir.path() / "update.tar.gz";
     write_archive(archive, entries);
-    auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, limits);
+    return install_archive(archive, limits);
+  }
+
+  // Under the folder's install lock, as every installation runs.
+  std::string install_archive(const fs::path& archive, const shell::ArchiveLimits& limits = {},
+                              const shell::FolderRule& rule = {}) {
+    auto lock = shell::InstallLock::acquire(install);
+    if (!lock) return lock.error().message;
+    auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, *lock, limits, rule);
     return installed ? "" : installed.error().message;
   }
 
@@ -155,9 +171,7 @@ TEST_F(BundleArchive, RefusesALinkThatLeavesTheApplicationFolderOnceItIsLiftedOu
   fs::path archive = dir.path() / "update.tar.gz";
   write_archive(archive, {directory("app"), file("app/probe", "#!/bin/sh\necho 0.3.0\n", 0755),
                           file("app/version.txt", "0.3.0\n"), symlink("app/neighbour", "../sibling")});
-  auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"});
-  ASSERT_FALSE(installed);
-  EXPECT_EQ(installed.error().message,
+  EXPECT_EQ(install_archive(archive),
             "the update archive holds a link that leads outside the application: app/neighbour");
   expect_untouched("lifted");
 }
@@ -240,6 +254,124 @@ TEST_F(BundleArchive, NeverLeavesTheInstalledFolderWritableByOthers) {
   fs::permissions(install, fs::perms(0777));
   EXPECT_EQ(install_with({}), "");
   EXPECT_EQ(fs::status(install).permissions() & fs::perms::all, fs::perms(0755));
+}
+
+// Release `n`: its number in every file, a good number of files (so that a
+// swap of one against another takes a moment), and its marker.
+std::vector<Entry> numbered_release(int n, int files) {
+  std::string number = std::to_string(n);
+  std::string marker = "ai.tirvo.veltrano\nprobe\nversion.txt\n";
+  std::vector<Entry> entries{directory("app"), file("app/probe", "#!/bin/sh\necho " + number + "\n", 0755),
+                             file("app/version.txt", number + "\n")};
+  for (int i = 0; i < files; ++i) {
+    std::string name = "data-" + std::to_string(i);
+    entries.push_back(file("app/" + name, number));
+    marker += name + "\n";
+  }
+  entries.push_back(file("app/.veltrano-bundle", marker));
+  return entries;
+}
+
+// Two installations of the same folder at once, of two releases, in two
+// threads: one installs, the other is refused, and the folder is one release
+// whole, every file and its marker.
+TEST_F(BundleArchive, TwoInstallationsAtOnceLeaveOneReleaseWhole) {
+  constexpr int ROUNDS = 12;
+  constexpr int FILES = 300;
+  for (int n : {1, 2})
+    write_archive(dir.path() / ("release-" + std::to_string(n) + ".tar.gz"), numbered_release(n, FILES));
+  for (int round = 0; round < ROUNDS; ++round) {
+    std::string outcome[2];
+    std::atomic<int> ready{0};
+    auto installation = [&](int n) {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      outcome[n - 1] = install_archive(dir.path() / ("release-" + std::to_string(n) + ".tar.gz"));
+    };
+    std::thread first(installation, 1), second(installation, 2);
+    first.join();
+    second.join();
+
+    int installed = -1;
+    for (int n : {1, 2}) {
+      if (outcome[n - 1].empty()) {
+        installed = n;
+      } else {
+        EXPECT_NE(outcome[n - 1].find("another installation of " + install.string() + " is running"), std::string::npos)
+            << outcome[n - 1];
+      }
+    }
+    // Both may run one after the other; the later one is then what stands.
+    ASSERT_NE(installed, -1) << "round " << round << ": " << outcome[0] << " / " << outcome[1];
+    std::string number = read_text(install / "version.txt");
+    ASSERT_TRUE(number == "1\n" || number == "2\n") << number;
+    number.pop_back();
+    for (int i = 0; i < FILES; ++i) ASSERT_EQ(read_text(install / ("data-" + std::to_string(i))), number) << i;
+    EXPECT_TRUE(fs::exists(install / ".veltrano-bundle"));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(dir.path())) beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside.size(), 3u) << "work folders left beside the installation in round " << round;
+  }
+}
+
+// The lock holds across processes: a child that holds it makes this
+// process's installation wait for nothing and refuse.
+TEST_F(BundleArchive, AnInstallationInAnotherProcessIsRefusedAtOnce) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    auto lock = shell::InstallLock::acquire(install);
+    char done = lock ? 'y' : 'n';
+    (void)!::write(ready[1], &done, 1);
+    ::pause();
+    _exit(0);
+  }
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ASSERT_EQ(done, 'y');
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_NE(install_with({}).find("another installation of " + install.string() + " is running"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  expect_untouched("held by another process");
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  // Its end lets go of the lock.
+  EXPECT_EQ(install_with({}), "");
+}
+
+// The folder rule is looked at again just before the swap, and on the old
+// folder just after it: a user's file that arrives during the installation
+// is never deleted with the old folder.
+TEST_F(BundleArchive, AFileAddedDuringTheInstallationKeepsTheOldFolder) {
+  auto only_release_files = [](const fs::path& folder) -> shell::Status {
+    if (fs::exists(folder / "user-notes.txt")) return shell::Error{"install", "a user's file is in " + folder.string()};
+    return shell::ok_status();
+  };
+  write_archive(dir.path() / "update.tar.gz",
+                {file("probe", "#!/bin/sh\necho 0.3.0\n", 0755), file("version.txt", "0.3.0\n")});
+
+  // Already there at the look before the swap.
+  std::ofstream(install / "user-notes.txt") << "mine";
+  EXPECT_EQ(install_archive(dir.path() / "update.tar.gz", {}, only_release_files),
+            "a user's file is in " + install.string());
+  EXPECT_EQ(read_text(install / "user-notes.txt"), "mine");
+  fs::remove(install / "user-notes.txt");
+  expect_untouched("seen before the swap");
+
+  // Arriving right after that look, before the swap.
+  int looks = 0;
+  auto arriving = [&](const fs::path& folder) -> shell::Status {
+    shell::Status verdict = only_release_files(folder);
+    if (looks++ == 0) std::ofstream(folder / "user-notes.txt") << "mine";
+    return verdict;
+  };
+  EXPECT_EQ(install_archive(dir.path() / "update.tar.gz", {}, arriving),
+            install.string() + " changed during the installation: it is left as it was");
+  EXPECT_EQ(looks, 2);
+  EXPECT_EQ(read_text(install / "user-notes.txt"), "mine");
+  fs::remove(install / "user-notes.txt");
+  expect_untouched("arrived before the swap");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/services/process_service.h"
+#include "shell/services/updater/install_lock.h"
 #include "shell/services/updater/update_leftovers.h"
 #include "shell/services/updater/updater.h"
 
@@ -54,7 +55,12 @@ int main() {
     std::cout << "download: " << archive.error().message << std::endl;
     return 3;
   }
-  if (auto installed = updater.install(*archive); !installed) {
+  auto lock = InstallLock::acquire(directory);
+  if (!lock) {
+    std::cout << "install: " << lock.error().message << std::endl;
+    return 4;
+  }
+  if (auto installed = updater.install(*archive, *lock); !installed) {
     std::cout << "install: " << installed.error().message << std::endl;
     return 4;
   }

@@ -19,6 +19,7 @@
 
 #include "context/app_context.h"
 #include "shell/services/http/body_stream.h"
+#include "shell/services/updater/install_lock.h"
 #include "shell/services/updater/minisign.h"
 #include "shell/services/updater/trusted_comment.h"
 #include "shell/services/updater/update_leftovers.h"
@@ -179,7 +180,9 @@ class Updates : public ::testing::Test {
       if (events) events->push_back(event);
     });
     if (!archive) return archive.error().message;
-    auto installed = updater.install(*archive);
+    auto lock = shell::InstallLock::acquire(install);
+    if (!lock) return lock.error().message;
+    auto installed = updater.install(*archive, *lock);
     return installed ? "" : installed.error().message;
   }
 
@@ -221,11 +224,19 @@ TEST_F(Updates, AnInstallationKilledHalfWayIsSweptAtTheNextStart) {
     execl("/bin/sh", "sh", "-c", ("exec " + probe_command()).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  fs::path staging = root / (".app.update-" + std::to_string(probe));
+  // The staging folder carries the probe's process id and a number of its own.
+  auto staging_of_probe = [&]() -> std::optional<fs::path> {
+    std::string prefix = ".app.update-" + std::to_string(probe) + "-";
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path();
+    }
+    return std::nullopt;
+  };
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(staging) && std::chrono::steady_clock::now() < deadline) {
+  while (!staging_of_probe() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  fs::path staging = staging_of_probe().value_or(root / "none");
   kill(probe, SIGKILL);
   int status = 0;
   waitpid(probe, &status, 0);
@@ -255,9 +266,10 @@ TEST(UpdateLeftovers, OnlyFoldersOfEndedProcessesAreAbandoned) {
   const std::pair<std::string, bool> folders[] = {
       {".app.update-" + std::to_string(ended), true},
       {".app.incoming-" + std::to_string(ended), true},
+      {".app.update-" + std::to_string(ended) + "-17", true},
       {".app.update-" + live, false},
-      {".app.incoming-" + live, false},
-      {".app.update-" + own, false},  // its own installation clears it before use
+      {".app.incoming-" + live + "-3", false},
+      {".app.update-" + own + "-4", false},  // an installation under the lock clears it
       {".other.update-" + std::to_string(ended), false},
       {".app.update-" + std::to_string(ended) + "x", false},
       {".app.update-", false},
@@ -269,6 +281,11 @@ TEST(UpdateLeftovers, OnlyFoldersOfEndedProcessesAreAbandoned) {
   for (const auto& [name, abandoned] : folders) {
     EXPECT_EQ(std::count(found.begin(), found.end(), dir.path() / name), abandoned ? 1 : 0) << name;
   }
+  // Under the install lock this process's own are abandoned too; a live one's never.
+  auto under_lock = shell::abandoned_update_folders(installed, /*this_process_too=*/true);
+  EXPECT_EQ(std::count(under_lock.begin(), under_lock.end(), dir.path() / (".app.update-" + own + "-4")), 1);
+  EXPECT_EQ(std::count(under_lock.begin(), under_lock.end(), dir.path() / (".app.incoming-" + live + "-3")), 0);
+  EXPECT_EQ(under_lock.size(), found.size() + 1);
   shell::remove_update_folders(found);
   EXPECT_FALSE(fs::exists(dir.path() / (".app.update-" + std::to_string(ended))));
   EXPECT_TRUE(fs::exists(dir.path() / (".app.update-" + live)));

@@ -1,19 +1,18 @@
 #include "shell/services/updater/bundle_installer.h"
-#include "shell/services/updater/update_leftovers.h"
-
-#include "shell/libs/archive_library.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include "shell/libs/archive_library.h"
+#include "shell/services/updater/update_leftovers.h"
 
 namespace veltrano::shell {
 namespace {
@@ -233,17 +232,23 @@ bool exchange(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-Status install_bundle(const fs::path& archive, const InstallTarget& target, const ArchiveLimits& limits) {
+Status install_bundle(const fs::path& archive, const InstallTarget& target, const InstallLock& held,
+                      const ArchiveLimits& limits, const FolderRule& rule) {
   if (auto loaded = load_libarchive(); !loaded) return loaded.error();
   std::error_code error;
-  fs::path directory = fs::absolute(target.directory, error);
+  fs::path directory = fs::absolute(target.directory, error).lexically_normal();
+  if (!directory.has_filename()) directory = directory.parent_path();
+  if (held.folder() != directory) return Error{"install", "the install lock is not the one of " + directory.string()};
   if (!fs::is_directory(directory))
     return Error{"install", "the installed application is not at " + directory.string()};
   if (auto fits = check_archive_fits(archive, limits, directory.parent_path()); !fits) return fits;
+  // The lock says no installation of this folder runs: whatever one left
+  // beside it, of this process too, is abandoned.
+  remove_update_folders(abandoned_update_folders(directory, /*this_process_too=*/true));
   fs::path staging = staging_folder(directory);
-  fs::remove_all(staging, error);
   if (!fs::create_directory(staging, error)) {
-    return Error{"install", "cannot create " + staging.string() + ": " + error.message()};
+    return Error{"install", "cannot create " + staging.string() + ": " +
+                                (error ? error.message() : std::string("it exists already"))};
   }
   auto cleanup = [&] { fs::remove_all(staging, error); };
 
@@ -265,7 +270,6 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
   if (root != staging) {
     // Lift the top-level directory out so that one path holds the bundle.
     incoming = incoming_folder(directory);
-    fs::remove_all(incoming, error);
     fs::rename(root, incoming, error);
     if (error) {
       cleanup();
@@ -274,13 +278,31 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
     cleanup();
   }
   fs::permissions(incoming, fs::status(directory).permissions() & fs::perms(INSTALLED_MODE_MASK), error);
+  // The folder may have changed during the download and the unpacking.
+  if (rule) {
+    if (auto still = rule(directory); !still) {
+      fs::remove_all(incoming, error);
+      return still;
+    }
+  }
   if (!exchange(incoming, directory)) {
     std::string reason = std::strerror(errno);
     fs::remove_all(incoming, error);
     return Error{"install", "cannot replace " + directory.string() + ": " + reason};
   }
-  // `incoming` now holds the old installation; the running program keeps its
-  // open files, so it may go.
+  // `incoming` now holds the old installation. Something added to it between
+  // the look and the swap would go with it: swap it back instead.
+  if (rule) {
+    if (!rule(incoming)) {
+      if (exchange(incoming, directory)) {
+        fs::remove_all(incoming, error);
+        return Error{"install", directory.string() + " changed during the installation: it is left as it was"};
+      }
+      return Error{"install", "the update is installed, but what was added to " + directory.string() +
+                                  " meanwhile is kept in " + incoming.string()};
+    }
+  }
+  // The running program keeps its open files, so the old installation may go.
   fs::remove_all(incoming, error);
   return ok_status();
 }

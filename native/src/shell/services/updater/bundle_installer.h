@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "shell/result.h"
 #include "shell/services/updater/archive_limits.h"
+#include "shell/services/updater/install_lock.h"
 
 namespace veltrano::shell {
 
@@ -15,17 +17,24 @@ struct InstallTarget {
   std::string executable_name;
 };
 
+// The rule a folder must meet to be replaced, or to have been replaced:
+// ok, or why not.
+using FolderRule = std::function<Status(const std::filesystem::path& folder)>;
+
 // Unpacks a gzip-compressed tar archive of the application next to the
-// installed directory and swaps the two in one step. The archive may hold the
-// files directly or inside one top-level directory; it must contain the
-// executable. It may hold only regular files, directories, symbolic links
-// that end inside the application's folder and hard links to its own files,
-// none with the setuid, setgid or sticky bit; anything else refuses the whole
-// archive, as does an archive past `limits` (counted before anything is
-// written and again while writing) or larger than the free space. Modes are
-// installed without write access for group and others. Any failure leaves the
-// installed directory as it was.
-Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target,
-                      const ArchiveLimits& limits = {});
+// installed directory and swaps the two in one step, under `held`, the
+// install lock of that directory. The archive may hold the files directly
+// or inside one top-level directory; it must contain the executable. It may
+// hold only regular files, directories, symbolic links that end inside the
+// application's folder and hard links to its own files, none with the
+// setuid, setgid or sticky bit; anything else refuses the whole archive, as
+// does an archive past `limits` (counted before anything is written and
+// again while writing) or larger than the free space. Modes are installed
+// without write access for group and others. `rule` is checked on the
+// installed directory just before the swap, and on the old directory just
+// after it: a file added meanwhile swaps the old one back. Any failure
+// leaves the installed directory as it was, whole.
+Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target, const InstallLock& held,
+                      const ArchiveLimits& limits = {}, const FolderRule& rule = {});
 
 }  // namespace veltrano::shell

@@ -49,14 +49,26 @@ Status InstallLocation::replace_permitted() const {
   return ok_status();
 }
 
-InstallLocation locate_installation(const fs::path& executable, const std::string& identifier) {
+namespace {
+
+InstallLocation location_of(const fs::path& folder, const std::string& executable_name, const std::string& identifier) {
   InstallLocation location;
-  fs::path folder = executable.parent_path();
-  location.target = InstallTarget{folder, executable.filename().string()};
+  location.target = InstallTarget{folder, executable_name};
   auto files = listed_files(folder, identifier);
-  location.is_bundle = files && files->count(location.target.executable_name) && holds_only(folder, *files);
+  location.is_bundle = files && files->count(executable_name) && holds_only(folder, *files);
   location.writable = can_write(folder) && can_write(folder.parent_path());
   return location;
+}
+
+}  // namespace
+
+Status folder_replace_permitted(const fs::path& folder, const std::string& executable_name,
+                                const std::string& identifier) {
+  return location_of(folder, executable_name, identifier).replace_permitted();
+}
+
+InstallLocation locate_installation(const fs::path& executable, const std::string& identifier) {
+  return location_of(executable.parent_path(), executable.filename().string(), identifier);
 }
 
 }  // namespace veltrano::shell

@@ -28,6 +28,12 @@ struct InstallLocation {
   Status replace_permitted() const;
 };
 
+// Whether `folder` may be replaced as the installation of `identifier` whose
+// executable is `executable_name`: the rule replace_permitted applies. Read
+// afresh on every call.
+Status folder_replace_permitted(const std::filesystem::path& folder, const std::string& executable_name,
+                                const std::string& identifier);
+
 // `executable` is the running program's path as the kernel resolved it
 // (/proc/self/exe): every link on the way is followed, so the ~/.local/bin
 // link of a per-user install leads to the installed folder.

@@ -1,6 +1,9 @@
 #include "shell/services/updater/updater.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -108,11 +111,14 @@ void https_only(CURL* handle) {
 
 // The download's file: its name is built from the parsed version, whose
 // characters are letters, digits, "." and "-", so it names a file in
-// `directory` and nothing else.
+// `directory` and nothing else, and from this process and a number of its
+// own, so that two downloads never write one file.
 Result<std::filesystem::path> download_file(const std::filesystem::path& directory, const std::string& version) {
+  static std::atomic<unsigned> next_number{0};
   auto parsed = context::parse_semver(version);
   if (!parsed) return Error{"manifest", "the update manifest's version is not a semantic version"};
-  std::string name = "update-" + parsed->to_string() + ".tar.gz";
+  std::string name = "update-" + parsed->to_string() + "-" + std::to_string(getpid()) + "-" +
+                     std::to_string(next_number++) + ".tar.gz";
   if (std::filesystem::path(name).filename() != name) return Error{"io", "no file name for the update " + version};
   return directory / name;
 }
@@ -305,7 +311,8 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
 
   std::error_code error;
   std::filesystem::create_directories(settings_.download_directory, error);
-  std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file->c_str(), "wb"));
+  // Created here, never opened where something else already is.
+  std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file->c_str(), "wbx"));
   if (!output) return Error{"io", "cannot write " + file->string()};
 
   TrustStore trust(settings_.extra_ca_file);
@@ -342,8 +349,9 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   return *file;
 }
 
-Status Updater::install(const std::filesystem::path& verified_archive) const {
-  auto installed = install_bundle(verified_archive, settings_.install, settings_.archive_limits);
+Status Updater::install(const std::filesystem::path& verified_archive, const InstallLock& held,
+                        const FolderRule& rule) const {
+  auto installed = install_bundle(verified_archive, settings_.install, held, settings_.archive_limits, rule);
   std::error_code error;
   std::filesystem::remove(verified_archive, error);
   return installed;

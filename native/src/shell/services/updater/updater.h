@@ -83,7 +83,11 @@ class Updater {
   // Nothing is installed here.
   Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress) const;
 
-  Status install(const std::filesystem::path& verified_archive) const;
+  // Installs under `held`, the install lock of the installed folder, checking
+  // `rule` just before and after the swap (install_bundle). The archive is
+  // removed either way.
+  Status install(const std::filesystem::path& verified_archive, const InstallLock& held,
+                 const FolderRule& rule = {}) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 

@@ -47,6 +47,18 @@ void UpdaterService::on_attach(ShellRuntime& runtime) {
 
 InstallLocation UpdaterService::install_location() const { return locate_installation(executable_, identifier_); }
 
+Result<InstallLock> UpdaterService::lock_for_install() const {
+  InstallLocation location = install_location();
+  if (auto permitted = location.replace_permitted(); !permitted) return permitted.error();
+  return InstallLock::acquire(location.target.directory);
+}
+
+FolderRule UpdaterService::folder_rule() const {
+  return [executable = executable_.filename().string(), identifier = identifier_](const std::filesystem::path& folder) {
+    return folder_replace_permitted(folder, executable, identifier);
+  };
+}
+
 void UpdaterService::handle(const ServiceCall& call, const Responder& responder) {
   const std::string& command = call.command;
   if (command == "check") return check(responder);
@@ -93,15 +105,18 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
   }
   if (!release) return responder.reject_message("no update with id " + std::to_string(rid));
   runtime_->tasks().submit([this, rid, release = *release, channel = *channel, then_install, responder] {
+    // Held from the download to the swap: a second installation is refused
+    // at once rather than mixed with this one.
+    std::optional<InstallLock> lock;
     if (then_install) {
-      if (auto permitted = install_location().replace_permitted(); !permitted) {
-        return responder.reject_message(permitted.error().message);
-      }
+      auto locked = lock_for_install();
+      if (!locked) return responder.reject_message(locked.error().message);
+      lock.emplace(std::move(*locked));
     }
     auto archive = updater_->download(release, [&channel](const json& event) { channel.send(event); });
     if (!archive) return responder.reject_message(archive.error().message);
     if (then_install) {
-      auto installed = updater_->install(*archive);
+      auto installed = updater_->install(*archive, *lock, folder_rule());
       if (!installed) return responder.reject_message(installed.error().message);
     } else {
       std::lock_guard lock(mutex_);
@@ -119,10 +134,9 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
   }
   if (!archive) return responder.reject_message("the update has not been downloaded");
   runtime_->tasks().submit([this, archive = *archive, responder] {
-    if (auto permitted = install_location().replace_permitted(); !permitted) {
-      return responder.reject_message(permitted.error().message);
-    }
-    auto installed = updater_->install(archive);
+    auto lock = lock_for_install();
+    if (!lock) return responder.reject_message(lock.error().message);
+    auto installed = updater_->install(archive, *lock, folder_rule());
     if (!installed) return responder.reject_message(installed.error().message);
     responder.resolve(nullptr);
   });

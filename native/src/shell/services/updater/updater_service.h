@@ -9,6 +9,7 @@
 
 #include "shell/service.h"
 #include "shell/services/updater/install_location.h"
+#include "shell/services/updater/install_lock.h"
 #include "shell/services/updater/updater.h"
 
 namespace veltrano::shell {
@@ -42,6 +43,10 @@ class UpdaterService final : public Service {
   void install(std::uint64_t rid, const Responder& responder);
   // Read afresh each time: the folder may change while the program runs.
   InstallLocation install_location() const;
+  // The install lock of this copy's folder, when the folder may be replaced.
+  Result<InstallLock> lock_for_install() const;
+  // What the folder must still be just before the swap and have been just after it.
+  FolderRule folder_rule() const;
 
   std::filesystem::path executable_;
   std::string identifier_;
