@@ -6,6 +6,7 @@
 
 #include "context/app_context.h"
 #include "shell/app_directories.h"
+#include "shell/page_notices.h"
 #include "shell/result.h"
 #include "shell/task_pool.h"
 #include "shell/window_handle.h"
@@ -34,6 +35,12 @@ class ShellRuntime {
   virtual Status open_with_default_handler(const std::string& uri) {
     return Error{"no_handler", "no default handler in this shell for " + uri};
   }
+
+  // Notices for the page that wait until it listens; any thread may post.
+  PageNotices& notices() { return notices_; }
+
+ private:
+  PageNotices notices_;
 };
 
 }  // namespace veltrano::shell

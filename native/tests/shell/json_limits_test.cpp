@@ -48,8 +48,8 @@ TEST_P(JsonDepth, StoreFilesDeeperThanTheLimitLoadAsUnreadable) {
   auto path = dir.path() / "store.json";
   std::ofstream(path) << nested_object(depth());
   auto value = shell::read_store_file(path);
-  ASSERT_EQ(value.has_value(), within());
-  if (within()) EXPECT_NE(shell::store_file_text(*value), "");  // what loads can be saved again
+  ASSERT_EQ(value.ok(), within());
+  if (within()) EXPECT_NE(shell::store_file_text(**value), "");  // what loads can be saved again
 }
 
 TEST_P(JsonDepth, UpdateManifestsDeeperThanTheLimitAreRefused) {

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <regex>
 #include <sstream>
 
+#include "shell/services/event_service.h"
 #include "shell/services/store/store_file.h"
 #include "shell/services/store/store_service.h"
 #include "test_runtime.h"
@@ -24,6 +27,12 @@ std::string read_text(const std::filesystem::path& path) {
   std::ostringstream text;
   text << input.rdbuf();
   return text.str();
+}
+
+// The object a store file holds, or null when it holds none or cannot be read.
+json stored(const std::filesystem::path& path) {
+  auto read = shell::read_store_file(path);
+  return read && *read ? **read : json();
 }
 
 // Names in the directory that a save writes before renaming.
@@ -159,10 +168,70 @@ TEST_F(Store, UnreadableOrForeignFilesAreKeptAsideAndTheStoreStartsEmpty) {
   // A reload that finds the file spoiled again keeps it aside too, and says so.
   auto rid = load("corrupt.dat");
   std::ofstream(file("corrupt.dat")) << "spoiled again";
-  EXPECT_EQ(run("reload", {{"rid", rid}}).text(), "store file is not a JSON object: " + file("corrupt.dat").string());
+  EXPECT_EQ(run("reload", {{"rid", rid}}).text(),
+            "store file cannot be read (invalid JSON): " + file("corrupt.dat").string());
   EXPECT_EQ(kept_aside("corrupt.dat").size(), 2u);
   EXPECT_EQ(run("length", {{"rid", load("never-written.dat")}}).value, json(0));
   EXPECT_TRUE(kept_aside("never-written.dat").empty()) << "a missing file is no loss";
+}
+
+// A store file of any other shape is refused without waiting on it (a FIFO
+// with no writer would hold the store, and the program's end, for ever),
+// kept aside, started afresh, and the page hears of each one once, however
+// late it listens.
+TEST_F(Store, FilesOfAnyShapeAreRefusedAtOnceKeptAsideAndReportedToThePageOnce) {
+  namespace fs = std::filesystem;
+  fs::create_directories(file("").parent_path());
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fifo.dat", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is not a regular file"},
+      {"folder.dat", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is not a regular file"},
+      {"device.dat", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "it is not a regular file"},
+      {"link-to-fifo.dat",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((p.string() + "-target").c_str(), 0600), 0);
+         fs::create_symlink(p.string() + "-target", p);
+       },
+       "it is not a regular file"},
+      {"list.dat", [](const fs::path& p) { std::ofstream(p) << "[1, 2]"; }, "it is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    c.make(file(c.name));
+    auto rid = load(c.name);
+    EXPECT_EQ(run("length", {{"rid", rid}}).value, json(0)) << c.name;
+    ASSERT_TRUE(run("set", {{"rid", rid}, {"key", "k"}, {"value", 1}}).ok) << c.name;
+    ASSERT_TRUE(run("save", {{"rid", rid}}).ok) << c.name;
+    EXPECT_EQ(read_text(file(c.name)), "{\n  \"k\": 1\n}") << c.name;
+  }
+
+  // The page listens only now, as a page that loads late would.
+  shell::EventService events;
+  events.attach(runtime);
+  std::vector<json> heard;
+  auto listen = [&] {
+    return events.listen(shell::LOCAL_FILE_EVENT, "main", shell::Channel([&](const json& m) { heard.push_back(m); }));
+  };
+  listen();
+  ASSERT_EQ(heard.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const json& payload = heard[i]["payload"];
+    EXPECT_EQ(payload["path"], file(cases[i].name).string());
+    EXPECT_EQ(payload["reason"], cases[i].reason) << cases[i].name;
+    ASSERT_TRUE(payload["keptAs"].is_string()) << cases[i].name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(payload["keptAs"].get<std::string>()))) << cases[i].name;
+  }
+  // Told once: a page that listens again (a reload) hears nothing more, and
+  // a later problem reaches the newest listener only.
+  listen();
+  EXPECT_EQ(heard.size(), std::size(cases));
+  std::ofstream(file("late.dat")) << "late and spoiled";
+  load("late.dat");
+  ASSERT_EQ(heard.size(), std::size(cases) + 1);
+  EXPECT_EQ(heard.back()["payload"]["path"], file("late.dat").string());
 }
 
 // Store files live in a folder of their own: no name reaches the engine's
@@ -197,7 +266,7 @@ TEST_F(Store, KeepsItsFilesApartFromTheEnginesAndTakesOverFormerOnes) {
   EXPECT_FALSE(std::filesystem::exists(data / ".settings.dat")) << "moved, not copied";
   EXPECT_EQ(read_text(data / "other.dat"), R"({"former": true})") << "never over the folder's file";
   EXPECT_EQ(read_text(engine_file), "engine");
-  EXPECT_EQ(shell::read_store_file(file(".settings.dat")), json({{"kept", true}, {"written", ".settings.dat"}}));
+  EXPECT_EQ(stored(file(".settings.dat")), json({{"kept", true}, {"written", ".settings.dat"}}));
 }
 
 TEST_F(Store, RefusesBadArgumentsAndPathsOutsideTheDataDirectory) {
@@ -244,7 +313,7 @@ TEST(StoreFile, AnInterruptedSaveLeavesTheOldFileIntactAndTheNextLoadSweepsItsTe
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 9);
   EXPECT_EQ(read_text(path), before);
-  EXPECT_EQ(shell::read_store_file(path), json({{"old", true}}));
+  EXPECT_EQ(stored(path), json({{"old", true}}));
   ASSERT_EQ(temporaries(path.parent_path()).size(), 1u);
 
   test::TestRuntime runtime(dir.path());
@@ -319,7 +388,7 @@ TEST(StoreQueue, ASlowDiskHoldsOnlyItsOwnStoreWhoseAnswersKeepTheirOrder) {
   EXPECT_EQ(answers.await("refuse"), json("refused"));
   EXPECT_EQ(answers.await("get"), json(1));
   EXPECT_EQ(answers.order(), (std::vector<std::string>{"load slow", "set", "load other", "save", "get", "refuse"}));
-  EXPECT_EQ(shell::read_store_file(dir.path() / "slow.dat"), json({{"k", 1}}));
+  EXPECT_EQ(stored(dir.path() / "slow.dat"), json({{"k", 1}}));
 }
 
 // The store as the page drives it, killed at a different moment each round

@@ -3,14 +3,17 @@
 import type { ReactNode } from 'react';
 import { DataLayerProvider } from '@/data/DataLayerProvider';
 import { GlobalRefreshProvider } from '@/data/GlobalRefreshProvider';
+import { LocalFileNotice } from '@/shared/local-files/LocalFileNotice';
 import { SharedProviders } from '@/shared/providers/SharedProviders';
 import { APP_IDENTIFIER } from '@/shared/settings';
 
 // The fixed provider stack: the shared account and integration providers,
-// then the data layer with its global refresh counter.
+// then the data layer with its global refresh counter. Beside the page, the
+// shell's word about local files it could not read.
 export function Providers({ children }: { children: ReactNode }) {
   return (
     <SharedProviders appId={APP_IDENTIFIER}>
+      <LocalFileNotice />
       <GlobalRefreshProvider>
         <DataLayerProvider>{children}</DataLayerProvider>
       </GlobalRefreshProvider>

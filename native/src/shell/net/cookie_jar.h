@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "shell/page_notices.h"
 #include "shell/result.h"
 
 namespace veltrano::shell {
@@ -13,10 +14,12 @@ namespace veltrano::shell {
 // The HTTP service's cookies: kept by libcurl in a share that every request
 // joins, persisted as a JSON list in one file (".cookies" in the cache
 // directory) after each response. Made once libcurl is set up
-// (ensure_curl_initialised).
+// (ensure_curl_initialised). A file that cannot be taken (not a regular
+// file, not JSON, a field of the wrong type) is kept aside, the jar starts
+// empty, and `report` hears of it.
 class CookieJar {
  public:
-  explicit CookieJar(std::filesystem::path file);
+  explicit CookieJar(std::filesystem::path file, LocalFileReport report = {});
   ~CookieJar();
   CookieJar(const CookieJar&) = delete;
   CookieJar& operator=(const CookieJar&) = delete;
@@ -36,6 +39,7 @@ class CookieJar {
   Status save();
 
   std::filesystem::path file_;
+  LocalFileReport report_;
   CURLSH* share_ = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
   std::mutex persist_mutex_;

@@ -1,9 +1,11 @@
 #include "shell/services/event_service.h"
 
 #include <cctype>
+#include <optional>
 
 #include "shell/service_args.h"
 #include "shell/services/unsupported_service.h"
+#include "shell/shell_runtime.h"
 
 namespace veltrano::shell {
 namespace {
@@ -26,9 +28,14 @@ bool is_valid_event_name(const std::string& name) {
 }
 
 std::uint64_t EventService::listen(const std::string& event, const std::string& window_label, Channel channel) {
-  std::lock_guard lock(mutex_);
-  std::uint64_t id = next_id_++;
-  listeners_[event].push_back(Listener{id, window_label, std::move(channel)});
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_id_++;
+    listeners_[event].push_back(Listener{id, window_label, std::move(channel)});
+  }
+  // Outside the lock: the notices deliver through notify_newest.
+  if (runtime_) runtime_->notices().listener_added(event);
   return id;
 }
 
@@ -45,6 +52,23 @@ std::size_t EventService::emit(const std::string& event, const nlohmann::json& p
     listener.channel.send({{"event", event}, {"id", listener.id}, {"payload", payload}});
   }
   return reached.size();
+}
+
+bool EventService::notify_newest(const std::string& event, const nlohmann::json& payload) {
+  std::optional<Listener> newest;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = listeners_.find(event);
+    if (found == listeners_.end() || found->second.empty()) return false;
+    newest = found->second.back();  // ids grow, so the last added is the newest
+  }
+  newest->channel.send({{"event", event}, {"id", newest->id}, {"payload", payload}});
+  return true;
+}
+
+void EventService::on_attach(ShellRuntime& runtime) {
+  runtime.notices().connect(
+      [this](const std::string& event, const nlohmann::json& payload) { return notify_newest(event, payload); });
 }
 
 void EventService::handle(const ServiceCall& call, const Responder& responder) {

@@ -25,8 +25,18 @@ class EventService final : public Service {
   // Returns how many listeners it reached.
   std::size_t emit(const std::string& event, const nlohmann::json& payload, const std::string& target_window = "");
 
-  // For listeners that are not page channels (and for tests).
+  // For listeners that are not page channels (and for tests). Page notices
+  // that waited for a listener of `event` go to this one.
   std::uint64_t listen(const std::string& event, const std::string& window_label, Channel channel);
+
+  // Delivers to the newest listener of `event` only: a page that was
+  // reloaded leaves its listeners behind, and a notice is for the page that
+  // is there now. False when nothing listens.
+  bool notify_newest(const std::string& event, const nlohmann::json& payload);
+
+ protected:
+  // Delivers the runtime's page notices.
+  void on_attach(ShellRuntime& runtime) override;
 
  private:
   struct Listener {

@@ -106,8 +106,9 @@ void HttpService::on_attach(ShellRuntime& runtime) { cookie_file_ = runtime.dire
 
 TransferLoop& HttpService::loop() {
   if (!loop_) {
-    loop_ = std::make_unique<TransferLoop>(options_.extra_ca_file, cookie_file_, options_.limits,
-                                           [this] { release_unread_bodies(); });
+    loop_ = std::make_unique<TransferLoop>(
+        options_.extra_ca_file, cookie_file_, options_.limits, [this] { release_unread_bodies(); },
+        runtime_->notices().local_file_reporter());
   }
   return *loop_;
 }

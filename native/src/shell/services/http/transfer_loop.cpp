@@ -8,11 +8,12 @@
 namespace veltrano::shell {
 
 TransferLoop::TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits,
-                           std::function<void()> on_tick)
+                           std::function<void()> on_tick, LocalFileReport report_cookie_file)
     : extra_ca_file_(std::move(extra_ca_file)),
       cookie_file_(std::move(cookie_file)),
       limits_(limits),
       on_tick_(std::move(on_tick)),
+      report_cookie_file_(std::move(report_cookie_file)),
       thread_([this] { run(); }) {}
 
 TransferLoop::~TransferLoop() {
@@ -43,7 +44,7 @@ void TransferLoop::run() {
   // still do is the global set-up, off the thread that sent them.
   static_cast<void>(ensure_curl_initialised());
   TrustStore trust(extra_ca_file_);
-  CookieJar jar(cookie_file_);
+  CookieJar jar(cookie_file_, report_cookie_file_);
   CURLM* multi = libcurl().curl_multi_init();
   {
     std::lock_guard lock(mutex_);

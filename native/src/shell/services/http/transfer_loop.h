@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "shell/net/curl_setup.h"
+#include "shell/page_notices.h"
 #include "shell/services/http/http_transfer.h"
 
 namespace veltrano::shell {
@@ -27,8 +28,9 @@ class TransferLoop {
  public:
   // `on_tick` runs on the loop's thread after every wait, at least every
   // LOOP_POLL_MS.
+  // A cookie file that cannot be taken goes to `report_cookie_file`.
   TransferLoop(std::string extra_ca_file, std::filesystem::path cookie_file, TransferLimits limits,
-               std::function<void()> on_tick = {});
+               std::function<void()> on_tick = {}, LocalFileReport report_cookie_file = {});
   // Cancels every transfer (their callers get "the request was cancelled")
   // and waits for the thread.
   ~TransferLoop();
@@ -48,6 +50,7 @@ class TransferLoop {
   const std::filesystem::path cookie_file_;
   const TransferLimits limits_;
   const std::function<void()> on_tick_;
+  const LocalFileReport report_cookie_file_;
   std::mutex mutex_;
   CURLM* multi_ = nullptr;  // while the thread runs; wake() reaches it under the lock
   std::deque<std::shared_ptr<HttpTransfer>> arriving_;

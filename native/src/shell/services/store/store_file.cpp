@@ -1,15 +1,14 @@
 #include "shell/services/store/store_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "shell/json_limits.h"
@@ -51,28 +50,54 @@ bool write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input) return std::nullopt;
-  std::ostringstream text;
-  text << input.rdbuf();
-  auto value = parse_json_within_limits(text.str());
-  if (!value || !value->is_object()) return std::nullopt;
+Result<nlohmann::json> parse_store_text(std::string_view text) {
+  auto value = parse_json_within_limits(text);
+  if (!value) return Error{"corrupt", value.error().message};
+  if (!value->is_object()) return Error{"corrupt", "it is not a JSON object"};
   return std::move(*value);
+}
+
+Result<std::optional<nlohmann::json>> read_store_file(const std::filesystem::path& path) {
+  // Without O_NONBLOCK opening a FIFO waits for a writer, for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return std::optional<nlohmann::json>();
+  if (fd < 0) return Error{"unreadable", std::string("it cannot be opened: ") + std::strerror(errno)};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error{"not_regular", "it is not a regular file"};
+  }
+  std::string text;
+  char buffer[64 * 1024];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int cause = errno;
+      ::close(fd);
+      return Error{"unreadable", std::string("it cannot be read: ") + std::strerror(cause)};
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  auto contents = parse_store_text(text);
+  if (!contents) return contents.error();
+  return std::optional<nlohmann::json>(std::move(*contents));
 }
 
 std::string store_file_text(const nlohmann::json& object) {
   return object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
+LocalFileProblem keep_unreadable_aside(const std::filesystem::path& path, const std::string& reason) {
+  LocalFileProblem problem{path.string(), "", reason};
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::error_code error;
   std::filesystem::path aside = path;
   aside += CORRUPT_MARK + std::string(stamp);
   for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
@@ -80,13 +105,14 @@ std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem
     aside += CORRUPT_MARK + std::string(stamp) + "-" + std::to_string(n);
   }
   if (::rename(path.c_str(), aside.c_str()) != 0) {
-    std::cerr << "the store file " << path.string()
-              << " cannot be read as a JSON object and cannot be moved aside: " << std::strerror(errno) << std::endl;
-    return std::nullopt;
+    std::cerr << "the file " << path.string() << " cannot be taken (" << reason
+              << ") and cannot be moved aside: " << std::strerror(errno) << std::endl;
+    return problem;
   }
-  std::cerr << "the store file " << path.string() << " could not be read as a JSON object; it is kept as "
-            << aside.string() << " and the store starts empty" << std::endl;
-  return aside;
+  problem.kept_as = aside.string();
+  std::cerr << "the file " << path.string() << " cannot be taken (" << reason << "); it is kept as " << aside.string()
+            << " and starts afresh" << std::endl;
+  return problem;
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& path) {

@@ -4,14 +4,24 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "shell/page_notices.h"
 #include "shell/result.h"
 
 namespace veltrano::shell {
 
-// Reads a store file: one JSON object. A missing, unreadable or non-object
-// file gives nullopt, which callers treat as an empty store.
-std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path);
+// A store file's text as its contents: one JSON object, nested no deeper
+// than the JSON limit; otherwise why not.
+Result<nlohmann::json> parse_store_text(std::string_view text);
+
+// Reads a store file without waiting on it: nullopt when there is none, or
+// the object it holds, or why it cannot be taken. Only a regular file is
+// read: a FIFO, a device or a folder in its place is refused unopened for
+// reading (a FIFO without a writer would never answer).
+Result<std::optional<nlohmann::json>> read_store_file(const std::filesystem::path& path);
 
 // The file's text: the object pretty-printed with two-space indentation.
 std::string store_file_text(const nlohmann::json& object);
@@ -22,11 +32,11 @@ struct SaveSteps {
   std::function<void()> before_rename;
 };
 
-// Moves a store file that exists but cannot be read as a JSON object out of
+// Moves a file that exists but cannot be taken (`reason` says why) out of
 // the way, to "<file>.corrupt-<UTC time>" beside it, so that no save
-// replaces what it held; says so on standard error. The new path, or nullopt
-// when there was nothing to move (or it could not be moved).
-std::optional<std::filesystem::path> keep_unreadable_aside(const std::filesystem::path& path);
+// replaces what it held; says so on standard error. What became of it, for
+// the page to be told.
+LocalFileProblem keep_unreadable_aside(const std::filesystem::path& path, const std::string& reason);
 
 // Deletes the temporary files that saves of `path` left behind when the
 // process died before renaming them. Files of a save that another running

@@ -43,11 +43,12 @@ Result<std::filesystem::path> StoreCollection::path_of(const std::string& name) 
 }
 
 StoreCollection::StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps,
-                                 std::optional<std::filesystem::path> former_directory)
+                                 std::optional<std::filesystem::path> former_directory, LocalFileReport report)
     : directory_(std::move(directory)),
       former_directory_(std::move(former_directory)),
       pool_(pool),
-      steps_(std::move(steps)) {}
+      steps_(std::move(steps)),
+      report_(std::move(report)) {}
 
 void StoreCollection::load(const std::string& name, const Done& done) {
   auto path = path_of(name);
@@ -65,14 +66,14 @@ void StoreCollection::load(const std::string& name, const Done& done) {
   stores_[rid] = store;
   rids_[*path] = rid;
   lock.unlock();
-  store->queue->push([former = former_directory_, name, store, rid, done] {
+  store->queue->push([this, former = former_directory_, name, store, rid, done] {
     take_over_former_file(former, name, store->path);
     remove_leftover_temporaries(store->path);
     // A missing file is an empty store; so is an unreadable one, which is
     // kept aside first rather than replaced by the next save.
     auto data = read_store_file(store->path);
-    if (!data) keep_unreadable_aside(store->path);
-    store->data = data.value_or(json::object());
+    if (!data) set_aside(store->path, data.error().message);
+    store->data = data && *data ? std::move(**data) : json::object();
     done(json(rid));
   });
 }
@@ -112,20 +113,20 @@ void StoreCollection::save(std::uint64_t rid, const Done& done) {
 }
 
 void StoreCollection::reload(std::uint64_t rid, const Done& done) {
-  in_turn(rid, done, [done](Store& store) {
-    std::error_code error;
-    if (!std::filesystem::exists(store.path, error)) {
-      store.data = json::object();
-      return done(json(nullptr));
-    }
+  in_turn(rid, done, [this, done](Store& store) {
     auto data = read_store_file(store.path);
     if (!data) {
-      keep_unreadable_aside(store.path);
-      return done(Error{"parse", "store file is not a JSON object: " + store.path.string()});
+      set_aside(store.path, data.error().message);
+      return done(Error{"parse", "store file cannot be read (" + data.error().message + "): " + store.path.string()});
     }
-    store.data = std::move(*data);
+    store.data = *data ? std::move(**data) : json::object();
     done(json(nullptr));
   });
+}
+
+void StoreCollection::set_aside(const std::filesystem::path& path, const std::string& reason) const {
+  LocalFileProblem problem = keep_unreadable_aside(path, reason);
+  if (report_) report_(problem);
 }
 
 void StoreCollection::refuse(std::uint64_t rid, Error refusal, const Done& done) {
@@ -136,7 +137,8 @@ void StoreCollection::refuse(std::uint64_t rid, Error refusal, const Done& done)
 
 void StoreService::on_attach(ShellRuntime& runtime) {
   const std::filesystem::path& data = runtime.directories().data;
-  stores_ = std::make_unique<StoreCollection>(data / STORE_FOLDER, runtime.tasks(), SaveSteps{}, data);
+  stores_ = std::make_unique<StoreCollection>(data / STORE_FOLDER, runtime.tasks(), SaveSteps{}, data,
+                                              runtime.notices().local_file_reporter());
 }
 
 void StoreService::handle(const ServiceCall& call, const Responder& responder) {

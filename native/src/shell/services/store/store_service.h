@@ -34,8 +34,10 @@ class StoreCollection {
   // `steps` reach every save of every store (a test interrupts them). A store
   // file named by a plain file name that is still in `former_directory`,
   // where earlier versions kept it, moves into `directory` at its first load.
+  // A file that cannot be taken is kept aside, the store starts empty, and
+  // `report` hears of it.
   StoreCollection(std::filesystem::path directory, TaskPool& pool, SaveSteps steps = {},
-                  std::optional<std::filesystem::path> former_directory = std::nullopt);
+                  std::optional<std::filesystem::path> former_directory = std::nullopt, LocalFileReport report = {});
 
   // Answers the store's id once its file is read; loads it the first time
   // the name is asked for.
@@ -63,11 +65,14 @@ class StoreCollection {
   StorePtr find(std::uint64_t rid);
   // Runs `task` on the store's queue, or refuses an unknown id at once.
   void in_turn(std::uint64_t rid, const Done& done, std::function<void(Store&)> task);
+  // Keeps the file aside and reports it.
+  void set_aside(const std::filesystem::path& path, const std::string& reason) const;
 
   std::filesystem::path directory_;
   std::optional<std::filesystem::path> former_directory_;
   TaskPool& pool_;
   SaveSteps steps_;
+  LocalFileReport report_;
   std::mutex mutex_;  // guards the maps, not the stores' contents
   std::uint64_t next_rid_ = 1;
   std::map<std::uint64_t, StorePtr> stores_;
