@@ -3,6 +3,7 @@ import { createServer, type Server } from 'node:http';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
+import { floodPage, measureFrame } from '../support/frame-flood';
 import { homeWithRecordingHandler, openedAddresses } from './default-handler';
 
 const ACL = (cmd: string) => `Command ${cmd} not allowed by ACL`;
@@ -75,6 +76,8 @@ describe('the desktop window against frames and navigation away', () => {
       requested.push(request.url ?? '');
       response.writeHead(200, { 'Content-Type': 'text/html' });
       if (request.url === '/big') return response.end(BIG_MESSAGES_PAGE);
+      if (request.url === '/flood-values') return response.end(floodPage('values'));
+      if (request.url === '/flood-bytes') return response.end(floodPage('bytes'));
       if (request.url === '/navigating') return response.end(NAVIGATING_PAGE('http'));
       response.end(framePage('http'));
     });
@@ -146,29 +149,14 @@ describe('the desktop window against frames and navigation away', () => {
   });
 
   it("refuses a frame's message past the limit at once, and the page keeps answering", async () => {
-    const outcome = await app.run<{ report: { results: unknown[]; postedMs: number }; longestGapMs: number }>(`
-      let report;
-      window.addEventListener('message', (event) => { if (event.data?.kind === 'big') report = event.data; });
-      const frame = document.createElement('iframe');
-      frame.src = '${origin}/big';
-      document.body.appendChild(frame);
-      // How long the page's own script waits for its turn meanwhile.
-      let longestGapMs = 0;
-      let last = performance.now();
-      const deadline = last + 20000;
-      while (!report && last < deadline) {
-        await new Promise((r) => setTimeout(r, 10));
-        const now = performance.now();
-        longestGapMs = Math.max(longestGapMs, now - last);
-        last = now;
-      }
-      frame.remove();
-      return { report, longestGapMs };`);
+    // How long the page's own script, and a script the window runs in it, wait meanwhile.
+    const outcome = await measureFrame<{ results: unknown[]; postedMs: number }>(app, `${origin}/big`, 'big');
     expect(outcome.report.results).toEqual(Array(3).fill({ ok: false, error: TOO_LARGE }));
     // Converting such a message before refusing it froze the window for about
     // a minute; an answer within a second tells that apart even on a machine
     // busy with other builds (on a quiet one the gaps stay under 200 ms).
-    expect(outcome.longestGapMs).toBeLessThan(RESPONSIVE_MS);
+    expect(outcome.pageGapMs).toBeLessThan(RESPONSIVE_MS);
+    expect(outcome.scriptAnswerMs).toBeLessThan(RESPONSIVE_MS);
     expect(outcome.report.postedMs).toBeLessThan(RESPONSIVE_MS);
     // The window answers a page script at once, too.
     const asked = Date.now();
@@ -179,6 +167,28 @@ describe('the desktop window against frames and navigation away', () => {
       return window.webkit.messageHandlers.veltrano.postMessage(
         { cmd: 'plugin:store|set', args: { rid: 1, key: 'k', value: 'x'.repeat(5 << 20) } });`);
     expect(own).toEqual({ ok: false, error: TOO_LARGE });
+  });
+
+  // Each message within the limit, but hundreds of them: converting them all
+  // held the window's main thread for 51 s (values) and 8 s (bytes). A frame
+  // keeps to its budget, and the rest is refused before it is converted.
+  it.each([
+    ['600 messages of 65,000 values', 'values', 600],
+    ['1,000 messages of 4 MiB', 'bytes', 1000],
+  ])("keeps a frame's flood of %s to its budget, and the page keeps answering", async (_name, kind, count) => {
+    const outcome = await measureFrame(app, `${origin}/flood-${kind}`);
+    // Each message is larger than a frame's budget holds: none is converted.
+    expect(outcome.report).toMatchObject({ answered: count, ok: 0 });
+    expect(outcome.report.errors).toEqual([expect.stringMatching(/^the frame sends more than the bridge takes/)]);
+    // On a quiet machine both stay under 200 ms (docs/performance.md); a
+    // second tells the fault apart on a busy one.
+    expect(outcome.pageGapMs).toBeLessThan(RESPONSIVE_MS);
+    expect(outcome.scriptAnswerMs).toBeLessThan(RESPONSIVE_MS);
+    // The page's own traffic is not counted against it.
+    const own = await app.run<{ ok: boolean }[]>(`
+      const post = () => window.webkit.messageHandlers.veltrano.postMessage({ cmd: 'is_desktop', args: {} });
+      return Promise.all(Array.from({ length: 100 }, post));`);
+    expect(own.every((answer) => answer.ok)).toBe(true);
   });
 
   it('never hands a navigation a frame starts to the default handler, even after a click inside it', async () => {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
+#include <chrono>
+
 #include "host/command_handler.h"
 #include "shell/app_builder.h"
+#include "shell/frame_budget.h"
 #include "shell/gtk/ipc_message.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/json_limits.h"
@@ -296,6 +299,137 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
     }
     g_object_unref(context);
   }
+}
+
+// A flood from a frame, as the guard in that frame meets it: past its
+// budget a message is refused before it is even read, so a loop of hundreds
+// of large messages hands the engine one and ends at once; with messages
+// unanswered a frame waits for them. The top page counts nothing.
+TEST_F(IpcMessage, TheFrameGuardKeepsEachFrameToItsBudget) {
+  auto run = [](bool top, const std::string& attack) {
+    const std::string setup =
+        "globalThis.window = globalThis;" + std::string(top ? "globalThis.top = globalThis;" : "") +
+        // Time stands still, unless a row moves it: nothing refills meanwhile.
+        "var clock = 0; Date.now = () => clock;"
+        "var handed = 0; var read = 0; var refused = {}; var answer = () => Promise.resolve({ok: true});"
+        "class UserMessageHandler { postMessage(m) { handed++; return answer(); } }"
+        "window.webkit = {messageHandlers: {" +
+        std::string(shell::gtk::IPC_HANDLER_NAME) + ": new UserMessageHandler()}};" + shell::gtk::frame_guard_script() +
+        "var handler = window.webkit.messageHandlers." + shell::gtk::IPC_HANDLER_NAME +
+        ";"
+        "var post = (m) => handler.postMessage(m).then((r) => { if (!r.ok) refused[r.error] = (refused[r.error] || 0) "
+        "+ "
+        "1; });"
+        // A message that notes each time the guard reads it.
+        "var watched = () => ({cmd: 'is_desktop', get args() { read++; return {}; }});";
+    JSCContext* context = jsc_context_new();
+    std::string source = setup + attack + "; 0";
+    g_object_unref(jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size())));
+    // Read once the answers' promises have settled.
+    JSCValue* result = jsc_context_evaluate(context, "JSON.stringify({handed, read, refused})", -1);
+    char* text = jsc_value_to_string(result);
+    json outcome = json::parse(text);
+    g_free(text);
+    g_object_unref(result);
+    g_object_unref(context);
+    return outcome;
+  };
+  const json over = shell::frame_over_budget_text();
+  const auto refused = [&over](int count) { return json({{over.get<std::string>(), count}}); };
+  const std::string values_flood =
+      "const m = {cmd: 'is_desktop', args: {list: new Array(64990).fill(1)}}; for (let i = 0; i < 600; i++) post(m);"
+      "post(watched())";
+  const std::string bytes_flood =
+      "const m = {cmd: 'is_desktop', args: {text: 'x'.repeat((4 << 20) - 100)}}; for (let i = 0; i < 1000; i++) "
+      "post(m); post(watched())";
+
+  // Larger than a frame's budget holds: not even the first reaches the engine.
+  EXPECT_EQ(run(false, values_flood), json({{"handed", 0}, {"read", 0}, {"refused", refused(601)}}));
+  EXPECT_EQ(run(false, bytes_flood), json({{"handed", 0}, {"read", 0}, {"refused", refused(1001)}}));
+  // Within it: one, then the rest refused unread.
+  EXPECT_EQ(run(false,
+                "const m = {cmd: 'is_desktop', args: {list: new Array(4000).fill(1)}};"
+                "for (let i = 0; i < 600; i++) post(m); post(watched())"),
+            json({{"handed", 1}, {"read", 0}, {"refused", refused(600)}}));
+  // Small messages, each awaited: as many as the budget holds a second, and
+  // half as many again half a second later.
+  const int per_second = static_cast<int>(shell::FRAME_MESSAGES_PER_SECOND);
+  EXPECT_EQ(run(false,
+                "(async () => { for (let i = 0; i < 40; i++) await post({cmd: 'is_desktop'}); clock += 500;"
+                " for (let i = 0; i < 40; i++) await post({cmd: 'is_desktop'}); })()"),
+            json({{"handed", per_second * 3 / 2}, {"read", 0}, {"refused", refused(80 - per_second * 3 / 2)}}));
+  // Unanswered messages: no more than the bound wait.
+  const int in_flight = static_cast<int>(shell::FRAME_MESSAGES_IN_FLIGHT);
+  EXPECT_EQ(run(false, "answer = () => new Promise(() => {}); for (let i = 0; i < 12; i++) post({cmd: 'is_desktop'})"),
+            json({{"handed", in_flight}, {"read", 0}, {"refused", refused(12 - in_flight)}}));
+  // The top page's own messages are not counted.
+  EXPECT_EQ(run(true,
+                "const m = {cmd: 'is_desktop', args: {list: new Array(64990).fill(1)}};"
+                "for (let i = 0; i < 20; i++) post(m); post(watched())"),
+            json({{"handed", 21}, {"read", 1}, {"refused", json::object()}}));
+}
+
+// The window's own count over its frames, for a frame that got past its
+// guard: a frame's messages past it are refused before they are counted
+// or converted; the top frame's are never refused.
+TEST_F(IpcMessage, TheWindowKeepsItsFramesToTheirBudget) {
+  const std::string over = shell::frame_over_budget_text();
+  auto message = [this](int values, const std::string& frame) {
+    std::string source = "({cmd: 'is_desktop', args: {list: new Array(" + std::to_string(values) +
+                         ").fill(1)}, frame: '" + frame + "'})";
+    return jsc_context_evaluate(js, source.c_str(), -1);
+  };
+  struct Row {
+    const char* name;
+    int values;
+    int admitted;
+  };
+  const Row rows[] = {
+      {"600 messages of 65,000 values", 64990, 0},
+      {"600 messages of 100 values: the messages the window's budget holds a second", 100,
+       static_cast<int>(shell::FRAME_MESSAGES_PER_SECOND * shell::WINDOW_FRAMES_BUDGET_FACTOR)},
+  };
+  for (const Row& row : rows) {
+    shell::FrameBudget frames(shell::WINDOW_FRAMES_BUDGET_FACTOR);
+    JSCValue* flood = message(row.values, "guess");
+    int admitted = 0;
+    int over_budget = 0;
+    for (int i = 0; i < 600; ++i) {
+      auto call = shell::gtk::read_ipc_message(flood, TOKEN, &frames);
+      if (call) ++admitted;
+      if (!call && call.error().message == over) ++over_budget;
+    }
+    EXPECT_EQ(admitted, row.admitted) << row.name;
+    EXPECT_EQ(over_budget, 600 - row.admitted) << row.name;
+    g_object_unref(flood);
+    // The top frame's own messages are never counted, however spent the frames' budget.
+    JSCValue* own = message(64990, TOKEN);
+    for (int i = 0; i < 5; ++i) {
+      auto call = shell::gtk::read_ipc_message(own, TOKEN, &frames);
+      ASSERT_TRUE(call) << row.name << ": " << i;
+      EXPECT_TRUE(call->origin.top_frame);
+    }
+    g_object_unref(own);
+  }
+}
+
+TEST(FrameBudget, RefillsAtItsRatesUpToOneSecondsWorth) {
+  using namespace std::chrono_literals;
+  using Allowance = std::optional<shell::FrameBudget::Allowance>;
+  auto values_left = [](const Allowance& left) { return left ? static_cast<long>(left->values) : -1L; };
+  auto t0 = shell::FrameBudget::Clock::time_point{};
+  shell::FrameBudget budget(1, t0);
+  EXPECT_EQ(values_left(budget.allowance(t0)), 4096);
+  for (int i = 0; i < static_cast<int>(shell::FRAME_MESSAGES_PER_SECOND); ++i) budget.charge(1, 1, t0);
+  EXPECT_EQ(values_left(budget.allowance(t0)), -1) << "no message left";
+  EXPECT_EQ(values_left(budget.allowance(t0 + 100ms)), 4096);  // 1.6 messages back, the values full
+  budget.charge(10'000, 0, t0 + 100ms);                        // 5,904 values in debt: paid after 1.44 s
+  EXPECT_EQ(values_left(budget.allowance(t0 + 1500ms)), -1);
+  EXPECT_NEAR(values_left(budget.allowance(t0 + 1600ms)), 240, 1);
+  // Idle for long, it holds one second's worth, not more.
+  EXPECT_EQ(values_left(budget.allowance(t0 + 1h)), 4096);
+  for (int i = 0; i < static_cast<int>(shell::FRAME_MESSAGES_PER_SECOND); ++i) budget.charge(0, 0, t0 + 1h);
+  EXPECT_EQ(values_left(budget.allowance(t0 + 1h)), -1);
 }
 
 }  // namespace

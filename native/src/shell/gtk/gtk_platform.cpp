@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/asset_server.h"
+#include "shell/frame_budget.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/ipc_message.h"
 #include "shell/gtk/navigation_guard.h"
@@ -61,10 +62,12 @@ class GtkRuntime final : public ShellRuntime {
     return found == windows_.end() ? nullptr : found->second.handle.get();
   }
 
-  // A window and the token its top frame's messages carry.
+  // A window, the token its top frame's messages carry, and what the frames
+  // inside its page may still send.
   struct OpenWindow {
     std::unique_ptr<GtkWindowHandle> handle;
     std::string frame_token;
+    std::shared_ptr<FrameBudget> frames = std::make_shared<FrameBudget>(WINDOW_FRAMES_BUDGET_FACTOR);
   };
 
   void add_window(std::unique_ptr<GtkWindowHandle> window, std::string frame_token) {
@@ -152,7 +155,7 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   });
   try {
     // Without its window there is no token to match: the call counts as a frame's.
-    auto call = read_ipc_message(value, window ? window->frame_token : "");
+    auto call = read_ipc_message(value, window ? window->frame_token : "", window ? window->frames.get() : nullptr);
     if (!call) {
       responder.reject_message(call.error().message);
       return TRUE;

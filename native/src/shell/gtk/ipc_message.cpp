@@ -1,5 +1,8 @@
 #include "shell/gtk/ipc_message.h"
 
+#include <algorithm>
+
+#include "shell/frame_budget.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/json_limits.h"
 
@@ -69,57 +72,105 @@ Status read_json_args(JSCValue* args, InvokeArgs& out) {
 }
 
 constexpr const char* MESSAGE_CHECK_KEY = "veltrano-message-check";
+constexpr const char* TOKEN_CHECK_KEY = "veltrano-token-check";
 
-// The check's script, made once per script context of the engine's: the
-// message's frame token compared with the top frame's, and its size counted
-// up to the limits, both without converting anything.
+// A script function made once per script context of the engine's.
+JSCValue* function_in(JSCContext* context, const char* key, const std::string& source) {
+  if (auto* made = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), key))) return made;
+  JSCValue* function = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+  g_object_set_data_full(G_OBJECT(context), key, function, g_object_unref);
+  return function;
+}
+
+// The message's size counted up to the given limits, without converting anything.
 JSCValue* message_check_in(JSCContext* context) {
-  if (auto* made = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), MESSAGE_CHECK_KEY))) return made;
-  std::string source =
-      "((copyWithin) => (message, token) => { const checked = copyWithin(message);"
-      " return [typeof message.frame === 'string' && message.frame === token, checked.within, !!checked.tooDeep]; })(" +
-      message_copier_source(false) + ")";
-  JSCValue* check = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
-  g_object_set_data_full(G_OBJECT(context), MESSAGE_CHECK_KEY, check, g_object_unref);
-  return check;
+  return function_in(context, MESSAGE_CHECK_KEY,
+                     "((copyWithin) => (message, maxValues, maxBytes) => {"
+                     " const checked = copyWithin(message, maxValues, maxBytes);"
+                     " return [checked.within, !!checked.tooDeep, checked.values, checked.bytes]; })(" +
+                         message_copier_source(false) + ")");
+}
+
+// Whether the message carries exactly the top frame's token, compared
+// without converting it (a frame may send a token of megabytes).
+JSCValue* token_check_in(JSCContext* context) {
+  return function_in(context, TOKEN_CHECK_KEY,
+                     "((message, token) => typeof message.frame === 'string' && message.frame === token)");
 }
 
 struct MessageCheck {
-  bool top_frame = false;
   bool within = false;
   bool too_deep = false;
+  std::size_t values = 0;
+  std::size_t bytes = 0;
 };
 
-MessageCheck check_message(JSCValue* message, std::string_view top_frame_token) {
+MessageCheck check_message(JSCValue* message, std::size_t max_values, std::size_t max_bytes) {
   JSCContext* context = jsc_value_get_context(message);
-  std::string token(top_frame_token);
-  JSCValue* result = jsc_value_function_call(message_check_in(context), JSC_TYPE_VALUE, message, G_TYPE_STRING,
-                                             token.c_str(), G_TYPE_NONE);
+  JSCValue* result = jsc_value_function_call(message_check_in(context), JSC_TYPE_VALUE, message, G_TYPE_DOUBLE,
+                                             static_cast<double>(max_values), G_TYPE_DOUBLE,
+                                             static_cast<double>(max_bytes), G_TYPE_NONE);
   MessageCheck check;
   if (jsc_context_get_exception(context)) {
     jsc_context_clear_exception(context);  // counts as too large: nothing of it is read
   } else if (jsc_value_is_array(result)) {
-    auto flag = [result](guint index) {
-      JSCValue* value = jsc_value_object_get_property_at_index(result, index);
+    auto item = [result](guint index) { return jsc_value_object_get_property_at_index(result, index); };
+    auto flag = [&item](guint index) {
+      JSCValue* value = item(index);
       bool set = jsc_value_to_boolean(value);
       g_object_unref(value);
       return set;
     };
-    check = MessageCheck{!token.empty() && flag(0), flag(1), flag(2)};
+    auto count = [&item](guint index) {
+      JSCValue* value = item(index);
+      double number = jsc_value_to_double(value);
+      g_object_unref(value);
+      return number > 0 ? static_cast<std::size_t>(number) : std::size_t{0};
+    };
+    check = MessageCheck{flag(0), flag(1), count(2), count(3)};
   }
   g_object_unref(result);
   return check;
 }
 
+// Whether the message comes from the top frame.
+bool carries_token(JSCValue* message, std::string_view top_frame_token) {
+  if (top_frame_token.empty()) return false;
+  JSCContext* context = jsc_value_get_context(message);
+  std::string token(top_frame_token);
+  JSCValue* same = jsc_value_function_call(token_check_in(context), JSC_TYPE_VALUE, message, G_TYPE_STRING,
+                                           token.c_str(), G_TYPE_NONE);
+  bool top = !jsc_context_get_exception(context) && jsc_value_to_boolean(same);
+  jsc_context_clear_exception(context);
+  g_object_unref(same);
+  return top;
+}
+
 }  // namespace
 
-Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token) {
+Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token, FrameBudget* frames) {
   Invocation call;
   if (!jsc_value_is_object(message)) return call;
-  // Who calls and how much, before anything is converted.
-  MessageCheck check = check_message(message, top_frame_token);
-  call.origin.top_frame = check.top_frame;
-  if (!check.within && !check.too_deep) return Error{"message_too_large", message_too_large_text()};
+  // Who calls, whether a frame has any budget left, and how much the message
+  // holds, before anything is converted.
+  call.origin.top_frame = carries_token(message, top_frame_token);
+  FrameBudget* budget = call.origin.top_frame ? nullptr : frames;
+  std::size_t max_values = MAX_MESSAGE_VALUES;
+  std::size_t max_bytes = MAX_MESSAGE_BYTES;
+  if (budget) {
+    auto left = budget->allowance();
+    if (!left) return Error{"over_budget", frame_over_budget_text()};
+    max_values = std::min(max_values, left->values);
+    max_bytes = std::min(max_bytes, left->bytes);
+  }
+  MessageCheck check = check_message(message, max_values, max_bytes);
+  bool past_the_limit = !check.within && (check.values > MAX_MESSAGE_VALUES || check.bytes > MAX_MESSAGE_BYTES);
+  // What was counted is spent, unless the message is refused whatever the budget.
+  if (budget && !past_the_limit) budget->charge(check.values, check.bytes);
+  if (!check.within && !check.too_deep) {
+    if (budget && !past_the_limit) return Error{"over_budget", frame_over_budget_text()};
+    return Error{"message_too_large", message_too_large_text()};
+  }
 
   JSCValue* command = jsc_value_object_get_property(message, "cmd");
   if (jsc_value_is_string(command)) call.command = string_bytes(command);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/frame_budget.h"
 #include "shell/invocation.h"
 #include "shell/result.h"
 
@@ -20,8 +21,10 @@ namespace veltrano::shell::gtk {
 // one past them gives an error to answer the call with, as do arguments that
 // cannot be read as JSON or that nest deeper than the JSON limit. A frame's
 // service command is read without its arguments: the access check refuses
-// it whatever they are.
-Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token);
+// it whatever they are. `frames`, when given, is the budget of the window's
+// frames: a frame's message is refused unread while it is spent, and what
+// one carries is taken out of it. The top frame's messages are never counted.
+Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token, FrameBudget* frames = nullptr);
 
 // The reply the page binding unwraps: {"ok":true,"value":…} or
 // {"ok":false,"error":…}.

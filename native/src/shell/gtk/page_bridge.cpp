@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/frame_budget.h"
 #include "shell/json_limits.h"
 
 namespace veltrano::shell::gtk {
@@ -41,7 +42,7 @@ std::string new_frame_token() {
 }
 
 std::string message_copier_source(bool views_by_byte) {
-  std::string source = R"JS(((maxValues, maxBytes, maxDepth, viewsByByte) => {
+  std::string source = R"JS(((maxDepth, viewsByByte) => {
   const apply = Reflect.apply;
   const define = Object.defineProperty;
   const create = Object.create;
@@ -61,7 +62,7 @@ std::string message_copier_source(bool views_by_byte) {
   };
   const TOO_LARGE = create(null);
   const TOO_DEEP = create(null);
-  return (value) => {
+  return (value, maxValues, maxBytes) => {
     let values = 0;
     let bytes = 0;
     const spend = (more, text) => {
@@ -88,7 +89,7 @@ std::string message_copier_source(bool views_by_byte) {
       if (typeof item.toJSON === 'function') return copy(apply(item.toJSON, item, []), depth);
       if (isArray(item)) {
         const length = item.length;
-        if (values + length > maxValues) throw TOO_LARGE;
+        if (values + length > maxValues) spend(length, 0);
         const out = [];
         for (let i = 0; i < length; i++) {
           const element = copy(item[i], depth + 1);
@@ -97,7 +98,7 @@ std::string message_copier_source(bool views_by_byte) {
         return out;
       }
       const names = keysOf(item);
-      if (values + names.length > maxValues) throw TOO_LARGE;
+      if (values + names.length > maxValues) spend(names.length, 0);
       const out = create(null);
       for (const name of names) {
         spend(0, name.length);
@@ -107,23 +108,24 @@ std::string message_copier_source(bool views_by_byte) {
       return out;
     };
     try {
-      return { within: true, copy: copy(value, -1) };
+      const copied = copy(value, -1);
+      return { within: true, copy: copied, values, bytes };
     } catch (failure) {
-      if (failure === TOO_LARGE) return { within: false, tooDeep: false };
-      if (failure === TOO_DEEP) return { within: false, tooDeep: true };
+      if (failure === TOO_LARGE) return { within: false, tooDeep: false, values, bytes };
+      if (failure === TOO_DEEP) return { within: false, tooDeep: true, values, bytes };
       throw failure;
     }
   };
-})(@MAX_VALUES@, @MAX_BYTES@, @MAX_DEPTH@, @VIEWS_BY_BYTE@))JS";
-  replace_marker(source, "@MAX_VALUES@", std::to_string(MAX_MESSAGE_VALUES));
-  replace_marker(source, "@MAX_BYTES@", std::to_string(MAX_MESSAGE_BYTES));
+})(@MAX_DEPTH@, @VIEWS_BY_BYTE@))JS";
   replace_marker(source, "@MAX_DEPTH@", std::to_string(MAX_JSON_DEPTH));
   replace_marker(source, "@VIEWS_BY_BYTE@", views_by_byte ? "true" : "false");
   return source;
 }
 
 std::string frame_guard_script() {
-  // The engine's own post is kept in this closure only; the page never sees it.
+  // The engine's own post is kept in this closure only; the page never sees
+  // it. So are a frame's counts: its scripts run after this one and cannot
+  // reach them, nor replace the functions taken here.
   std::string script = with_handler_name(R"JS((() => {
   const handler = window.webkit?.messageHandlers?.@HANDLER@;
   if (!handler) return;
@@ -131,23 +133,78 @@ std::string frame_guard_script() {
   const send = prototype.postMessage;
   const apply = Reflect.apply;
   const answer = Promise.resolve.bind(Promise);
+  const then = Promise.prototype.then;
+  const clock = Date;
+  const readClock = Date.now;
+  const now = () => apply(readClock, clock, []);
+  const min = Math.min;
   const copyWithin = @COPIER@;
+  const maxValues = @MAX_VALUES@;
+  const maxBytes = @MAX_BYTES@;
   const tooLarge = @TOO_LARGE@;
   const tooDeep = @TOO_DEEP@;
+  const overBudget = @OVER_BUDGET@;
+  // A frame inside the page counts what it sends; the top page does not.
+  const rates = { messages: @MESSAGES_PER_SECOND@, values: @VALUES_PER_SECOND@, bytes: @BYTES_PER_SECOND@ };
+  const budget =
+    window.top === window ? null : { messages: rates.messages, values: rates.values, bytes: rates.bytes, at: now(), waiting: 0 };
+  const refill = () => {
+    const at = now();
+    const seconds = (at - budget.at) / 1000;
+    budget.at = at;
+    budget.messages = min(rates.messages, budget.messages + seconds * rates.messages);
+    budget.values = min(rates.values, budget.values + seconds * rates.values);
+    budget.bytes = min(rates.bytes, budget.bytes + seconds * rates.bytes);
+  };
+  const answered = () => {
+    budget.waiting--;
+  };
   Object.defineProperty(prototype, 'postMessage', {
     value: function postMessage(message) {
-      const checked = copyWithin(message);
-      if (checked.within) return apply(send, this, [checked.copy]);
-      const error = checked.tooDeep ? `invalid args for command \`${message?.cmd}\`: ${tooDeep}` : tooLarge;
-      return answer({ ok: false, error });
+      let valueLimit = maxValues;
+      let byteLimit = maxBytes;
+      if (budget) {
+        refill();
+        const spent = budget.messages < 1 || budget.values <= 0 || budget.bytes <= 0;
+        if (spent || budget.waiting >= @IN_FLIGHT@) return answer({ ok: false, error: overBudget });
+        valueLimit = min(maxValues, budget.values);
+        byteLimit = min(maxBytes, budget.bytes);
+      }
+      const checked = copyWithin(message, valueLimit, byteLimit);
+      const pastTheLimit = !checked.within && (checked.values > maxValues || checked.bytes > maxBytes);
+      // What was read counts, sent or not, unless the message is past the
+      // limit (refused whatever the budget): the next message is then
+      // refused unread until the budget has refilled.
+      if (budget && !pastTheLimit) {
+        budget.messages -= 1;
+        budget.values -= checked.values;
+        budget.bytes -= checked.bytes;
+      }
+      if (checked.within) {
+        const reply = apply(send, this, [checked.copy]);
+        if (budget) {
+          budget.waiting++;
+          apply(then, reply, [answered, answered]);
+        }
+        return reply;
+      }
+      if (checked.tooDeep) return answer({ ok: false, error: `invalid args for command \`${message?.cmd}\`: ${tooDeep}` });
+      return answer({ ok: false, error: pastTheLimit ? tooLarge : overBudget });
     },
     writable: false,
     configurable: false,
   });
 })();)JS");
   replace_marker(script, "@COPIER@", message_copier_source(true));
+  replace_marker(script, "@MAX_VALUES@", std::to_string(MAX_MESSAGE_VALUES));
+  replace_marker(script, "@MAX_BYTES@", std::to_string(MAX_MESSAGE_BYTES));
   replace_marker(script, "@TOO_LARGE@", nlohmann::json(message_too_large_text()).dump());
   replace_marker(script, "@TOO_DEEP@", nlohmann::json(json_too_deep_text()).dump());
+  replace_marker(script, "@OVER_BUDGET@", nlohmann::json(frame_over_budget_text()).dump());
+  replace_marker(script, "@MESSAGES_PER_SECOND@", std::to_string(FRAME_MESSAGES_PER_SECOND));
+  replace_marker(script, "@VALUES_PER_SECOND@", std::to_string(FRAME_VALUES_PER_SECOND));
+  replace_marker(script, "@BYTES_PER_SECOND@", std::to_string(FRAME_BYTES_PER_SECOND));
+  replace_marker(script, "@IN_FLIGHT@", std::to_string(FRAME_MESSAGES_IN_FLIGHT));
   return script;
 }
 
