@@ -3,18 +3,19 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace standin {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Waits in slices no longer than this, so a stopping server is seen soon.
@@ -47,47 +48,50 @@ std::string address_text(const sockaddr_storage& address, int& port) {
   return text;
 }
 
-// One connection, plain or TLS, on a non-blocking socket: every read waits at most until the
-// current request's deadline, every write at most the write timeout.
+// One connection, plain or TLS, on a non-blocking socket, for one request: it reads first what
+// the intake has received, then waits on the socket at most until the request's deadline; every
+// write waits at most the write timeout.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(socket_t sock, SSL* ssl, const ConnectionLimits& limits)
-      : sock_(sock), ssl_(ssl), limits_(limits), deadline_(Clock::now() + limits.request_read_deadline) {}
+  DeadlineStream(Connection& connection, const ConnectionLimits& limits) : connection_(connection), limits_(limits) {}
 
-  void start_request() { deadline_ = Clock::now() + limits_.request_read_deadline; }
-
-  // Whether a request begins within the idle timeout.
-  bool next_request_arrives() const {
-    return (ssl_ && SSL_pending(ssl_) > 0) ||
-           wait_for(sock_, POLLIN, Clock::now() + limits_.idle_timeout) == Wait::Ready;
-  }
+  // What was received and not read by the request: the start of the next one.
+  std::string unread() const { return connection_.received.substr(read_); }
 
   bool is_readable() const override {
-    return (ssl_ && SSL_pending(ssl_) > 0) || wait_for(sock_, POLLIN, deadline_) == Wait::Ready;
+    return read_ < connection_.received.size() || (connection_.ssl && SSL_pending(connection_.ssl) > 0) ||
+           wait_for(connection_.sock, POLLIN, connection_.deadline) == Wait::Ready;
   }
   bool is_writable() const override {
-    return wait_for(sock_, POLLOUT, Clock::now() + limits_.write_timeout) == Wait::Ready;
+    return wait_for(connection_.sock, POLLOUT, Clock::now() + limits_.write_timeout) == Wait::Ready;
   }
 
   ssize_t read(char* ptr, size_t size) override {
+    if (read_ < connection_.received.size()) {
+      size_t n = std::min(size, connection_.received.size() - read_);
+      std::memcpy(ptr, connection_.received.data() + read_, n);
+      read_ += n;
+      return ssize_t(n);
+    }
     while (true) {
       ssize_t n = 0;
       short wanted = POLLIN;
-      if (ssl_) {
-        n = SSL_read(ssl_, ptr, int(std::min<size_t>(size, INT32_MAX)));
+      if (connection_.ssl) {
+        ERR_clear_error();  // the thread's queue may hold another connection's errors
+        n = SSL_read(connection_.ssl, ptr, int(std::min<size_t>(size, INT32_MAX)));
         if (n > 0) return n;
-        int error = SSL_get_error(ssl_, int(n));
+        int error = SSL_get_error(connection_.ssl, int(n));
         if (error == SSL_ERROR_ZERO_RETURN) return 0;
         if (error == SSL_ERROR_WANT_WRITE)
           wanted = POLLOUT;
         else if (error != SSL_ERROR_WANT_READ)
           return -1;
       } else {
-        n = ::recv(sock_, ptr, size, 0);
+        n = ::recv(connection_.sock, ptr, size, 0);
         if (n >= 0) return n;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
       }
-      if (wait_for(sock_, wanted, deadline_) != Wait::Ready) return -1;
+      if (wait_for(connection_.sock, wanted, connection_.deadline) != Wait::Ready) return -1;
     }
   }
 
@@ -95,64 +99,86 @@ class DeadlineStream final : public httplib::Stream {
     while (true) {
       ssize_t n = 0;
       short wanted = POLLOUT;
-      if (ssl_) {
-        n = SSL_write(ssl_, ptr, int(std::min<size_t>(size, INT32_MAX)));
+      if (connection_.ssl) {
+        ERR_clear_error();
+        n = SSL_write(connection_.ssl, ptr, int(std::min<size_t>(size, INT32_MAX)));
         if (n > 0) return n;
-        int error = SSL_get_error(ssl_, int(n));
+        int error = SSL_get_error(connection_.ssl, int(n));
         if (error == SSL_ERROR_WANT_READ)
           wanted = POLLIN;
         else if (error != SSL_ERROR_WANT_WRITE)
           return -1;
       } else {
-        n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        n = ::send(connection_.sock, ptr, size, MSG_NOSIGNAL);
         if (n >= 0) return n;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
       }
-      if (wait_for(sock_, wanted, Clock::now() + limits_.write_timeout) != Wait::Ready) return -1;
+      if (wait_for(connection_.sock, wanted, Clock::now() + limits_.write_timeout) != Wait::Ready) return -1;
     }
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) ip = address_text(address, port);
+    if (getpeername(connection_.sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      ip = address_text(address, port);
+    }
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) ip = address_text(address, port);
-  }
-  socket_t socket() const override { return sock_; }
-
- private:
-  socket_t sock_;
-  SSL* ssl_;
-  const ConnectionLimits& limits_;
-  Clock::time_point deadline_;
-};
-
-// The TLS handshake, within the request deadline like any first request.
-SSL* accept_tls(SSL_CTX* context, socket_t sock, const ConnectionLimits& limits) {
-  SSL* ssl = SSL_new(context);
-  if (!ssl) return nullptr;
-  SSL_set_fd(ssl, sock);
-  auto until = Clock::now() + limits.request_read_deadline;
-  while (true) {
-    int result = SSL_accept(ssl);
-    if (result == 1) return ssl;
-    int error = SSL_get_error(ssl, result);
-    short wanted = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-    if (!wanted || wait_for(sock, wanted, until) != Wait::Ready) {
-      SSL_free(ssl);
-      return nullptr;
+    if (getsockname(connection_.sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      ip = address_text(address, port);
     }
   }
-}
+  socket_t socket() const override { return connection_.sock; }
+
+ private:
+  Connection& connection_;
+  const ConnectionLimits& limits_;
+  std::size_t read_ = 0;
+};
 
 }  // namespace
 
+// The library's task queue for accepted connections: each goes to the intake at once, on the
+// accepting thread; whole requests go to the workers. Made when the server starts listening and
+// shut down when it stops.
+class BoundedServer::Serving final : public httplib::TaskQueue {
+ public:
+  explicit Serving(BoundedServer& server)
+      : server_(server),
+        workers_(server.limits_.workers),
+        intake_(server.limits_, server.tls_, [this](std::unique_ptr<Connection> connection) {
+          // Held by the job, so that a job the stopping pool never runs still closes it.
+          auto whole = std::make_shared<std::unique_ptr<Connection>>(std::move(connection));
+          workers_.enqueue([this, whole] { server_.serve(std::move(*whole)); });
+        }) {
+    server_.serving_ = this;
+  }
+
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {
+    // The workers finish what they serve (kept-alive connections are then closed, the server no
+    // longer running); the intake closes the connections still waiting.
+    workers_.shutdown();
+    server_.serving_ = nullptr;
+  }
+
+  void add(std::unique_ptr<Connection> connection) { intake_.add(std::move(connection)); }
+
+ private:
+  BoundedServer& server_;
+  httplib::ThreadPool workers_;
+  ConnectionIntake intake_;
+};
+
 BoundedServer::BoundedServer(ConnectionLimits limits, const std::string& tls_cert, const std::string& tls_key)
     : limits_(limits), tls_wanted_(!tls_cert.empty() && !tls_key.empty()) {
+  new_task_queue = [this] { return new Serving(*this); };
+  // Clients are told how long an idle connection stays open (the library says 5 s, then the intake
+  // closed it after 2): one that believed otherwise sent its next request into a closing socket.
+  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle_timeout).count());
   if (!tls_wanted_) return;
   tls_ = SSL_CTX_new(TLS_server_method());
   if (!tls_) return;
@@ -178,32 +204,21 @@ bool BoundedServer::deepen_listen_backlog() {
 }
 
 bool BoundedServer::process_and_close_socket(socket_t sock) {
-  int flags = fcntl(sock, F_GETFL, 0);
-  fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-  SSL* ssl = nullptr;
-  bool served_all = false;
-  if (!tls_ || (ssl = accept_tls(tls_, sock, limits_))) {
-    DeadlineStream stream(sock, ssl, limits_);
-    served_all = true;
-    for (std::size_t served = 0; served < limits_.keep_alive_max_requests; ++served) {
-      if (!is_running() || !stream.next_request_arrives()) break;
-      stream.start_request();
-      bool last = served + 1 == limits_.keep_alive_max_requests || !is_running();
-      bool closed = false;
-      if (!process_request(stream, last, closed, [](httplib::Request&) {})) {
-        served_all = false;
-        break;
-      }
-      if (closed) break;
-    }
-  }
-  if (ssl) {
-    SSL_shutdown(ssl);
-    SSL_free(ssl);
-  }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return served_all;
+  auto connection = std::make_unique<Connection>();
+  connection->sock = sock;
+  if (serving_) serving_->add(std::move(connection));
+  return true;
+}
+
+void BoundedServer::serve(std::unique_ptr<Connection> connection) {
+  DeadlineStream stream(*connection, limits_);
+  bool last = connection->served + 1 >= limits_.keep_alive_max_requests || !is_running();
+  bool closed = false;
+  bool answered = process_request(stream, last, closed, [](httplib::Request&) {});
+  ++connection->served;
+  if (!answered || closed || last || !is_running() || !serving_) return;  // closed with it
+  connection->received = stream.unread();
+  serving_->add(std::move(connection));
 }
 
 }  // namespace standin

@@ -1,26 +1,18 @@
 #pragma once
-// An HTTP(S) server on which slow or idle clients cannot hold the workers: every request must
-// arrive whole within a deadline from its first byte, a connection that sends nothing is closed
-// after a short wait, and the listen backlog is deep enough for bursts of test clients.
+// An HTTP(S) server on which slow or idle clients cannot hold the workers: every connection's next
+// request is read on one thread of its own (ConnectionIntake) and goes to a worker only once it
+// has arrived whole; every request must arrive within a deadline from its first byte, a connection
+// that sends nothing is closed after a short wait, and the listen backlog is deep enough for bursts
+// of test clients.
 #include <httplib.h>
 #include <openssl/ssl.h>
 
-#include <chrono>
-#include <cstddef>
+#include <memory>
 #include <string>
 
-namespace standin {
+#include "http/connection_intake.h"
 
-struct ConnectionLimits {
-  // From a request's first byte to its last (line, headers and body).
-  std::chrono::milliseconds request_read_deadline{std::chrono::seconds(5)};
-  // A new connection before its first request, or a kept-alive one between requests.
-  std::chrono::milliseconds idle_timeout{std::chrono::seconds(2)};
-  // One write of the response that the client does not take in.
-  std::chrono::milliseconds write_timeout{std::chrono::seconds(5)};
-  std::size_t keep_alive_max_requests = 1000;
-  int listen_backlog = 512;
-};
+namespace standin {
 
 class BoundedServer final : public httplib::Server {
  public:
@@ -35,12 +27,19 @@ class BoundedServer final : public httplib::Server {
   bool deepen_listen_backlog();
 
  private:
-  // Every connection is served here, in place of the library's own loop, which has no deadline.
+  class Serving;
+
+  // Every accepted connection arrives here, in place of the library's own loop, which has no
+  // deadline: it goes to the intake.
   bool process_and_close_socket(socket_t sock) override;
+  // On a worker: one whole request answered; the connection then waits for its next one in the
+  // intake, or is closed.
+  void serve(std::unique_ptr<Connection> connection);
 
   ConnectionLimits limits_;
   bool tls_wanted_ = false;
   SSL_CTX* tls_ = nullptr;
+  Serving* serving_ = nullptr;  // while the server listens
 };
 
 }  // namespace standin

@@ -39,11 +39,14 @@ Listener::~Listener() { stop(); }
 
 Result<int> Listener::bind(int port, const std::string& tls_cert, const std::string& tls_key) {
   tls_ = !tls_cert.empty() && !tls_key.empty();
-  // Slow or idle clients are cut off at their deadlines, so they cannot hold the workers.
-  server_ = std::make_unique<BoundedServer>(ConnectionLimits{}, tls_cert, tls_key);
+  // Requests are read without a worker and slow or idle clients cut off at their deadlines, so
+  // they cannot hold the workers.
+  ConnectionLimits limits;
+  limits.workers = kWorkerThreads;
+  limits.max_body_bytes = kMaxBodyBytes;
+  server_ = std::make_unique<BoundedServer>(limits, tls_cert, tls_key);
   if (!server_->is_valid()) return make_error(2, "listen", name_ + ": cannot load TLS certificate or key");
 
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_tcp_nodelay(true);
   // Rebinding a port that a previous run left in TIME_WAIT must work, and
   // two stand-ins must never share a port, so SO_REUSEADDR and no

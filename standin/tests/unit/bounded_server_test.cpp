@@ -1,5 +1,6 @@
-// Slow and idle clients against the stand-in's server: more of them than it has workers, and
-// another client's request is still answered, while each of them is cut off at its deadline.
+// Slow and idle clients against the stand-in's server: 200 of them, far more than it has workers,
+// and other clients' requests are still answered at once, while each of them is cut off at its
+// deadline.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "http/bounded_server.h"
 
 namespace standin {
@@ -26,7 +28,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWorkers = 4;
-constexpr int kHostileClients = 2 * kWorkers;
+constexpr int kHostileClients = 200;
+// Requests of well-behaved clients meanwhile, one after another, and the longest any may wait.
+constexpr int kOtherRequests = 10;
+constexpr auto kPromptly = 1s;
 // How long the hostile clients keep at it: far longer than any deadline below.
 constexpr auto kHostilePeriod = 8s;
 constexpr auto kDripInterval = 100ms;
@@ -35,6 +40,7 @@ ConnectionLimits small_limits() {
   ConnectionLimits limits;
   limits.request_read_deadline = 600ms;
   limits.idle_timeout = 300ms;
+  limits.workers = kWorkers;
   return limits;
 }
 
@@ -61,7 +67,6 @@ class Running {
                                                    (certificate.dir / "key.pem").string())
                  : std::make_unique<BoundedServer>(small_limits());
     EXPECT_TRUE(server->is_valid());
-    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server->Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     port = server->bind_to_any_port("127.0.0.1");
     EXPECT_TRUE(server->deepen_listen_backlog());
@@ -157,12 +162,15 @@ TEST_P(SlowClients, CannotStarveOthersAndAreCutOffAtTheirDeadline) {
   }
   std::this_thread::sleep_for(100ms);  // all of them connected and holding on
 
-  auto started = Clock::now();
-  httplib::Result answer = ask_ok(row.tls, running.port);
-  auto waited = Clock::now() - started;
-  ASSERT_TRUE(answer) << row.name << ": " << httplib::to_string(answer.error());
-  EXPECT_EQ(answer->body, "ok") << row.name;
-  EXPECT_LT(waited, kHostilePeriod) << row.name << ": answered while the slow clients were still at it";
+  for (int request = 0; request < kOtherRequests; ++request) {
+    auto started = Clock::now();
+    httplib::Result answer = ask_ok(row.tls, running.port);
+    auto waited = Clock::now() - started;
+    ASSERT_TRUE(answer) << row.name << ", request " << request << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->body, "ok") << row.name;
+    // Served without waiting for any slow client's deadline.
+    EXPECT_LT(waited, kPromptly) << row.name << ", request " << request;
+  }
 
   auto deadline = Clock::now() + kHostilePeriod;
   while (cut_off < kHostileClients && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
@@ -182,12 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"a kept-alive connection gone quiet", false, {"GET /ok HTTP/1.1\r\nHost: x\r\n\r\n", ""}},
                       Row{"TLS connections that never say hello", true, {"", ""}},
                       Row{"a TLS hello dripped a byte at a time", true, {"\x16\x03\x01", "\x02"}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (auto& c : name)
-        if (!std::isalnum((unsigned char)c)) c = '_';
-      return name;
-    });
+    [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace
 }  // namespace standin
