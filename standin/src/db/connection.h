@@ -14,6 +14,11 @@ namespace standin::db {
 using Param = std::optional<std::string>;  // nullopt binds NULL
 using Params = std::vector<Param>;
 
+struct Statement {
+  std::string sql;
+  Params params;
+};
+
 struct Rows {
   std::vector<std::string> columns;
   std::vector<std::vector<Param>> values;  // rows of columns; nullopt is NULL
@@ -41,8 +46,13 @@ class Connection {
   // One statement with parameters $1..$n, all sent as untyped text: the server infers their
   // types from where they stand.
   Result<Rows> query(const std::string& sql, const Params& params = {});
+  // Several statements sent together and answered together (one round trip), each with its
+  // own parameters. The first failure is the result; the statements after it are skipped.
+  Result<std::vector<Rows>> pipeline(const std::vector<Statement>& statements);
   // Several statements without parameters (migrations, transaction control).
   Status run_script(const std::string& sql);
+  // Inside a transaction that a failed statement has spoilt.
+  bool in_failed_transaction() const;
   bool healthy() const;
 
  private:

@@ -17,6 +17,10 @@ enum class Role { Anon, Authenticated, Service, AuthAdmin };
 
 const char* role_name(Role role);
 
+// One statement in a transaction of its own: BEGIN, the role and claims, the statement and COMMIT
+// go out together, in one round trip.
+Result<Rows> run_statement(Pool& pool, Role role, const std::string& claims, const Statement& statement);
+
 // Runs `work` inside BEGIN ... COMMIT; an error from `work` (or a failed commit) rolls back.
 Status in_transaction(Pool& pool, Role role, const std::string& claims, const std::function<Status(Connection&)>& work);
 

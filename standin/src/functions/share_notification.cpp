@@ -40,14 +40,8 @@ void send_share_notification(App& app, const Caller& caller, const Json& body, h
   const char* not_found = is_share ? "Share not found" : "Invitation not found";
   if (!is_uuid(id)) return send_function_error(res, 404, not_found);
 
-  std::optional<db::Rows> found;
-  Status asked = as_caller(app, caller, [&](db::Connection& conn) -> Status {
-    auto rows = conn.query(is_share ? SHARE_SQL : INVITATION_SQL, {id});
-    if (!rows) return rows.error();
-    found = std::move(*rows);
-    return ok_status();
-  });
-  if (!asked) return send_function_error(res, 500, "Internal Server Error");
+  auto found = run_as_caller(app, caller, {is_share ? SHARE_SQL : INVITATION_SQL, {id}});
+  if (!found) return send_function_error(res, 500, "Internal Server Error");
   if (found->empty()) return send_function_error(res, 404, not_found);
   if (!found->at(0, 0)) return send_function_error(res, 404, "Recipient not found");
   std::string to = found->text(0, 0);

@@ -21,6 +21,8 @@ int status_for(const std::string& code, bool anonymous) {
   return 400;
 }
 
+db::Role role_of(const Caller& caller) { return caller.is_user() ? db::Role::Authenticated : db::Role::Anon; }
+
 }  // namespace
 
 Error as_postgrest_error(Error error, bool anonymous) {
@@ -28,9 +30,14 @@ Error as_postgrest_error(Error error, bool anonymous) {
   return error;
 }
 
+Result<db::Rows> run_as_caller(App& app, const Caller& caller, const db::Statement& statement) {
+  auto rows = db::run_statement(*app.db, role_of(caller), caller.claims, statement);
+  if (!rows) return as_postgrest_error(rows.error(), !caller.is_user());
+  return rows;
+}
+
 Status as_caller(App& app, const Caller& caller, const std::function<Status(db::Connection&)>& work) {
-  db::Role role = caller.is_user() ? db::Role::Authenticated : db::Role::Anon;
-  Status done = db::in_transaction(*app.db, role, caller.claims, work);
+  Status done = db::in_transaction(*app.db, role_of(caller), caller.claims, work);
   if (!done) return as_postgrest_error(done.error(), !caller.is_user());
   return done;
 }

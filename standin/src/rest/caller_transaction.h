@@ -14,6 +14,10 @@ namespace standin {
 // anonymous caller and 403 for a signed-in one. Errors that carry a status keep it.
 Error as_postgrest_error(Error error, bool anonymous);
 
+// One statement, in one round trip.
+Result<db::Rows> run_as_caller(App& app, const Caller& caller, const db::Statement& statement);
+
+// Several statements, or work that decides between them.
 Status as_caller(App& app, const Caller& caller, const std::function<Status(db::Connection&)>& work);
 
 // Each row's first column, a JSON text, parsed.

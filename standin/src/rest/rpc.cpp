@@ -53,16 +53,10 @@ void handle_rpc(App& app, const std::string& name, const Caller& caller, const h
   Json named = Json::object();
   for (const auto& [k, v] : args) named[k] = v;
   Statement call = build_call(*function, named);
-  Json answer;
-  Status done = as_caller(app, caller, [&](db::Connection& conn) -> Status {
-    auto rows = conn.query(call.sql, call.params);
-    if (!rows) return rows.error();
-    auto parsed = json_rows(*rows);
-    answer = parsed.empty() ? Json(nullptr) : std::move(parsed.front());
-    return ok_status();
-  });
-  if (!done) return send_postgrest_error(res, done.error());
-  send_json(res, 200, answer);
+  auto rows = run_as_caller(app, caller, call);
+  if (!rows) return send_postgrest_error(res, rows.error());
+  auto answer = json_rows(*rows);
+  send_json(res, 200, answer.empty() ? Json(nullptr) : answer.front());
 }
 
 }  // namespace standin

@@ -20,10 +20,7 @@ namespace standin {
 // Keys of one JSON object of the answer (json_build_object takes at most 100 arguments).
 constexpr size_t MAX_SELECT_KEYS = 50;
 
-struct Statement {
-  std::string sql;
-  db::Params params;
-};
+using Statement = db::Statement;
 
 // 42703, as PostgREST reports a column it does not know.
 Error unknown_column(const RelationInfo& relation, const std::string& column);

@@ -53,6 +53,11 @@ void send_rows(httplib::Response& res, int status, const std::vector<Json>& rows
 // Runs the statements in one transaction as the caller and gathers their rows; a singular
 // request that does not come to exactly one row is rolled back.
 Result<std::vector<Json>> run(App& app, const Caller& caller, const std::vector<Statement>& statements, bool singular) {
+  if (statements.size() == 1 && !singular) {
+    auto result = run_as_caller(app, caller, statements.front());
+    if (!result) return result.error();
+    return json_rows(*result);
+  }
   std::vector<Json> rows;
   Status done = as_caller(app, caller, [&](db::Connection& conn) -> Status {
     for (const auto& statement : statements) {
@@ -71,8 +76,10 @@ void read(App& app, const RelationInfo& relation, const Caller& caller, const Qu
           const httplib::Request& req, httplib::Response& res) {
   auto statement = build_select(app.schema, relation, query);
   if (!statement) return send_postgrest_error(res, statement.error());
-  auto rows = run(app, caller, {*statement}, prefs.singular);
+  // A read changes nothing: its count is checked after the commit.
+  auto rows = run(app, caller, {*statement}, false);
   if (!rows) return send_postgrest_error(res, rows.error());
+  if (prefs.singular && rows->size() != 1) return send_postgrest_error(res, singular_error(rows->size()));
   send_rows(res, 200, *rows, prefs.singular);
   if (req.method == "HEAD") res.body.clear();
 }
