@@ -1,6 +1,7 @@
 // Hostile text in every part of a table request: each is answered correctly or refused with
 // PostgREST's usual error, and the database is the same afterwards.
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { type SignedIn, signIn, uniqueEmail } from './helpers/clients';
@@ -35,8 +36,9 @@ const HOSTILE = [
   'x'.repeat(3000),
 ];
 
-// Every row and the schema of the account database, as one digest.
-function databaseDigest(): string {
+// Every row and the schema of the account database, as one digest. Asynchronous: a blocked
+// event loop would not see the stand-in close an idle kept-alive connection, and reuse it.
+async function databaseDigest(): Promise<string> {
   const sql = `
     select md5(string_agg(t, E'\\n' order by t)) from (
       select 'u' || x::text as t from auth.users x union all
@@ -50,7 +52,8 @@ function databaseDigest(): string {
       select 'f' || p.proname from pg_proc p where p.pronamespace in ('public'::regnamespace, 'private'::regnamespace)
     ) rows`;
   const args = ['-X', '-At', '-h', standin.databaseDir, '-U', 'supabase_admin', '-d', 'postgres', '-c', sql];
-  return execFileSync('psql', args, { encoding: 'utf8' }).trim();
+  const { stdout } = await promisify(execFile)('psql', args, { encoding: 'utf8' });
+  return stdout.trim();
 }
 
 const rest = async (query: string) => {
@@ -111,7 +114,7 @@ const places: Array<{ name: string; query: (value: string) => string; expected: 
 describe('hostile text in a table request', () => {
   for (const place of places) {
     it(`answers ${place.name} as it answers any value`, async () => {
-      const before = databaseDigest();
+      const before = await databaseDigest();
       for (const value of HOSTILE) {
         const { status, body } = await rest(place.query(value));
         if ('rows' in place.expected) {
@@ -126,7 +129,7 @@ describe('hostile text in a table request', () => {
           expect(Object.keys(body).sort(), value).toEqual(['code', 'details', 'hint', 'message']);
         }
       }
-      expect(databaseDigest()).toBe(before);
+      expect(await databaseDigest()).toBe(before);
     });
   }
 

@@ -39,6 +39,9 @@ Result<Connection> Connection::open(const std::string& socket_dir, const std::st
     if (conn) PQfinish(conn);
     return make_error(503, "08001", "cannot connect to the account database: " + message);
   }
+  // Notices ("... already exists, skipping") are no news to anybody here.
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   return Connection(conn);
 }
 

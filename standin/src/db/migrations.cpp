@@ -2,6 +2,8 @@
 
 #include <openssl/sha.h>
 
+#include <set>
+
 #include "database_sql.h"
 
 namespace standin::db {
@@ -25,16 +27,17 @@ Status apply_platform(Connection& admin) {
 }
 
 Status apply_pending_migrations(Connection& admin) {
-  auto tracked = admin.run_script(
-      "create schema if not exists supabase_migrations;"
-      "create table if not exists supabase_migrations.schema_migrations (version text primary key, name text)");
-  if (!tracked) return tracked;
+  auto applied_versions = admin.pipeline(
+      {{"create schema if not exists supabase_migrations", {}},
+       {"create table if not exists supabase_migrations.schema_migrations (version text primary key, name text)", {}},
+       {"select version from supabase_migrations.schema_migrations", {}}});
+  if (!applied_versions) return applied_versions.error();
+  std::set<std::string> known;
+  for (const auto& row : (*applied_versions)[2].values) known.insert(row[0].value_or(""));
   for (const auto& migration : kMigrations) {
     std::string name = migration.name;
     std::string version = name.substr(0, name.find('_'));
-    auto known = admin.query("select 1 from supabase_migrations.schema_migrations where version = $1", {version});
-    if (!known) return known.error();
-    if (!known->empty()) continue;
+    if (known.count(version)) continue;
     // As the role migrations run as on a hosted project, in one transaction.
     auto applied = admin.run_script("begin; set local role postgres;");
     if (applied) applied = admin.run_script(migration.text);

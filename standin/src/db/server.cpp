@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "db/connection.h"
@@ -23,7 +24,7 @@ namespace standin::db {
 namespace {
 
 constexpr auto READY_TIMEOUT_MS = std::chrono::milliseconds(30000);
-constexpr auto READY_POLL_MS = std::chrono::milliseconds(5);
+constexpr auto READY_POLL_MS = std::chrono::milliseconds(2);
 constexpr auto STOP_TIMEOUT_MS = std::chrono::milliseconds(10000);
 constexpr const char* BOOTSTRAP_SUPERUSER = "supabase_admin";
 
@@ -74,27 +75,37 @@ Result<pid_t> start_postmaster(const DbUser& user, const std::string& bin_dir, c
   return spawn_as(user, argv, socket_dir + "/server.log");
 }
 
-Status wait_until_ready(pid_t pid, const std::string& socket_dir) {
+// Ready once the postmaster notes so in its lock file (as pg_ctl -w waits): no connection
+// attempts meanwhile.
+bool postmaster_ready(pid_t pid, const std::string& data_dir) {
+  std::ifstream in(data_dir + "/postmaster.pid");
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1 && line != std::to_string(pid)) return false;
+    if (number == 8) return line.rfind("ready", 0) == 0;
+  }
+  return false;
+}
+
+Status wait_until_ready(pid_t pid, const std::string& data_dir, const std::string& socket_dir) {
   auto deadline = std::chrono::steady_clock::now() + READY_TIMEOUT_MS;
-  std::string socket = socket_dir + "/.s.PGSQL.5432";
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       std::string why = last_log_line(socket_dir + "/server.log");
       return start_error("PostgreSQL did not start" + (why.empty() ? "" : ": " + why));
     }
-    if (fs::exists(socket)) {
-      std::string conninfo = "host=" + socket_dir + " dbname=postgres user=" + BOOTSTRAP_SUPERUSER;
-      if (PQping(conninfo.c_str()) == PQPING_OK) return ok_status();
-    }
+    if (postmaster_ready(pid, data_dir)) return ok_status();
     std::this_thread::sleep_for(READY_POLL_MS);
   }
   return start_error("PostgreSQL was not ready within 30 s");
 }
 
-void stop_postmaster(pid_t pid) {
+// A fast shutdown (SIGINT) leaves a cluster that starts again without recovery; an immediate one
+// (SIGQUIT) suits a cluster that is removed next.
+void stop_postmaster(pid_t pid, int signal = SIGINT) {
   if (pid <= 0) return;
-  kill(pid, SIGINT);  // fast shutdown
+  kill(pid, signal);
   auto deadline = std::chrono::steady_clock::now() + STOP_TIMEOUT_MS;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -112,7 +123,7 @@ Status prepare_cluster(const DbUser& user, const std::string& bin_dir, const std
   auto socket_dir = make_private_dir(user);
   if (!socket_dir) return socket_dir.error();
   auto pid = start_postmaster(user, bin_dir, data_dir, *socket_dir, false);
-  Status done = pid ? wait_until_ready(*pid, *socket_dir) : Status(pid.error());
+  Status done = pid ? wait_until_ready(*pid, data_dir, *socket_dir) : Status(pid.error());
   if (done) {
     auto admin = Connection::open(*socket_dir, BOOTSTRAP_SUPERUSER);
     if (!admin) done = admin.error();
@@ -211,19 +222,16 @@ Result<std::unique_ptr<Server>> Server::start(const ServerOptions& options) {
   auto pid = start_postmaster(*user, options.bin_dir, server->data_dir_, server->socket_dir_, !server->temporary_data_);
   if (!pid) return pid.error();
   server->pid_ = *pid;
-  if (auto ready = wait_until_ready(server->pid_, server->socket_dir_); !ready) return ready.error();
-  // A kept cluster may predate some migrations.
-  auto admin = Connection::open(server->socket_dir_, BOOTSTRAP_SUPERUSER);
-  if (!admin) return admin.error();
-  if (auto migrated = apply_pending_migrations(*admin); !migrated)
-    return start_error("the account database's migrations failed: " + migrated.error().message);
+  if (auto ready = wait_until_ready(server->pid_, server->data_dir_, server->socket_dir_); !ready) return ready.error();
   return server;
 }
 
 Server::~Server() { stop(); }
 
+Result<Connection> Server::admin() const { return Connection::open(socket_dir_, BOOTSTRAP_SUPERUSER); }
+
 void Server::stop() {
-  stop_postmaster(pid_);
+  stop_postmaster(pid_, temporary_data_ ? SIGQUIT : SIGINT);
   pid_ = -1;
   std::error_code ec;
   if (!socket_dir_.empty()) fs::remove_all(socket_dir_, ec);

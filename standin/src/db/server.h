@@ -4,13 +4,15 @@
 // database user when the stand-in runs as root, stopped with the stand-in.
 //
 // A start copies a prepared cluster (initdb, the platform's SQL and the migrations, made once
-// per SQL version and kept in the template folder) instead of running initdb each time.
+// per SQL version and kept in the template folder) instead of running initdb each time. A kept
+// cluster may predate some migrations: the caller applies those (apply_pending_migrations).
 #include <sys/types.h>
 
 #include <memory>
 #include <string>
 
 #include "core/result.h"
+#include "db/connection.h"
 #include "db/db_user.h"
 
 namespace standin::db {
@@ -31,6 +33,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   const std::string& socket_dir() const { return socket_dir_; }
+  // A connection of the bootstrap superuser, which applies migrations.
+  Result<Connection> admin() const;
   // Stops the server (fast shutdown) and removes the temporary folders.
   void stop();
 

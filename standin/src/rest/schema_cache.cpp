@@ -33,11 +33,16 @@ shown as (
   join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped
   where n.nspname = 'public' and c.relkind in ('r', 'p')
   union
-  select u.table_schema, u.table_name, u.view_name, u.column_name
-  from information_schema.view_column_usage u
-  join pg_attribute a on a.attrelid = format('%I.%I', u.view_schema, u.view_name)::regclass
-    and a.attname = u.column_name and not a.attisdropped
-  where u.view_schema = 'public'
+  -- Columns of the stored tables that a public view selects, by the view's rewrite rule.
+  select tn.nspname, t.relname, v.relname, a.attname
+  from pg_rewrite r
+  join pg_class v on v.oid = r.ev_class and v.relkind = 'v'
+  join pg_namespace vn on vn.oid = v.relnamespace and vn.nspname = 'public'
+  join pg_depend d on d.classid = 'pg_rewrite'::regclass and d.objid = r.oid
+    and d.refclassid = 'pg_class'::regclass and d.refobjsubid > 0 and d.refobjid <> v.oid
+  join pg_class t on t.oid = d.refobjid join pg_namespace tn on tn.oid = t.relnamespace
+  join pg_attribute a on a.attrelid = t.oid and a.attnum = d.refobjsubid
+  join pg_attribute va on va.attrelid = v.oid and va.attname = a.attname and not va.attisdropped
 )
 select k.conname, f.relation, k.from_column, t.relation, k.to_column
 from keys k

@@ -13,8 +13,8 @@ SchemaCache schema() {
   SchemaCache s;
   s.relations = {{"integrations", {{"id", "uuid"}, {"user_id", "uuid"}, {"api_key", "text"}, {"is_active", "boolean"}}},
                  {"integration_shares", {{"id", "uuid"}, {"integration_id", "uuid"}, {"scopes", "text[]"}}}};
-  s.relationships = {{"integration_shares_integration_id_fkey", "integration_shares", "integration_id", "integrations",
-                      "id"}};
+  s.relationships = {
+      {"integration_shares_integration_id_fkey", "integration_shares", "integration_id", "integrations", "id"}};
   s.functions = {{"get_user_email", {{"p_user_id", "uuid"}}, false}};
   return s;
 }
@@ -65,14 +65,14 @@ TEST_P(HostileValue, IsBoundInEveryPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, HostileValue,
-                         testing::Values("o'brien", "x\"; drop table integrations; --", "/* comment */",
-                                         "$1) or (1=1", "Zürich ✓ 東京", std::string(5000, 'a')),
+                         testing::Values("o'brien", "x\"; drop table integrations; --", "/* comment */", "$1) or (1=1",
+                                         "Zürich ✓ 東京", std::string(5000, 'a')),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST(SelectStatement, AliasesAreBoundAndEmbeddingsFollowTheForeignKeyBothWays) {
   const SchemaCache s = schema();
-  auto shares = build_select(s, *s.relation("integration_shares"),
-                             parsed({{"select", "we'ird;--:id,integrations!inner(id)"}}));
+  auto shares =
+      build_select(s, *s.relation("integration_shares"), parsed({{"select", "we'ird;--:id,integrations!inner(id)"}}));
   ASSERT_TRUE(shares.ok()) << shares.error().message;
   EXPECT_EQ(shares->sql.find("we'ird"), std::string::npos);
   EXPECT_NE(shares->sql.find("exists (select 1 from \"public\".\"integrations\""), std::string::npos) << shares->sql;
@@ -108,11 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"column in a logic tree", {{"or", "(id.eq.1,secret.eq.2)"}}, "42703"},
                     RefusedCase{"embedding", {{"select", "id,planets(*)"}}, "PGRST200"},
                     RefusedCase{"column of an embedding", {{"select", "integration_shares(secret)"}}, "42703"},
-                    RefusedCase{"too many keys", {{"select", [] {
-                                                     std::string many = "id";
-                                                     for (int i = 0; i < 60; ++i) many += ",id";
-                                                     return many;
-                                                   }()}},
+                    RefusedCase{"too many keys",
+                                {{"select",
+                                  [] {
+                                    std::string many = "id";
+                                    for (int i = 0; i < 60; ++i) many += ",id";
+                                    return many;
+                                  }()}},
                                 "PGRST100"}),
     [](const auto& info) { return case_name(info.param.name); });
 
