@@ -131,8 +131,8 @@ it(
       for (const subject of order) measured[subject] = await measure(subject, round);
       rounds.push(measured);
       console.log(
-        `round ${round + 1}: memory ${measured.memory.ms.toFixed(0)} ms, postgres ${measured.postgres.ms.toFixed(0)} ms, ` +
-          `${measured.postgres.requests.length} requests`,
+        `round ${round + 1}: memory ${measured.memory.ms.toFixed(0)} ms (${measured.memory.requests.length} requests), ` +
+          `postgres ${measured.postgres.ms.toFixed(0)} ms (${measured.postgres.requests.length} requests)`,
       );
     }
     const ratios = rounds.map((r) => r.postgres.ms / r.memory.ms);
@@ -142,7 +142,8 @@ it(
       rounds: rounds.map((r) => ({
         memoryMs: r.memory.ms,
         postgresMs: r.postgres.ms,
-        requests: r.postgres.requests.length,
+        memoryRequests: r.memory.requests.length,
+        postgresRequests: r.postgres.requests.length,
       })),
       medianMemoryMs: median(rounds.map((r) => r.memory.ms)),
       medianPostgresMs: median(rounds.map((r) => r.postgres.ms)),
