@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
 standin/scripts/database-tests.sh
+# Every suite below starts stand-ins: each copies this prepared database.
+build/standin/standin --prepare-database
 npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "db/server.h"
 #include "http/account_routes.h"
 #include "http/listener.h"
 #include "keyhosts/key_hosts.h"
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
   if (config->print_anon_key) {
     std::printf("%s\n", config->anon_key.c_str());
     return 0;
+  }
+  if (config->prepare_database) {
+    auto prepared =
+        db::prepare_template({config->database_dir, config->postgres_bin_dir, config->database_template_dir});
+    if (!prepared) std::fprintf(stderr, "standin: %s\n", prepared.error().message.c_str());
+    return prepared ? 0 : 2;
   }
   auto dataset = load_dataset(config->dataset_path, config->today);
   if (!dataset) {

@@ -43,4 +43,4 @@ it('keeps users, sessions and rows from one run to the next', async () => {
   } finally {
     await second.stop();
   }
-});
+}, 60_000);

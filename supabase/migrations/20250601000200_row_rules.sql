@@ -109,14 +109,13 @@ language plpgsql
 set search_path = ''
 as $$
 begin
-  if new.updated_at is not distinct from old.updated_at then
-    new.updated_at := now();
-  end if;
+  -- The stored table's own trigger touches updated_at; the answer shows what it stored.
   update private.integrations
   set id = new.id, user_id = new.user_id, integration_type = new.integration_type,
       integration_platform = new.integration_platform, api_key = new.api_key, salt_version = new.salt_version,
       is_active = new.is_active, config = new.config, created_at = new.created_at, updated_at = new.updated_at
-  where id = old.id;
+  where id = old.id
+  returning updated_at into new.updated_at;
   if not found then
     return null;
   end if;

@@ -126,7 +126,7 @@ std::string usage_text() {
   return "usage: standin [--config FILE] [--dataset FILE] [--port N] [--kevra-port N]\n"
          "               [--ai-port N] [--updates-port N] [--tls-cert PEM --tls-key PEM]\n"
          "               [--updates-dir DIR] [--today YYYY-MM-DD] [--quiet] [--print-anon-key]\n"
-         "               [--database-dir DIR] [--postgres-bin DIR]\n"
+         "               [--database-dir DIR] [--postgres-bin DIR] [--prepare-database]\n"
          "Ports: 0 picks a free port, off disables the listener.\n";
 }
 
@@ -163,6 +163,10 @@ Result<Config> load_config(int argc, char** argv) {
     }
     if (a == "--quiet") {
       c.quiet = true;
+      continue;
+    }
+    if (a == "--prepare-database") {
+      c.prepare_database = true;
       continue;
     }
     if (a == "--help" || a == "-h") return config_error(usage_text());

@@ -60,6 +60,7 @@ struct Config {
   std::string update_download_base;  // empty = the update listener's own URL
 
   bool print_anon_key = false;
+  bool prepare_database = false;  // make the prepared database cluster, then exit
   bool quiet = false;
 };
 

@@ -195,15 +195,29 @@ Status copy_cluster(const DbUser& user, const std::string& from, const std::stri
   return ok_status();
 }
 
-}  // namespace
-
-Result<std::unique_ptr<Server>> Server::start(const ServerOptions& options) {
+Status check_installed(const ServerOptions& options) {
   for (const char* program : {"postgres", "initdb"}) {
     std::string path = options.bin_dir + "/" + program;
     if (access(path.c_str(), X_OK) != 0)
       return start_error("PostgreSQL 15 is not installed (" + path +
                          " is missing); install Debian's packages postgresql and postgresql-15-pgtap");
   }
+  return ok_status();
+}
+
+}  // namespace
+
+Status prepare_template(const ServerOptions& options) {
+  if (auto installed = check_installed(options); !installed) return installed;
+  auto user = database_user();
+  if (!user) return user.error();
+  auto prepared = prepared_template(*user, options);
+  if (!prepared) return prepared.error();
+  return ok_status();
+}
+
+Result<std::unique_ptr<Server>> Server::start(const ServerOptions& options) {
+  if (auto installed = check_installed(options); !installed) return installed.error();
   auto user = database_user();
   if (!user) return user.error();
   std::unique_ptr<Server> server(new Server());

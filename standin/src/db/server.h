@@ -24,6 +24,10 @@ struct ServerOptions {
   std::string template_dir;  // prepared clusters
 };
 
+// Makes the prepared cluster of the current SQL unless an earlier run made it, so that later
+// starts only copy it.
+Status prepare_template(const ServerOptions& options);
+
 class Server {
  public:
   // Fails with one line saying what is missing or why PostgreSQL did not start.
