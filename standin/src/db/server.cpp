@@ -46,32 +46,13 @@ bool has_cluster(const std::string& dir) { return fs::exists(fs::path(dir) / "PG
 // Starts a postmaster on `data_dir` with its socket in `socket_dir`.
 Result<pid_t> start_postmaster(const DbUser& user, const std::string& bin_dir, const std::string& data_dir,
                                const std::string& socket_dir, bool durable) {
-  std::vector<std::string> argv = {bin_dir + "/postgres",
-                                   "-D",
-                                   data_dir,
-                                   "-k",
-                                   socket_dir,
-                                   "-c",
-                                   "listen_addresses=",
-                                   "-c",
-                                   "unix_socket_permissions=0700",
-                                   "-c",
-                                   "timezone=UTC",
-                                   "-c",
-                                   "shared_buffers=16MB",
-                                   "-c",
-                                   "max_connections=40",
-                                   "-c",
-                                   "jit=off",
-                                   "-c",
-                                   "logging_collector=off"};
+  std::vector<std::string> settings = {"listen_addresses=",     "unix_socket_permissions=0700", "timezone=UTC",
+                                       "shared_buffers=16MB",   "max_connections=40",           "jit=off",
+                                       "logging_collector=off", "synchronous_commit=off"};
   // A throw-away cluster need not survive a crash of the machine.
-  for (const char* setting :
-       durable ? std::vector<const char*>{"synchronous_commit=off"}
-               : std::vector<const char*>{"fsync=off", "synchronous_commit=off", "full_page_writes=off"}) {
-    argv.push_back("-c");
-    argv.push_back(setting);
-  }
+  if (!durable) settings.insert(settings.end(), {"fsync=off", "full_page_writes=off"});
+  std::vector<std::string> argv = {bin_dir + "/postgres", "-D", data_dir, "-k", socket_dir};
+  for (const auto& setting : settings) argv.insert(argv.end(), {"-c", setting});
   return spawn_as(user, argv, socket_dir + "/server.log");
 }
 
