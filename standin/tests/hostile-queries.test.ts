@@ -36,8 +36,7 @@ const HOSTILE = [
   'x'.repeat(3000),
 ];
 
-// Every row and the schema of the account database, as one digest. Asynchronous: a blocked
-// event loop would not see the stand-in close an idle kept-alive connection, and reuse it.
+// Every row and the schema of the account database, as one digest.
 async function databaseDigest(): Promise<string> {
   const sql = `
     select md5(string_agg(t, E'\\n' order by t)) from (
@@ -56,9 +55,11 @@ async function databaseDigest(): Promise<string> {
   return stdout.trim();
 }
 
+// Each request on a connection of its own: the stand-in closes a kept-alive connection after 2 s
+// idle, as long as a digest between places may take, and a reused closed one fails the request.
 const rest = async (query: string) => {
   const res = await fetch(`${standin.accountUrl}/rest/v1/integrations?${query}`, {
-    headers: { apikey: standin.anonKey, Authorization: `Bearer ${owner.accessToken}` },
+    headers: { apikey: standin.anonKey, Authorization: `Bearer ${owner.accessToken}`, Connection: 'close' },
   });
   return { status: res.status, body: await res.json() };
 };
