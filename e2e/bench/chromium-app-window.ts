@@ -51,16 +51,23 @@ async function fitViewport(page: Page, size: { width: number; height: number }):
   const { windowId } = await cdp.send('Browser.getWindowForTarget');
   await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
   const inner = () => page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  const fits = (now: { width: number; height: number }) => now.width === size.width && now.height === size.height;
   for (let attempt = 0; attempt < 5; attempt++) {
     const now = await inner();
-    if (now.width === size.width && now.height === size.height) return cdp.detach();
+    if (fits(now)) return cdp.detach();
     const { bounds } = await cdp.send('Browser.getWindowBounds', { windowId });
     await cdp.send('Browser.setWindowBounds', {
       windowId,
       bounds: { width: bounds.width! + size.width - now.width, height: bounds.height! + size.height - now.height },
     });
-    await new Promise((r) => setTimeout(r, 500));
+    // A loaded machine resizes late: measure again only once the page has changed size.
+    for (const deadline = Date.now() + 3_000; Date.now() < deadline;) {
+      const after = await inner();
+      if (after.width !== now.width || after.height !== now.height) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
+  if (fits(await inner())) return cdp.detach();
   throw new Error(`the page in the app window is ${JSON.stringify(await inner())}, not ${size.width} x ${size.height}`);
 }
 
