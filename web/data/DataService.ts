@@ -2,7 +2,7 @@ import { APP_UUID } from '@/shared/settings';
 import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
 import { invokeKevra } from '@/shared/kevra/invokeKevra';
 import { AppError } from '@/shared/errors/AppError';
-import { paginateKevraResource } from '@/shared/kevra/paginateKevraResource';
+import { paginateKevraResourceAhead } from '@/shared/kevra/paginateKevraResourceAhead';
 import type { KevraQuery, KevraRecord, KevraResource } from '@/shared/kevra/types';
 import { normalizeDealToEUR } from './eur/dealToEUR';
 import { fetchEurRates } from './eur/fetchEurRates';
@@ -146,7 +146,7 @@ export class DataService {
   private async list<T>(resource: KevraResource, filters?: DataFilters, extra?: KevraQuery): Promise<T[]> {
     const base = convertFiltersToQuery(filters);
     const query = extra ? { ...(base ?? {}), ...extra } : base;
-    const records = await paginateKevraResource(
+    const records = await paginateKevraResourceAhead(
       query,
       (page) => this.invoke(resource, { query: page }),
       LIST_PAGE_SIZE,
