@@ -4,7 +4,7 @@ import { invokeKevra } from '@/shared/kevra/invokeKevra';
 import { AppError } from '@/shared/errors/AppError';
 import { paginateKevraResourceAhead } from '@/shared/kevra/paginateKevraResourceAhead';
 import type { KevraQuery, KevraRecord, KevraResource } from '@/shared/kevra/types';
-import { normalizeDealToEUR } from './eur/dealToEUR';
+import { normalizeDealsToEUR, normalizeDealToEUR } from './eur/dealToEUR';
 import { fetchEurRates } from './eur/fetchEurRates';
 import { FX_TTL_MS, FxRateCache, type FxRate } from './eur/FxRateCache';
 import { convertFiltersToQuery, type DataFilters } from './filters';
@@ -224,10 +224,13 @@ export class DataService {
     return failed ? null : found;
   }
 
-  // All deals of a read are converted together, so each currency is asked once.
+  // All deals of a read are converted together: one rate request for all their currencies.
   private async convertDeals(found: Map<unknown, KevraRecord>): Promise<Map<unknown, KevraRecord>> {
     const entries = [...found];
-    const converted = await Promise.all(entries.map(([, deal]) => this.normalizeDealToEUR(deal as DealRecord)));
+    const converted = await normalizeDealsToEUR(
+      entries.map(([, deal]) => deal as DealRecord),
+      this.fx,
+    );
     return new Map(entries.map(([id], i) => [id, converted[i]]));
   }
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DealRecord } from '../records';
-import { convertDeal, normalizeDealToEUR } from './dealToEUR';
+import { convertDeal, normalizeDealsToEUR, normalizeDealToEUR } from './dealToEUR';
 import { FX_TTL_MS, FxRateCache, type FxAnswer } from './FxRateCache';
 
 // A scripted rate source that records the code lists it was asked for.
@@ -176,5 +176,37 @@ describe('normalizeDealToEUR', () => {
     [123456789012345680000, '123456789012345680000'],
   ])('writes a converted gross ticket price of %d as %s', (value, text) => {
     expect(convertDeal({ ticket_price_gross: value }, 1).ticket_price_gross).toBe(text);
+  });
+});
+
+describe('normalizeDealsToEUR', () => {
+  const deals: DealRecord[] = [
+    { id: 1, currency: 'usd', fee: 10 },
+    { id: 2, currency: 'GBP', fee: 10 },
+    { id: 3, fee: 10 },
+    { id: 4, currency: 'XAF', fee: 10 },
+    { id: 5, currency: 'USD', fee: '4' },
+  ];
+
+  it('asks once for the currencies of all the deals and converts each as one deal would be', async () => {
+    const { cache, asked } = rateSource(fixedRates({ USD: 2, GBP: 0.5 }));
+    const converted = await normalizeDealsToEUR(deals, cache);
+    expect(asked).toEqual([['GBP', 'USD', 'XAF']]);
+    expect(converted).toEqual([
+      { id: 1, currency: 'EUR', fee: 5 },
+      { id: 2, currency: 'EUR', fee: 20 },
+      deals[2],
+      deals[3],
+      { id: 5, currency: 'EUR', fee: 2 },
+    ]);
+    expect(converted[2]).toBe(deals[2]);
+    expect(converted[3]).toBe(deals[3]);
+  });
+
+  it('passes every deal on unchanged when the rate request fails, without asking again', async () => {
+    const { cache, asked } = rateSource(() => Promise.reject(new Error('down')));
+    const converted = await normalizeDealsToEUR(deals, cache);
+    expect(asked).toHaveLength(1);
+    converted.forEach((deal, i) => expect(deal).toBe(deals[i]));
   });
 });

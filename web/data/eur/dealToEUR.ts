@@ -48,3 +48,20 @@ export async function normalizeDealToEUR(deal: DealRecord, rates: FxRateCache): 
     return deal;
   }
 }
+
+// The deals of one read in EUR: the rates of all their currencies are asked
+// for in one request, then each deal is converted as normalizeDealToEUR does
+// (EUR deals untouched, a deal without a usable rate or after a failed rate
+// request passed on unchanged), without asking again for a rate the answer left out.
+export async function normalizeDealsToEUR(deals: readonly DealRecord[], rates: FxRateCache): Promise<DealRecord[]> {
+  try {
+    await rates.ensure(deals.map(dealCurrency));
+  } catch {
+    return [...deals];
+  }
+  return deals.map((deal) => {
+    const code = dealCurrency(deal);
+    const eurPer = code === 'EUR' ? undefined : rates.rates.get(code)?.eurPer;
+    return eurPer !== undefined && eurPer > 0 ? convertDeal(deal, eurPer) : deal;
+  });
+}

@@ -85,7 +85,7 @@ describe('agency data service against the stand-in', () => {
     expect(failure).toMatchObject({ kind: 'service', status, message });
   });
 
-  it('answers deals by ids in input order, in EUR, with one rate request per currency set', async () => {
+  it('answers deals by ids in input order, in EUR, with one rate request for their currencies', async () => {
     const dataset = demoDataset();
     const usd = dataset.deals.find((d) => d.currency?.toUpperCase() === 'USD')!;
     const kes = dataset.deals.find((d) => d.currency === 'KES')!;
@@ -108,13 +108,7 @@ describe('agency data service against the stand-in', () => {
       { 'id[]': [String(usd.id), '424242', String(kes.id)], limit: '200' },
     ]);
     const rates = await env.standin.requests('/functions/v1/convert-currencies');
-    expect(rates.map((c) => c.body)).toHaveLength(2);
-    expect(rates.map((c) => c.body)).toEqual(
-      expect.arrayContaining([
-        { base: 'EUR', currencies: ['USD'] },
-        { base: 'EUR', currencies: ['KES'] },
-      ]),
-    );
+    expect(rates.map((c) => c.body)).toEqual([{ base: 'EUR', currencies: ['KES', 'USD'] }]);
   });
 
   it('falls back to a few reads by id when a batch fails; contacts and invoices do not', async () => {
