@@ -100,8 +100,8 @@ export interface IntegrationsLists {
 }
 
 // The signed-in user's own active integrations and those shared with the
-// user for `appId`.
-export function useIntegrations(appId: string): IntegrationsLists {
+// user for `appId`. Nothing is fetched while `wanted` is false.
+export function useIntegrations(appId: string, wanted = true): IntegrationsLists {
   const { user } = useAuth();
   const userId = user?.id;
   const email = user?.email;
@@ -114,6 +114,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
   const listsKey = `${userId ?? ''} ${appId}`;
 
   const refetch = useCallback(async () => {
+    if (!wanted) return;
     // Only the newest fetch of a mounted component may change the lists, so
     // a slow answer for a previous user never lands.
     const current = startFetch();
@@ -142,7 +143,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
         setKnownFor(listsKey);
       }
     }
-  }, [userId, email, appId, listsKey, startFetch]);
+  }, [wanted, userId, email, appId, listsKey, startFetch]);
 
   useEffect(() => {
     void refetch();
