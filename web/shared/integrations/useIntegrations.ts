@@ -68,23 +68,24 @@ async function fetchShared(userId: string, appId: string): Promise<IntegrationRe
   // A failed shared query fails the whole fetch, like the owned one: going on
   // with an empty list would silently switch the user's selected account.
   if (error) throw serviceError(error).withMessage(`Failed to fetch shared integrations: ${error.message}`);
-  const records: IntegrationRecord[] = [];
-  for (const share of data as unknown as ShareRow[]) {
-    const integration = share.integrations;
-    records.push({
-      ...integration,
-      api_key: MASKED_API_KEY,
-      salt_version: '',
-      isOwner: false,
-      ownerEmail: await ownerEmail(integration.user_id),
-      ownerUserId: integration.user_id,
-      scopes: share.scopes ?? [],
-      shareId: share.id,
-      expiresAt: share.expires_at ?? undefined,
-      sharedAppId: share.app_id,
-    });
-  }
-  return records;
+  // The owners' e-mail look-ups go out together; the records keep the answer's order.
+  return Promise.all(
+    (data as unknown as ShareRow[]).map(async (share) => {
+      const integration = share.integrations;
+      return {
+        ...integration,
+        api_key: MASKED_API_KEY,
+        salt_version: '',
+        isOwner: false,
+        ownerEmail: await ownerEmail(integration.user_id),
+        ownerUserId: integration.user_id,
+        scopes: share.scopes ?? [],
+        shareId: share.id,
+        expiresAt: share.expires_at ?? undefined,
+        sharedAppId: share.app_id,
+      };
+    }),
+  );
 }
 
 export interface IntegrationsLists {
@@ -128,8 +129,12 @@ export function useIntegrations(appId: string, wanted = true): IntegrationsLists
     setLoading(true);
     setError(null);
     try {
-      const ownedRecords = await fetchOwned(userId, email);
-      const sharedRecords = await fetchShared(userId, appId);
+      // The two lists are read side by side; a failure of the owned one is reported first.
+      const [ownedRead, sharedRead] = await Promise.allSettled([fetchOwned(userId, email), fetchShared(userId, appId)]);
+      if (ownedRead.status === 'rejected') throw ownedRead.reason;
+      if (sharedRead.status === 'rejected') throw sharedRead.reason;
+      const ownedRecords = ownedRead.value;
+      const sharedRecords = sharedRead.value;
       if (current()) {
         setOwned(ownedRecords);
         setShared(sharedRecords);
