@@ -38,7 +38,8 @@ describe('paginateKevraResourceAhead', () => {
     [2, 3, 2],
     [3, 3, 2],
     [4, 7, 4],
-    [10, 15, 8],
+    [10, 11, 4],
+    [11, 11, 4],
   ])(
     'reads a list of %i pages whole and in order with %i requests, %i at most at once',
     async (pages, requests, most) => {

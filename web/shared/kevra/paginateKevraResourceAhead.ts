@@ -3,12 +3,15 @@ import { pagesAfter } from './paginateKevraResource';
 import type { KevraQuery, KevraRecord, PageFunction } from './types';
 
 const NO_URLS: ReadonlySet<string> = new Set();
+// A browser keeps six connections to one host and several lists load at
+// once: larger waves would only queue, and ask more pages past the end.
+const MOST_PAGES_A_WAVE = 4;
 
 // Every page of one list, reading ahead. Once the first page names a next
-// one, the following pages are asked by offset, side by side, in waves that
-// double (2, 4, 8, ...), until a page is the last: a list of n pages costs
-// about log2(n) round trips rather than n, and at most as many requests again
-// past its end. Pages are put together in list order, so the records are
+// one, the following pages are asked by offset, side by side, in waves of 2,
+// then 4 at a time, until a page is the last: a list of ten pages costs four
+// round trips rather than ten, and at most three requests past its end.
+// Pages are put together in list order, so the records are
 // those of paging one page after another. A back end that does not honour
 // offset (the second page starts with the first page's record) is paged
 // through next_url after all, as is a query whose own offset is not a count.
@@ -25,7 +28,7 @@ export async function paginateKevraResourceAhead(
   if (startOffset === null) return [...records, ...(await pagesAfter(first, fetchPage, pageSize))];
 
   let pagesRead = 1;
-  for (let wave = 2; ; wave *= 2) {
+  for (let wave = 2; ; wave = Math.min(2 * wave, MOST_PAGES_A_WAVE)) {
     const offsets = Array.from({ length: wave }, (_, i) => startOffset + (pagesRead + i) * pageSize);
     const answers = await Promise.all(offsets.map((offset) => fetchPage({ ...base, offset: String(offset) })));
     for (const [i, answer] of answers.entries()) {
