@@ -232,7 +232,8 @@ function runLine(run: Run): string {
     `in flight at most ${run.inFlight.max} [ms at 0..n: ${run.inFlight.msAt.map(Math.round).join(' ')}], ` +
     `request median ${ms(medianMs)}${inRtt} p90 ${ms(quantile(run.durationsMs, 0.9))}; ` +
     `proxy: ${p.connections} connections, ${p.requests} requests (${p.preflights} preflights, ${p.repeated} repeated` +
-    `${p.repeated > 0 ? ` ${JSON.stringify(p.repeatedKinds)}` : ''}), ${p.withOneRequest} carried one, most on one ${p.mostOnOne}`
+    `${p.repeated > 0 ? ` ${JSON.stringify(p.repeatedKinds)}` : ''}), ${p.withOneRequest} carried one, most on one ${p.mostOnOne}, ` +
+    `on a used connection ${JSON.stringify(p.reusedByMethod)}`
   );
 }
 

@@ -70,6 +70,8 @@ export interface ConnectionFigures {
   repeatedKinds: Record<string, number>;
   withOneRequest: number;
   mostOnOne: number;
+  // Requests that went on a connection an earlier request had used, by method.
+  reusedByMethod: Record<string, number>;
 }
 
 // What the distance proxy saw of one run.
@@ -94,5 +96,9 @@ export function connectionFigures(connections: readonly ProxiedConnection[]): Co
     repeatedKinds: countBy(repeated, (request) => requestKind(request.path)),
     withOneRequest: connections.filter((connection) => connection.requests.length === 1).length,
     mostOnOne: Math.max(0, ...connections.map((connection) => connection.requests.length)),
+    reusedByMethod: countBy(
+      connections.flatMap((connection) => connection.requests.slice(1)),
+      (request) => request.method,
+    ),
   };
 }
