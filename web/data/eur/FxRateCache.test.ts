@@ -1,7 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DealRecord } from '../records';
 import { convertDeal, normalizeDealsToEUR, normalizeDealToEUR } from './dealToEUR';
+import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
+import type { KevraQuery } from '@/shared/kevra/types';
+import { gate } from '../test-support/memorySource';
 import { FX_TTL_MS, FxRateCache, type FxAnswer } from './FxRateCache';
+import { withRatesAhead } from './ratesAhead';
 
 // A scripted rate source that records the code lists it was asked for.
 function rateSource(answer: (codes: string[]) => FxAnswer | Promise<FxAnswer>) {
@@ -208,5 +212,30 @@ describe('normalizeDealsToEUR', () => {
     const converted = await normalizeDealsToEUR(deals, cache);
     expect(asked).toHaveLength(1);
     converted.forEach((deal, i) => expect(deal).toBe(deals[i]));
+  });
+});
+
+describe('withRatesAhead', () => {
+  it("asks for the rates of the first deals to arrive while the read's other requests are still out", async () => {
+    const { cache, asked } = rateSource(fixedRates({ USD: 2, GBP: 0.5 }));
+    const laterChunks = gate();
+    const fetchPage = async (query: KevraQuery) => {
+      const ids = (query['id[]'] as string[]).map(Number);
+      if (ids[0] !== 1) await laterChunks.promise;
+      return { data: ids.map((id) => ({ id, currency: id % 2 ? 'USD' : 'GBP', fee: 10 })) };
+    };
+    const ahead = withRatesAhead(fetchPage, cache);
+    const read = batchFetchByIds(
+      Array.from({ length: 400 }, (_, i) => i + 1),
+      ahead.fetchPage,
+    );
+    await vi.waitFor(() => expect(asked).toEqual([['GBP', 'USD']]));
+    laterChunks.open();
+    const converted = await normalizeDealsToEUR([...(await read).values()], cache, ahead.started());
+    expect(asked).toHaveLength(1);
+    expect(converted.slice(0, 2)).toEqual([
+      { id: 1, currency: 'EUR', fee: 5 },
+      { id: 2, currency: 'EUR', fee: 20 },
+    ]);
   });
 });
