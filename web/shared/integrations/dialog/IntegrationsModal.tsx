@@ -30,7 +30,7 @@ export function IntegrationsModal({
   const { signOut } = useAuth();
   const { appConfig } = useAppConfig();
   const appName = appConfig?.name || 'this app';
-  const dialog = useConnectIntegration(requiredIntegrations, onIntegrationComplete);
+  const dialog = useConnectIntegration(requiredIntegrations, onIntegrationComplete, isOpen);
   const { platform, mode, candidates, remaining, allDone, busy, error } = dialog;
   const titleId = useId();
 
