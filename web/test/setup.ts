@@ -6,4 +6,7 @@ import { afterEach } from 'vitest';
 // machine, but a full parallel run on two cores can take longer.
 configure({ asyncUtilTimeout: 5_000 });
 
+// jsdom lays nothing out, and has no scrolling to do.
+Element.prototype.scrollIntoView ??= () => {};
+
 afterEach(() => cleanup());
