@@ -12,7 +12,7 @@ import { serveExport } from './static-server';
 // One way to drive the page, in the desktop window or in Chromium, so that a
 // scenario can be written once. Scripts are bodies of async functions run in
 // the page; keys and text go through real input.
-export type DriverKey = 'Enter' | 'Escape' | '/' | 'Tab' | 'Shift+Tab' | 'Space' | 'ArrowDown';
+export type DriverKey = 'Enter' | 'Escape' | '/' | 'Tab' | 'Shift+Tab' | 'ArrowDown';
 
 export interface PageDriver {
   // The page runs in the desktop window (else in Chromium).
@@ -46,7 +46,6 @@ const X_KEYS: Record<DriverKey, string> = {
   '/': 'slash',
   Tab: 'Tab',
   'Shift+Tab': 'shift+Tab',
-  Space: 'space',
   ArrowDown: 'Down',
 };
 const PLAYWRIGHT_KEYS: Record<DriverKey, string> = {
@@ -55,7 +54,6 @@ const PLAYWRIGHT_KEYS: Record<DriverKey, string> = {
   '/': 'Slash',
   Tab: 'Tab',
   'Shift+Tab': 'Shift+Tab',
-  Space: 'Space',
   ArrowDown: 'ArrowDown',
 };
 
