@@ -72,6 +72,20 @@ describe('SettingsPage', () => {
     return shell;
   }
 
+  // The feed offers version 0.3.0, which this copy may or may not install itself.
+  function offerRelease(fake: FakeShell, installable: boolean): FakeShell {
+    fake.handlers.set('plugin:updater|check', () => ({
+      rid: 1,
+      currentVersion: '0.2.12',
+      version: '0.3.0',
+      date: null,
+      body: null,
+      rawJson: {},
+      installable,
+    }));
+    return fake;
+  }
+
   function renderPage() {
     const { DesktopProvider, AuthProvider, SettingsPage } = modules;
     return render(
@@ -158,16 +172,7 @@ describe('SettingsPage', () => {
     { name: 'it can install: the install button', installable: true },
     { name: 'its folder cannot be replaced: the package manager instead, nothing to press', installable: false },
   ])('a newer release where $name', async ({ installable }) => {
-    const fake = desktopShell();
-    fake.handlers.set('plugin:updater|check', () => ({
-      rid: 1,
-      currentVersion: '0.2.12',
-      version: '0.3.0',
-      date: null,
-      body: null,
-      rawJson: {},
-      installable,
-    }));
+    offerRelease(desktopShell(), installable);
     renderPage();
     fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
     await waitFor(() => expect(field('New Version Available')).toBe('0.3.0'));
@@ -182,16 +187,7 @@ describe('SettingsPage', () => {
 
   it('after a refused installation keeps the refusal and offers the check, not the same installation again', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const fake = desktopShell();
-    fake.handlers.set('plugin:updater|check', () => ({
-      rid: 1,
-      currentVersion: '0.2.12',
-      version: '0.3.0',
-      date: null,
-      body: null,
-      rawJson: {},
-      installable: true,
-    }));
+    const fake = offerRelease(desktopShell(), true);
     const refusal = 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0';
     fake.failNext('plugin:updater|download_and_install', refusal);
     renderPage();
