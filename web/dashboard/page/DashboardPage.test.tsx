@@ -94,7 +94,8 @@ describe('lens grid and toolbar', () => {
     await openDashboard([totals, dealTypes]);
     expect(await screen.findByText('Season totals')).toBeInTheDocument();
     expect(await screen.findByText('By status')).toBeInTheDocument();
-    expect(screen.getByText('2 events')).toBeInTheDocument();
+    // The titles show while the figures load.
+    expect(await screen.findByText('2 events')).toBeInTheDocument();
     expect(screen.getAllByText('€1,500').length).toBeGreaterThan(1);
     expect(screen.getByText('Total Net Revenue')).toBeInTheDocument();
     const thisMonth = getMonthLabels(null, null)[0];
