@@ -152,6 +152,8 @@ export function firstRoadScenario(name: string, openDriver: () => Promise<PageDr
       driver.run<string>(
         `return [...${LENS(title)}.querySelectorAll('span')].find((s) => s.textContent.includes(' - '))?.textContent ?? '';`,
       );
+    // For a screenshot: the whole lens in view (its header alone may be).
+    const showLens = (title: string) => driver.run(`${LENS(title)}.scrollIntoView({ block: 'nearest' }); return true;`);
     const expectTitleAndRemove = async (title: string) => {
       const kept = await driver.run<{ heading: string | null; remove: boolean }>(`
         const lens = ${LENS(title)};
@@ -328,6 +330,7 @@ export function firstRoadScenario(name: string, openDriver: () => Promise<PageDr
         inLens(title, `el.getAttribute('aria-label') === 'date range'`),
         'the date button of the loading lens',
       );
+      await showLens(title);
       await driver.screenshot('first-road-lens-loading');
       await standin.clearSwitches();
       await driver.waitFor(lensIn(title, 'ready'), LOAD_TIMEOUT_MS);
@@ -341,6 +344,7 @@ export function firstRoadScenario(name: string, openDriver: () => Promise<PageDr
       await driver.key('Enter');
       await driver.waitFor(lensIn(title, 'error'), LOAD_TIMEOUT_MS);
       await expectTitleAndRemove(title);
+      await showLens(title);
       await driver.screenshot('first-road-lens-error');
       await driver.expectAccessible('first-road-lens-error');
       await standin.clearSwitches();
