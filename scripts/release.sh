@@ -16,7 +16,9 @@
 # The version is native/config/app.json's. The signing key (minisign) is read
 # from the path given, never from the repository.
 #
-# A release refuses a loopback address and any extra certificate authority.
+# A release refuses an address of this machine (loopback, unspecified or
+# link-local, in any spelling, as getaddrinfo resolves it) and any extra
+# certificate authority.
 # --test-release allows both (EXTRA_CA_FILE names the stand-in's test CA), and
 # a version other than the configuration's; --test-driver then ships the window
 # harness (the product's start-up with the tests' script channel) as the
@@ -95,36 +97,17 @@ while (($#)); do
 done
 
 # ---- settings ---------------------------------------------------------------
-# The host of a URL or of a host[:port] setting.
-host_of() {
-  local value=${1#*://}
-  value=${value%%/*}
-  value=${value##*@}
-  if [[ $value == \[* ]]; then
-    value=${value#[}
-    value=${value%%]*}
-  elif [[ $value != *:*:* ]]; then
-    value=${value%:*}  # a port; a bare IPv6 address has several colons
-  fi
-  echo "${value,,}"
-}
-
-is_loopback() {
-  local host
-  host=$(host_of "$1")
-  [[ $host == localhost || $host == *.localhost || $host == 127.* || $host == ::1 || $host == 0.0.0.0 ||
-    $host == ::ffff:127.* || $host == 0:0:0:0:0:0:0:1 ]]
-}
-
 for name in "${REQUIRED_SETTINGS[@]}"; do
   [ -n "${!name:-}" ] || fail "the setting $name is missing"
 done
 if ! $test_release; then
+  addresses=()
   for name in "${ADDRESS_SETTINGS[@]}"; do
-    if [ -n "${!name:-}" ] && is_loopback "${!name}"; then
-      fail "the setting $name points at a loopback address (${!name}); only a test release (--test-release) may"
-    fi
+    [ -z "${!name:-}" ] || addresses+=("$name" "${!name}")
   done
+  if ! refusal=$(node scripts/lib/local-address.mjs "${addresses[@]}"); then
+    fail "$refusal; only a test release (--test-release) may"
+  fi
   [ -z "${EXTRA_CA_FILE:-}" ] ||
     fail "the setting EXTRA_CA_FILE names a test certificate authority ($EXTRA_CA_FILE); a release trusts none"
   [ -z "$version" ] || fail "--version is for test releases; a release takes native/config/app.json's"
