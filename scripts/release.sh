@@ -155,13 +155,20 @@ build() {
     export VELTRANO_BUILD_ID="$version-$(git rev-parse --short=12 HEAD)"
     npm run build --workspace web >&2
   )
+  # The native build takes the settings it shares with the page from the
+  # export's record of them.
+  local differing
+  differing=$(node -e '
+    const recorded = require(process.argv[1]);
+    for (const name of process.argv.slice(2)) if (recorded[name] !== process.env[name]) console.log(name);' \
+    "$export_dir/shared-settings.json" ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST)
+  [ -z "$differing" ] || fail "the web export was built with other settings than given: $differing"
   # The program: optimised, and blind to where the sources and the build lie.
   local prefix_map="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build_dir=build"
   cmake -S native -B "$native_dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
     -DFRONTEND_DIST="$export_dir" -DAPP_VERSION="$version_setting" \
     -DUPDATE_ENDPOINT_HOST="$UPDATE_ENDPOINT_HOST" -DUPDATER_PUBKEY="$UPDATER_PUBKEY" \
-    -DKEVRA_API_HOST="$KEVRA_API_HOST" -DAI_API_HOST="$AI_API_HOST" \
     -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" -DVELTRANO_TESTS="$($test_driver && echo ON || echo OFF)" >&2
   cmake --build "$native_dir" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target "$(basename "$program")" \
     --target "$(basename "$late_libraries")" >&2
