@@ -14,7 +14,10 @@
 #   PACKAGE_MAINTAINER                                           "Name <address>" of the Debian package
 # and optionally TERMS_URL, PRIVACY_URL (the front end's defaults otherwise).
 # The version is native/config/app.json's. The signing key (minisign) is read
-# from the path given, never from the repository.
+# from the path given, never from the repository, and checked against
+# UPDATER_PUBKEY before anything is built. The built program's own version
+# (--repack included) must be the release's: it names the bundle, the
+# package and the signature's trusted comment.
 #
 # A release refuses an address of this machine (loopback, unspecified or
 # link-local, in any spelling, as getaddrinfo resolves it) and any extra
@@ -24,7 +27,8 @@
 # harness (the product's start-up with the tests' script channel) as the
 # program. --repack packs the last build in the build folder again.
 #
-# Writes into DIR (default dist/):
+# Writes into DIR (default dist/), once the whole release has been made (a
+# failed run leaves nothing there):
 #   veltrano-<version>-linux-<arch>.tar.gz          the per-user bundle, which is also the update archive
 #   veltrano-<version>-linux-<arch>.tar.gz.minisig  its signature, trusted comment "product:veltrano version:<version>"
 #   veltrano-<version>-linux-<arch>.tar.gz.json     the update feed's manifest entry for it
@@ -41,6 +45,7 @@ readonly ID=ai.tirvo.veltrano
 readonly PACKAGING=native/packaging/linux
 readonly TRUSTED_COMMENT_PRODUCT=veltrano
 readonly ICON_SIZES=(16 32 48 64 128 256 512)
+readonly VERSION_SECTION=.veltrano_version
 readonly REQUIRED_SETTINGS=(ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST
   UPDATE_ENDPOINT_HOST UPDATER_PUBKEY PACKAGE_MAINTAINER)
 readonly ADDRESS_SETTINGS=(ACCOUNT_SERVICE_URL KEVRA_API_HOST AI_API_HOST UPDATE_ENDPOINT_HOST TERMS_URL PRIVACY_URL)
@@ -125,14 +130,32 @@ version=${version:-$configured_version}
 version_setting=""
 [ "$version" = "$configured_version" ] || version_setting=$version
 
+# ---- the keys, before anything is built ---------------------------------------
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The signing key must make signatures that UPDATER_PUBKEY verifies, or the
+# application would refuse every update signed with it.
+base64 -d <<< "$UPDATER_PUBKEY" > "$work/updater.pub" 2>/dev/null || fail "the setting UPDATER_PUBKEY is not Base64"
+echo "veltrano release key check" > "$work/probe"
+minisign -S -s "$signing_key" -m "$work/probe" -x "$work/probe.minisig" >&2 ||
+  fail "the signing key $signing_key cannot sign"
+minisign -V -q -p "$work/updater.pub" -m "$work/probe" -x "$work/probe.minisig" >/dev/null 2>&1 ||
+  fail "the signing key does not match UPDATER_PUBKEY: the application would refuse this release"
+
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 arch=$(uname -m)
 deb_arch=$(dpkg --print-architecture)
 name="veltrano-$version-linux-$arch"
 archive="$name.tar.gz"
-mkdir -p "$build_dir" "$out_dir"
+deb="veltrano_${version}_$deb_arch.deb"
+mkdir -p "$build_dir"
 build_dir=$(realpath "$build_dir")
-out_dir=$(realpath "$out_dir")
+out_dir=$(realpath -m "$out_dir")
+# Everything is written here first and moves to the output folder only when
+# the whole release has been made: a failed run leaves nothing there.
+made="$build_dir/made"
+rm -rf "$made"
+mkdir -p "$made"
 export_dir="$build_dir/export"
 native_dir="$build_dir/native"
 if $test_driver; then program="$native_dir/tests/veltrano_window_harness"; else program="$native_dir/veltrano"; fi
@@ -180,6 +203,12 @@ else
   build
 fi
 
+# The version the program itself reports names everything made from it.
+program_version=$(readelf -p "$VERSION_SECTION" "$program" 2>/dev/null | sed -n 's/^ *\[ *0\] *//p')
+[ -n "$program_version" ] || fail "$program holds no version (its section $VERSION_SECTION)"
+[ "$program_version" = "$version" ] ||
+  fail "the program in $native_dir is version $program_version, not $version: build it again or give --version $program_version"
+
 # ---- the bundle folder --------------------------------------------------------
 release_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
 stage="$build_dir/stage"
@@ -218,20 +247,14 @@ chmod -R u=rwX,go=rX "$bundle"
 
 # ---- the archive, its signature and the feed's entry ---------------------------
 tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-  -C "$stage" -cf - "$name" | gzip -9n > "$out_dir/$archive"
+  -C "$stage" -cf - "$name" | gzip -9n > "$made/$archive"
 
-rm -f "$out_dir/$archive.minisig"
 minisign -S -s "$signing_key" -t "product:$TRUSTED_COMMENT_PRODUCT version:$version" \
-  -m "$out_dir/$archive" -x "$out_dir/$archive.minisig" >&2
-trusted_key=$(mktemp)
-trap 'rm -f "$trusted_key"' EXIT
-base64 -d <<< "$UPDATER_PUBKEY" > "$trusted_key" 2>/dev/null || fail "the setting UPDATER_PUBKEY is not Base64"
-minisign -V -q -p "$trusted_key" -m "$out_dir/$archive" -x "$out_dir/$archive.minisig" >/dev/null 2>&1 ||
-  fail "the signing key does not match UPDATER_PUBKEY: the application would refuse this release"
+  -m "$made/$archive" -x "$made/$archive.minisig" >&2
 
 notes="Veltrano $version"
 [ -z "$notes_file" ] || notes=$(cat "$notes_file")
-ARCHIVE="$out_dir/$archive" VERSION="$version" NOTES="$notes" HOST="$UPDATE_ENDPOINT_HOST" node -e '
+ARCHIVE="$made/$archive" VERSION="$version" NOTES="$notes" HOST="$UPDATE_ENDPOINT_HOST" node -e '
   const { readFileSync, writeFileSync } = require("node:fs");
   const { basename } = require("node:path");
   const env = process.env;
@@ -278,9 +301,12 @@ fill "$PACKAGING/debian/control.in" VERSION "$version" ARCH "$deb_arch" MAINTAIN
 (cd "$deb_root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum) \
   > "$deb_root/DEBIAN/md5sums"
 chmod 644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
-dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$out_dir/veltrano_${version}_$deb_arch.deb" >&2
+dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$made/$deb" >&2
 
-echo "$out_dir/$archive"
-echo "$out_dir/$archive.minisig"
-echo "$out_dir/$archive.json"
-echo "$out_dir/veltrano_${version}_$deb_arch.deb"
+# ---- into the output folder ----------------------------------------------------
+mkdir -p "$out_dir"
+for file in "$archive" "$archive.minisig" "$archive.json" "$deb"; do
+  mv -f "$made/$file" "$out_dir/$file"
+  echo "$out_dir/$file"
+done
+rm -rf "$made"

@@ -41,6 +41,16 @@ const post = (cmd: string) =>
 const cardText = `(document.querySelector('section[aria-label="Updates"]')?.innerText ?? '')`;
 const cardSays = (text: string) => `return ${cardText}.includes(${JSON.stringify(text)});`;
 
+// A build folder as a release leaves it, holding a program (a copy of
+// /bin/true) that reports `version` where the built program does.
+function fakeBuild(dir: string, version: string) {
+  const native = join(dir, 'native');
+  mkdirSync(native, { recursive: true });
+  writeFileSync(join(dir, 'version'), `${version}\0`);
+  run('objcopy', ['--add-section', `.veltrano_version=${join(dir, 'version')}`, '/bin/true', join(native, 'veltrano')]);
+  run('cp', ['/bin/true', join(native, 'veltrano_late_libraries')]);
+}
+
 // Every file and link under `dir`, relative to it.
 function filesUnder(dir: string): string[] {
   if (!existsSync(dir)) return [];
@@ -63,9 +73,10 @@ describe('the release command refuses a release it cannot stand behind', () => {
     UPDATE_ENDPOINT_HOST: 'updates.example.com',
   };
   const signed = ['--signing-key', key.secretKey];
+  const otherKey = makeSigningKey(join(work, 'other-keys'));
   afterAll(() => rmSync(work, { recursive: true, force: true }));
 
-  it.each([
+  it.each<{ name: string; settings: Record<string, string>; args: string[]; says: string; built?: string }>([
     {
       name: 'a missing setting',
       settings: { ...settings, APP_UUID: '' },
@@ -115,12 +126,29 @@ describe('the release command refuses a release it cannot stand behind', () => {
       args: ['--test-release', '--signing-key', join(REPO_ROOT, 'package.json')],
       says: 'the signing key must not be kept in the repository',
     },
-  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says }) => {
-    const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', join(work, 'build')], given);
+    {
+      name: 'a signing key whose signatures UPDATER_PUBKEY does not verify',
+      settings: { ...settings, UPDATER_PUBKEY: otherKey.publicKey },
+      args: [...signed, '--test-release'],
+      says: 'the signing key does not match UPDATER_PUBKEY',
+    },
+    {
+      name: 'a repack of a program built as another version',
+      settings,
+      args: [...signed, '--test-release', '--repack'],
+      built: '9.9.9',
+      says: `the program in ${join(work, 'build', 'native')} is version 9.9.9, not ${CONFIGURED_VERSION}`,
+    },
+  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says, built }) => {
+    const build = join(work, 'build');
+    rmSync(build, { recursive: true, force: true });
+    if (built) fakeBuild(build, built);
+    const before = filesUnder(build);
+    const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', build], given);
     expect(result.status).not.toBe(0);
     expect(result.output).toContain(`release: ${says}`);
     expect(filesUnder(join(work, 'out'))).toEqual([]);
-    expect(filesUnder(join(work, 'build'))).toEqual([]);
+    expect(filesUnder(build)).toEqual(before);
   });
 });
 
