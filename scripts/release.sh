@@ -32,7 +32,7 @@
 #   veltrano-<version>-linux-<arch>.tar.gz          the per-user bundle, which is also the update archive
 #   veltrano-<version>-linux-<arch>.tar.gz.minisig  its signature, trusted comment "product:veltrano version:<version>"
 #   veltrano-<version>-linux-<arch>.tar.gz.json     the update feed's manifest entry for it
-#   veltrano_<version>_<debian arch>.deb            the Debian package (/opt/veltrano)
+#   veltrano_<version>_<debian arch>.deb            the Debian package (/usr/lib/veltrano)
 # Same sources and settings give the same bytes: entries sorted, times fixed
 # at SOURCE_DATE_EPOCH (default: the last commit's), no user names.
 set -euo pipefail
@@ -123,6 +123,18 @@ fi
 case "$(realpath "$signing_key")/" in
   "$repo"/*) fail "the signing key must not be kept in the repository ($signing_key)" ;;
 esac
+
+# The web build writes its export only inside the repository, and the build
+# must not write into the sources: a folder git ignores, as build-release/ is.
+relative_build_dir=$(realpath -m --relative-to="$repo" "$build_dir")
+case "$relative_build_dir" in
+  . | ../* | /*) inside=false ;;
+  *) inside=true ;;
+esac
+if ! $inside || ! git check-ignore -q "$relative_build_dir/"; then
+  fail "the build folder $build_dir is not a folder inside the repository that git ignores (as build-release/ is):" \
+    "the web build writes its export only inside the repository, and nothing may be written into the sources"
+fi
 
 configured_version=$(node -p "require('./native/config/app.json').version")
 version=${version:-$configured_version}
@@ -270,15 +282,17 @@ ARCHIVE="$made/$archive" VERSION="$version" NOTES="$notes" HOST="$UPDATE_ENDPOIN
 # ---- the Debian package --------------------------------------------------------
 deb_root="$build_dir/deb"
 rm -rf "$deb_root"
-mkdir -p "$deb_root/DEBIAN" "$deb_root/opt/veltrano" "$deb_root/usr/bin" "$deb_root/usr/share/applications" \
-  "$deb_root/usr/share/metainfo" "$deb_root/usr/share/doc/veltrano" "$deb_root/usr/share/lintian/overrides"
-cp "$bundle/veltrano" "$deb_root/opt/veltrano/"
-ln -s /opt/veltrano/veltrano "$deb_root/usr/bin/veltrano"
+# The program in /usr/lib/veltrano, no file in /opt: the package owns no
+# folder that dpkg would try to remove with it.
+mkdir -p "$deb_root/DEBIAN" "$deb_root/usr/lib/veltrano" "$deb_root/usr/bin" "$deb_root/usr/share/applications" \
+  "$deb_root/usr/share/metainfo" "$deb_root/usr/share/doc/veltrano" "$deb_root/usr/share/man/man1"
+cp "$bundle/veltrano" "$deb_root/usr/lib/veltrano/"
+ln -s ../lib/veltrano/veltrano "$deb_root/usr/bin/veltrano"
+fill "$PACKAGING/veltrano.1.in" VERSION "$version" DATE "$release_date" | gzip -9n > "$deb_root/usr/share/man/man1/veltrano.1.gz"
 cp "$bundle/$ID.desktop" "$deb_root/usr/share/applications/"
 cp "$bundle/$ID.metainfo.xml" "$deb_root/usr/share/metainfo/"
 cp -R "$bundle/icons" "$deb_root/usr/share/"
 fill "$PACKAGING/debian/copyright" YEAR "${release_date%%-*}" > "$deb_root/usr/share/doc/veltrano/copyright"
-cp "$PACKAGING/debian/lintian-overrides" "$deb_root/usr/share/lintian/overrides/veltrano"
 changelog_date=$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")
 fill "$PACKAGING/debian/changelog.in" VERSION "$version" MAINTAINER "$PACKAGE_MAINTAINER" DATE "$changelog_date" |
   gzip -9n > "$deb_root/usr/share/doc/veltrano/changelog.gz"
@@ -290,7 +304,7 @@ shlibs_dir="$build_dir/shlibdeps"
 rm -rf "$shlibs_dir"
 mkdir -p "$shlibs_dir/debian"
 printf 'Source: veltrano\n\nPackage: veltrano\nArchitecture: any\n' > "$shlibs_dir/debian/control"
-depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O -e "$deb_root/opt/veltrano/veltrano" -e "$late_libraries" 2>/dev/null |
+depends=$(cd "$shlibs_dir" && dpkg-shlibdeps -O -e "$deb_root/usr/lib/veltrano/veltrano" -e "$late_libraries" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies for the program"
 

@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp, page } from '../support/desktop-app';
-import { REPO_ROOT } from '../support/paths';
+import { BUILD_DIR, REPO_ROOT } from '../support/paths';
 import {
   archiveName,
   CONFIGURED_VERSION,
@@ -74,9 +74,21 @@ describe('the release command refuses a release it cannot stand behind', () => {
   };
   const signed = ['--signing-key', key.secretKey];
   const otherKey = makeSigningKey(join(work, 'other-keys'));
-  afterAll(() => rmSync(work, { recursive: true, force: true }));
+  // A build folder where a release may build: inside the repository, ignored by git.
+  const inTree = join(BUILD_DIR, 'release-refusals');
+  afterAll(() => {
+    rmSync(work, { recursive: true, force: true });
+    rmSync(inTree, { recursive: true, force: true });
+  });
 
-  it.each<{ name: string; settings: Record<string, string>; args: string[]; says: string; built?: string }>([
+  it.each<{
+    name: string;
+    settings: Record<string, string>;
+    args: string[];
+    says: string;
+    built?: string;
+    buildDir?: string;
+  }>([
     {
       name: 'a missing setting',
       settings: { ...settings, APP_UUID: '' },
@@ -137,18 +149,31 @@ describe('the release command refuses a release it cannot stand behind', () => {
       settings,
       args: [...signed, '--test-release', '--repack'],
       built: '9.9.9',
-      says: `the program in ${join(work, 'build', 'native')} is version 9.9.9, not ${CONFIGURED_VERSION}`,
+      says: `the program in ${join(inTree, 'native')} is version 9.9.9, not ${CONFIGURED_VERSION}`,
     },
-  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says, built }) => {
-    const build = join(work, 'build');
-    rmSync(build, { recursive: true, force: true });
+    ...[
+      ['outside the repository', join(work, 'build')],
+      ['in the sources', join(REPO_ROOT, 'native', 'release')],
+      ['the repository itself', REPO_ROOT],
+    ].map(([where, buildDir]) => ({
+      name: `a build folder ${where}`,
+      settings,
+      args: [...signed, '--test-release'],
+      buildDir,
+      says: `the build folder ${buildDir} is not a folder inside the repository that git ignores`,
+    })),
+  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says, built, buildDir }) => {
+    const build = buildDir ?? inTree;
+    if (!buildDir) rmSync(build, { recursive: true, force: true });
     if (built) fakeBuild(build, built);
-    const before = filesUnder(build);
+    const existed = existsSync(build);
+    const before = buildDir ? [] : filesUnder(build);
     const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', build], given);
     expect(result.status).not.toBe(0);
     expect(result.output).toContain(`release: ${says}`);
     expect(filesUnder(join(work, 'out'))).toEqual([]);
-    expect(filesUnder(build)).toEqual(before);
+    if (!buildDir) expect(filesUnder(build)).toEqual(before);
+    else expect(existsSync(build)).toBe(existed);
   });
 });
 
@@ -258,7 +283,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     });
   });
 
-  it('the Debian package installs to /opt with Depends from its libraries and passes lintian', () => {
+  it('the Debian package installs to /usr/lib with Depends from its libraries, a manual page, and passes lintian', () => {
     const deb = join(feed, debName(CONFIGURED_VERSION));
     const info = run('dpkg-deb', ['--info', deb]);
     expect(info).toContain(' Package: veltrano\n');
@@ -270,7 +295,8 @@ describe('a release installed for one user, updated in place and removed', () =>
     }
     const contents = run('dpkg-deb', ['--contents', deb]);
     for (const path of [
-      './opt/veltrano/veltrano',
+      './usr/lib/veltrano/veltrano',
+      './usr/share/man/man1/veltrano.1.gz',
       `./usr/share/applications/${ID}.desktop`,
       `./usr/share/metainfo/${ID}.metainfo.xml`,
       `./usr/share/icons/hicolor/256x256/apps/${ID}.png`,
@@ -279,14 +305,17 @@ describe('a release installed for one user, updated in place and removed', () =>
     ]) {
       expect(contents).toMatch(new RegExp(`^-\\S+ root/root .* ${path.replaceAll('.', '\\.')}$`, 'm'));
     }
-    expect(contents).toMatch(/ \.\/usr\/bin\/veltrano -> \/opt\/veltrano\/veltrano$/m);
+    expect(contents).toMatch(/ \.\/usr\/bin\/veltrano -> \.\.\/lib\/veltrano\/veltrano$/m);
+    // Nothing in /opt: dpkg would try to remove the folder with the package.
+    expect(contents).not.toContain(' ./opt/');
     // The package manager owns its copy: it carries no release marker, so it never replaces itself.
     expect(contents).not.toContain('.veltrano-bundle');
+    // No error and no warning that the package's overrides do not explain.
     const lintian = execFileSync('sh', [
       '-c',
       `lintian --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`,
     ]).toString();
-    expect(lintian.split('\n').filter((line) => line.startsWith('E: '))).toEqual([]);
+    expect(lintian.split('\n').filter((line) => /^[EW]: /.test(line))).toEqual([]);
     expect(lintian).toContain('exit 0');
   }, 180_000);
 
@@ -410,7 +439,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     const downloadsBefore = await standin.requests('/download/');
     mkdirSync(join(work, 'deb-home'));
     const system = await DesktopApp.start({
-      executable: join(root, 'opt/veltrano/veltrano'),
+      executable: join(root, 'usr/lib/veltrano/veltrano'),
       home: join(work, 'deb-home'),
     });
     try {
@@ -426,7 +455,7 @@ describe('a release installed for one user, updated in place and removed', () =>
       await new Promise((r) => setTimeout(r, 2_000));
       await system.screenshot('release-system-wide-update');
       expect(await standin.requests('/download/')).toHaveLength(downloadsBefore.length);
-      expect(filesUnder(join(root, 'opt/veltrano'))).toEqual(['veltrano']);
+      expect(filesUnder(join(root, 'usr/lib/veltrano'))).toEqual(['veltrano']);
     } finally {
       await system.quit();
     }
