@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release of Veltrano from the settings it is given:
 #
-#   scripts/release.sh --signing-key PATH [--out DIR] [--notes FILE] [--build-dir DIR]
+#   scripts/release.sh --signing-key PATH --apt-signing-key PATH [--out DIR] [--notes FILE] [--build-dir DIR]
 #                      [--test-release [--version VERSION] [--test-driver]] [--repack]
 #
 # Settings (environment variables, all required):
@@ -12,12 +12,17 @@
 #   UPDATER_PUBKEY                                               Base64 of the minisign public key file that
 #                                                                the signing key's signatures verify with
 #   PACKAGE_MAINTAINER                                           "Name <address>" of the Debian package
+#   APT_KEY_FINGERPRINT                                          the OpenPGP key that signs the apt repository,
+#                                                                whose secret key --apt-signing-key holds
 # and optionally TERMS_URL, PRIVACY_URL (the front end's defaults otherwise).
 # The version is native/config/app.json's. The signing key (minisign) is read
 # from the path given, never from the repository, and checked against
 # UPDATER_PUBKEY before anything is built. The built program's own version
 # (--repack included) must be the release's: it names the bundle, the
-# package and the signature's trusted comment.
+# package and the signature's trusted comment. The apt repository's key
+# (an OpenPGP secret key file, as `gpg --export-secret-keys` writes it) is
+# likewise read from the path given and checked against APT_KEY_FINGERPRINT;
+# it is used in a keyring of the run's own.
 #
 # A release refuses an address of this machine (loopback, unspecified or
 # link-local, in any spelling, as getaddrinfo resolves it) and any extra
@@ -33,6 +38,9 @@
 #   veltrano-<version>-linux-<arch>.tar.gz.minisig  its signature, trusted comment "product:veltrano version:<version>"
 #   veltrano-<version>-linux-<arch>.tar.gz.json     the update feed's manifest entry for it
 #   veltrano_<version>_<debian arch>.deb            the Debian package (/usr/lib/veltrano)
+#   apt/                                            a signed apt repository of it and of the packages
+#                                                   already in DIR/apt (suite "stable", component "main"),
+#                                                   with its key apt/veltrano.gpg
 # Same sources and settings give the same bytes: entries sorted, times fixed
 # at SOURCE_DATE_EPOCH (default: the last commit's), no user names.
 set -euo pipefail
@@ -46,8 +54,9 @@ readonly PACKAGING=native/packaging/linux
 readonly TRUSTED_COMMENT_PRODUCT=veltrano
 readonly ICON_SIZES=(16 32 48 64 128 256 512)
 readonly VERSION_SECTION=.veltrano_version
+readonly APT_SUITE=stable APT_COMPONENT=main
 readonly REQUIRED_SETTINGS=(ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST
-  UPDATE_ENDPOINT_HOST UPDATER_PUBKEY PACKAGE_MAINTAINER)
+  UPDATE_ENDPOINT_HOST UPDATER_PUBKEY PACKAGE_MAINTAINER APT_KEY_FINGERPRINT)
 readonly ADDRESS_SETTINGS=(ACCOUNT_SERVICE_URL KEVRA_API_HOST AI_API_HOST UPDATE_ENDPOINT_HOST TERMS_URL PRIVACY_URL)
 
 fail() {
@@ -84,11 +93,12 @@ library_packages() {
   done <<< "$libraries"
 }
 
-signing_key="" out_dir=dist notes_file="" build_dir=build-release
+signing_key="" apt_signing_key="" out_dir=dist notes_file="" build_dir=build-release
 test_release=false test_driver=false repack=false version=""
 while (($#)); do
   case "$1" in
     --signing-key) signing_key=${2:?}; shift ;;
+    --apt-signing-key) apt_signing_key=${2:?}; shift ;;
     --out) out_dir=${2:?}; shift ;;
     --notes) notes_file=${2:?}; shift ;;
     --build-dir) build_dir=${2:?}; shift ;;
@@ -118,11 +128,17 @@ if ! $test_release; then
   [ -z "$version" ] || fail "--version is for test releases; a release takes native/config/app.json's"
   ! $test_driver || fail "--test-driver is for test releases only"
 fi
-[ -n "$signing_key" ] || fail "no signing key: give its path with --signing-key"
-[ -f "$signing_key" ] || fail "the signing key $signing_key does not exist"
-case "$(realpath "$signing_key")/" in
-  "$repo"/*) fail "the signing key must not be kept in the repository ($signing_key)" ;;
-esac
+# A secret key file: given, present, and kept outside the repository.
+check_key_file() {
+  local what=$1 option=$2 path=$3
+  [ -n "$path" ] || fail "no $what: give its path with $option"
+  [ -f "$path" ] || fail "the $what $path does not exist"
+  case "$(realpath "$path")/" in
+    "$repo"/*) fail "the $what must not be kept in the repository ($path)" ;;
+  esac
+}
+check_key_file "signing key" --signing-key "$signing_key"
+check_key_file "apt signing key" --apt-signing-key "$apt_signing_key"
 
 # The web build writes its export only inside the repository, and the build
 # must not write into the sources: a folder git ignores, as build-release/ is.
@@ -144,7 +160,8 @@ version_setting=""
 
 # ---- the keys, before anything is built ---------------------------------------
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+export GNUPGHOME="$work/gnupg"
+trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$work"' EXIT
 # The signing key must make signatures that UPDATER_PUBKEY verifies, or the
 # application would refuse every update signed with it.
 base64 -d <<< "$UPDATER_PUBKEY" > "$work/updater.pub" 2>/dev/null || fail "the setting UPDATER_PUBKEY is not Base64"
@@ -153,6 +170,20 @@ minisign -S -s "$signing_key" -m "$work/probe" -x "$work/probe.minisig" >&2 ||
   fail "the signing key $signing_key cannot sign"
 minisign -V -q -p "$work/updater.pub" -m "$work/probe" -x "$work/probe.minisig" >/dev/null 2>&1 ||
   fail "the signing key does not match UPDATER_PUBKEY: the application would refuse this release"
+# The apt signing key must hold the secret key of APT_KEY_FINGERPRINT, the key
+# that users of the repository trust.
+apt_key=${APT_KEY_FINGERPRINT//[[:space:]]/}
+apt_key=${apt_key^^}
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --import "$apt_signing_key" 2>/dev/null ||
+  fail "the apt signing key $apt_signing_key is not an OpenPGP key file"
+held=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null |
+  awk -F: '$1 == "sec" { primary = 1; next } primary && $1 == "fpr" { print $10; primary = 0 }')
+grep -qx "$apt_key" <<< "$held" ||
+  fail "the apt signing key does not hold the secret key of APT_KEY_FINGERPRINT ($APT_KEY_FINGERPRINT):" \
+    "apt would refuse the repository; it holds ${held//$'\n'/, }"
+gpg --batch --quiet -u "$apt_key" --detach-sign -o "$work/probe.sig" "$work/probe" 2>/dev/null ||
+  fail "the apt signing key $apt_signing_key cannot sign (a secret key with a passphrase needs a terminal)"
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 arch=$(uname -m)
@@ -317,10 +348,51 @@ fill "$PACKAGING/debian/control.in" VERSION "$version" ARCH "$deb_arch" MAINTAIN
 chmod 644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
 dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$made/$deb" >&2
 
+# ---- the apt repository --------------------------------------------------------
+# The packages published so far (those in the output folder's apt pool) and
+# this one, indexed and signed by Debian's own tools: apt upgrades to the
+# newest. The signatures are dated at the release's time, or at the key's
+# making when that is later, so that the same release signs the same bytes.
+apt_dir="$made/apt"
+pool="pool/$APT_COMPONENT/v/veltrano"
+mkdir -p "$apt_dir/$pool"
+if [ -d "$out_dir/apt/$pool" ]; then
+  find "$out_dir/apt/$pool" -maxdepth 1 -name 'veltrano_*.deb' -exec cp -p {} "$apt_dir/$pool/" \;
+fi
+cp "$made/$deb" "$apt_dir/$pool/"
+architectures=$(find "$apt_dir/$pool" -name 'veltrano_*.deb' -printf '%f\n' | sed 's/.*_\([^_]*\)\.deb$/\1/' |
+  LC_ALL=C sort -u | tr '\n' ' ')
+for package_arch in $architectures; do
+  index="$apt_dir/dists/$APT_SUITE/$APT_COMPONENT/binary-$package_arch"
+  mkdir -p "$index"
+  (cd "$apt_dir" && apt-ftparchive --arch "$package_arch" packages pool) > "$index/Packages"
+  gzip -9nk "$index/Packages"
+done
+release_options=()
+for field in Origin=Veltrano Label=Veltrano Suite="$APT_SUITE" Codename="$APT_SUITE" Components="$APT_COMPONENT" \
+  Architectures="${architectures% }" Date="$changelog_date" Description="Veltrano, the revenue dashboard"; do
+  release_options+=(-o "APT::FTPArchive::Release::$field")
+done
+(cd "$apt_dir" && apt-ftparchive "${release_options[@]}" release "dists/$APT_SUITE") > "$work/Release"
+mv "$work/Release" "$apt_dir/dists/$APT_SUITE/Release"
+sign_time=$(gpg --batch --with-colons --list-secret-keys "$apt_key" |
+  awk -F: -v t="$SOURCE_DATE_EPOCH" '$1 == "sec" || $1 == "ssb" { if ($6 > t) t = $6 } END { print t }')
+for form in --clearsign --detach-sign; do
+  target=$([ "$form" = --clearsign ] && echo InRelease || echo Release.gpg)
+  gpg --batch --quiet --faked-system-time "$sign_time!" -u "$apt_key" --armor "$form" \
+    -o "$apt_dir/dists/$APT_SUITE/$target" "$apt_dir/dists/$APT_SUITE/Release" 2>/dev/null
+done
+gpg --batch --export "$apt_key" > "$apt_dir/veltrano.gpg"
+chmod -R u=rwX,go=rX "$apt_dir"
+
 # ---- into the output folder ----------------------------------------------------
 mkdir -p "$out_dir"
 for file in "$archive" "$archive.minisig" "$archive.json" "$deb"; do
   mv -f "$made/$file" "$out_dir/$file"
   echo "$out_dir/$file"
 done
-rm -rf "$made"
+rm -rf "$out_dir/apt.old"
+[ ! -e "$out_dir/apt" ] || mv "$out_dir/apt" "$out_dir/apt.old"
+mv "$apt_dir" "$out_dir/apt"
+rm -rf "$out_dir/apt.old" "$made"
+echo "$out_dir/apt"

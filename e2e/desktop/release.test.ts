@@ -1,5 +1,6 @@
 import { execFileSync } from 'node:child_process';
 import {
+  cpSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
@@ -20,12 +21,16 @@ import {
   debName,
   desktopEntryValue,
   execCommand,
+  makeAptSigningKey,
+  makeReleaseKeys,
   makeSigningKey,
   nextPatch,
   RELEASE_BUILD_DIR,
   runRelease,
+  signingArguments,
   standinReleaseSettings,
 } from '../support/release-command';
+import { AptRoot, signRepositoryWith } from '../support/apt-root';
 import { startStandin, type Standin } from '../support/standin';
 import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
@@ -62,8 +67,8 @@ function filesUnder(dir: string): string[] {
 
 describe('the release command refuses a release it cannot stand behind', () => {
   const work = mkdtempSync(join(tmpdir(), 'veltrano-refusals-'));
-  const key = makeSigningKey(join(work, 'keys'));
-  const settings = standinReleaseSettings(key.publicKey);
+  const keys = makeReleaseKeys(join(work, 'keys'));
+  const settings = standinReleaseSettings(keys);
   const { EXTRA_CA_FILE, ...withoutTestCa } = settings;
   const remote = {
     ...withoutTestCa,
@@ -72,8 +77,9 @@ describe('the release command refuses a release it cannot stand behind', () => {
     AI_API_HOST: 'ai.example.com',
     UPDATE_ENDPOINT_HOST: 'updates.example.com',
   };
-  const signed = ['--signing-key', key.secretKey];
+  const signed = signingArguments(keys);
   const otherKey = makeSigningKey(join(work, 'other-keys'));
+  const otherAptKey = makeAptSigningKey(join(work, 'other-apt-key'));
   // A build folder where a release may build: inside the repository, ignored by git.
   const inTree = join(BUILD_DIR, 'release-refusals');
   afterAll(() => {
@@ -131,12 +137,35 @@ describe('the release command refuses a release it cannot stand behind', () => {
       args: [...signed, '--version', '9.9.9'],
       says: '--version is for test releases',
     },
-    { name: 'no signing key', settings, args: ['--test-release'], says: 'no signing key' },
+    {
+      name: 'no signing key',
+      settings,
+      args: ['--test-release', '--apt-signing-key', keys.apt.secretKey],
+      says: 'no signing key',
+    },
     {
       name: 'a signing key kept in the repository',
       settings,
-      args: ['--test-release', '--signing-key', join(REPO_ROOT, 'package.json')],
+      args: [
+        '--test-release',
+        '--signing-key',
+        join(REPO_ROOT, 'package.json'),
+        '--apt-signing-key',
+        keys.apt.secretKey,
+      ],
       says: 'the signing key must not be kept in the repository',
+    },
+    {
+      name: 'no apt signing key',
+      settings,
+      args: ['--test-release', '--signing-key', keys.updates.secretKey],
+      says: 'no apt signing key',
+    },
+    {
+      name: 'an apt signing key other than APT_KEY_FINGERPRINT',
+      settings: { ...settings, APT_KEY_FINGERPRINT: otherAptKey.fingerprint },
+      args: [...signed, '--test-release'],
+      says: `the apt signing key does not hold the secret key of APT_KEY_FINGERPRINT (${otherAptKey.fingerprint})`,
     },
     {
       name: 'a signing key whose signatures UPDATER_PUBKEY does not verify',
@@ -193,8 +222,10 @@ describe('a release installed for one user, updated in place and removed', () =>
   const installed = join(home, '.local/opt/veltrano');
   const launcherFile = join(home, '.local/share/applications', `${ID}.desktop`);
   const email = `release.${Date.now()}@example.com`;
-  const key = makeSigningKey(join(work, 'keys'));
-  const settings = standinReleaseSettings(key.publicKey);
+  const keys = makeReleaseKeys(join(work, 'keys'));
+  const settings = standinReleaseSettings(keys);
+  // The apt repository as the first release left it, before the next was published.
+  const firstRepository = join(work, 'apt-first');
   let standin: Standin;
   let app: DesktopApp | undefined;
 
@@ -203,8 +234,7 @@ describe('a release installed for one user, updated in place and removed', () =>
       [
         '--test-release',
         '--test-driver',
-        '--signing-key',
-        key.secretKey,
+        ...signingArguments(keys),
         '--build-dir',
         RELEASE_BUILD_DIR,
         '--out',
@@ -235,6 +265,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     mkdirSync(home);
     writeFileSync(join(work, 'notes.txt'), 'Installed from the release command');
     release(['--notes', join(work, 'notes.txt')]);
+    cpSync(join(feed, 'apt'), firstRepository, { recursive: true });
     standin = await startStandin({ updatesDir: feed });
     await seedUserWithKevra(standin, email);
   }, 20 * 60_000);
@@ -271,7 +302,7 @@ describe('a release installed for one user, updated in place and removed', () =>
 
     const signature = readFileSync(`${archive}.minisig`, 'utf8');
     expect(signature).toContain(`trusted comment: product:veltrano version:${CONFIGURED_VERSION}\n`);
-    writeFileSync(join(work, 'trusted.pub'), Buffer.from(key.publicKey, 'base64'));
+    writeFileSync(join(work, 'trusted.pub'), Buffer.from(keys.updates.publicKey, 'base64'));
     expect(() => run('minisign', ['-Vq', '-p', join(work, 'trusted.pub'), '-m', archive])).not.toThrow();
     const entry = JSON.parse(readFileSync(`${archive}.json`, 'utf8'));
     expect(entry).toEqual({
@@ -400,6 +431,57 @@ describe('a release installed for one user, updated in place and removed', () =>
     },
     10 * 60_000,
   );
+
+  it('apt installs the release from its signed repository, upgrades it to the next one and removes it all', () => {
+    const depends = run('dpkg-deb', ['-f', join(feed, debName(CONFIGURED_VERSION)), 'Depends']);
+    const machine = new AptRoot(
+      join(work, 'apt-machine'),
+      depends.split(/[,|]/).map((dependency) => dependency.trim().split(/\s/)[0]),
+    );
+    const served = join(work, 'apt-served');
+    const publish = (repository: string) => {
+      rmSync(served, { recursive: true, force: true });
+      cpSync(repository, served, { recursive: true });
+    };
+    const apt = (...args: string[]) => {
+      const result = machine.apt(...args);
+      expect(result.status, result.output).toBe(0);
+      expect(result.output).not.toMatch(/^[EW]: /m);
+    };
+    publish(firstRepository);
+    // The key as a user takes it, from the repository, is the release's.
+    const trusted = join(work, 'veltrano.gpg');
+    cpSync(join(served, 'veltrano.gpg'), trusted);
+    expect(run('gpg', ['--show-keys', '--with-colons', trusted])).toContain(`:${keys.apt.fingerprint}:`);
+    machine.useRepository(`file:${served}`, 'stable', 'main', trusted);
+
+    apt('update');
+    apt('install', 'veltrano');
+    expect(machine.installedVersion('veltrano')).toBe(CONFIGURED_VERSION);
+    expect(readlinkSync(join(machine.root, 'usr/bin/veltrano'))).toBe('../lib/veltrano/veltrano');
+
+    publish(join(feed, 'apt'));
+    apt('update');
+    apt('upgrade');
+    expect(machine.installedVersion('veltrano')).toBe(NEXT_VERSION);
+
+    apt('remove', 'veltrano');
+    expect(machine.installedVersion('veltrano')).toBeUndefined();
+    expect(readdirSync(machine.root)).toEqual(['var']);
+  });
+
+  it('apt refuses the repository once signed by a key other than the one it trusts', () => {
+    const forged = join(work, 'apt-forged');
+    cpSync(join(feed, 'apt'), forged, { recursive: true });
+    signRepositoryWith(makeAptSigningKey(join(work, 'forger')).secretKey, join(forged, 'dists/stable'));
+    const machine = new AptRoot(join(work, 'apt-forged-machine'), []);
+    machine.useRepository(`file:${forged}`, 'stable', 'main', join(feed, 'apt', 'veltrano.gpg'));
+    const update = machine.apt('update');
+    expect(update.status).not.toBe(0);
+    expect(update.output).toContain('NO_PUBKEY');
+    expect(update.output).toMatch(/^E: The repository .* is not signed\.$/m);
+    expect(machine.apt('install', 'veltrano').status).not.toBe(0);
+  });
 
   it('packs the same build again to the same bytes', () => {
     const again = join(work, 'again');
