@@ -281,9 +281,10 @@ late_sonames=$("$late_libraries") || fail "the libraries the program opens on fi
 } > "$bundle/required-packages.txt"
 
 # The marker that lets an update replace the installed folder: the
-# identifier, then every file the bundle ships.
+# identifier, the program's path, then every file the bundle ships.
 {
   echo "$ID"
+  echo veltrano
   (cd "$bundle" && find . -type f ! -name .veltrano-bundle -printf '%P\n' | LC_ALL=C sort)
 } > "$bundle/.veltrano-bundle"
 chmod -R u=rwX,go=rX "$bundle"

@@ -221,6 +221,7 @@ describe('a release installed for one user, updated in place and removed', () =>
   const home = join(work, 'home');
   const installed = join(home, '.local/opt/veltrano');
   const launcherFile = join(home, '.local/share/applications', `${ID}.desktop`);
+  const metainfoFile = join(home, '.local/share/metainfo', `${ID}.metainfo.xml`);
   const email = `release.${Date.now()}@example.com`;
   const keys = makeReleaseKeys(join(work, 'keys'));
   const settings = standinReleaseSettings(keys);
@@ -376,6 +377,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(run('appstreamcli', ['validate', '--no-net', join(installed, `${ID}.metainfo.xml`)])).toContain(
       'Validation was successful',
     );
+    expect(readFileSync(metainfoFile, 'utf8')).toContain(`<release version="${CONFIGURED_VERSION}"`);
     expect(execCommand(launcher)).toBe(join(installed, 'veltrano'));
     expect(desktopEntryValue(launcher, 'Icon')).toBe(ID);
     expect(desktopEntryValue(launcher, 'Categories')).toBe('Office;Finance;');
@@ -425,6 +427,9 @@ describe('a release installed for one user, updated in place and removed', () =>
       expect(filesUnder(installed)).toEqual(filesUnder(next));
       expect(readFileSync(join(installed, 'veltrano')).equals(readFileSync(join(next, 'veltrano')))).toBe(true);
       expect(readdirSync(join(home, '.local/opt'))).toEqual(['veltrano']);
+      // What the installed copy keeps outside its folder follows the update.
+      expect(readFileSync(metainfoFile, 'utf8')).toContain(`<release version="${NEXT_VERSION}"`);
+      expect(execCommand(readFileSync(launcherFile, 'utf8'))).toBe(join(installed, 'veltrano'));
       await goTo(app, '/settings/', 'Manage your account');
       await app.waitFor(cardSays(`Current Version\n${NEXT_VERSION}`));
       await shot('release-updated');
