@@ -15,7 +15,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
-  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev apt-utils gnupg
   clang-format clang-tidy
 )
 
