@@ -16,7 +16,7 @@ APT_PACKAGES=(
   postgresql postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl libpq-dev
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
-  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev apt-utils gnupg
   clang-format clang-tidy
 )
 

@@ -83,7 +83,11 @@ class Updater {
   // Nothing is installed here.
   Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress) const;
 
-  Status install(const std::filesystem::path& verified_archive) const;
+  // Installs the verified archive over the installed folder, then has the
+  // new release refresh what the installed copy keeps outside it (its
+  // install.sh --refresh). The path of the program now installed, which a
+  // restart runs: a release may move it within the folder.
+  Result<std::filesystem::path> install(const std::filesystem::path& verified_archive) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 

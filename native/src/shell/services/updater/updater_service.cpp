@@ -103,6 +103,7 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
     if (then_install) {
       auto installed = updater_->install(*archive);
       if (!installed) return responder.reject_message(installed.error().message);
+      restart_from(installed->string());
     } else {
       std::lock_guard lock(mutex_);
       pending_[rid].verified_archive = *archive;
@@ -124,6 +125,7 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
     }
     auto installed = updater_->install(archive);
     if (!installed) return responder.reject_message(installed.error().message);
+    restart_from(installed->string());
     responder.resolve(nullptr);
   });
 }
