@@ -13,9 +13,10 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev brotli
   libsodium-dev libarchive-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  postgresql postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl libpq-dev
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
-  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev apt-utils gnupg
   clang-format clang-tidy
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and opens the application window. Without a configured
-# account service it runs against the local stand-in with demo data.
+# account service it runs against the local stand-in with demo data, whose
+# account database is kept between runs (--fresh starts it afresh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -20,7 +21,7 @@ if [ -z "${ACCOUNT_SERVICE_URL:-}" ]; then
   # The stand-in prints "ready" once every listener is up. Its console (the
   # one-time codes) goes to a log that this terminal follows.
   standin_log=$(mktemp)
-  ./scripts/start-demo-backend.sh >"$standin_log" 2>&1 &
+  ./scripts/start-demo-backend.sh "$@" >"$standin_log" 2>&1 &
   standin_pid=$!
   tail -n +1 -f --pid="$standin_pid" "$standin_log" &
   for ((tries = 0; tries < 300; tries++)); do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds, runs the linters and format checks (after the build:
 # clang-tidy reads its compile commands), then every test: native unit tests
-# (CTest), the web unit tests, the stand-in's tests, and the end-to-end tests
-# in the desktop window (Xvfb) and in Chromium.
+# (CTest), the account service's database rules (pgTAP), the web unit tests,
+# the stand-in's tests, and the end-to-end tests in the desktop window (Xvfb)
+# and in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,6 +12,9 @@ cd "$(dirname "$0")/.."
 ./scripts/lint.sh
 
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
+standin/scripts/database-tests.sh
+# Every suite below starts stand-ins: each copies this prepared database.
+build/standin/standin --prepare-database
 npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts

@@ -14,7 +14,16 @@ export interface AppWindow extends PageScripts {
   home: string;
   // Lets go of the page, leaving the window as a user has it.
   detach(): Promise<void>;
+  // Ends the browser as a user's quit does, so that its profile is written
+  // out (local storage among it), then anything left of its tree.
+  quit(): Promise<void>;
   close(): Promise<void>;
+}
+
+export interface AppWindowOptions {
+  // A home (holding the profile) from an earlier window, kept when this one closes.
+  home?: string;
+  switches?: string[];
 }
 
 const DEVTOOLS = /DevTools listening on (ws:\/\/\S+)/;
@@ -42,29 +51,41 @@ async function fitViewport(page: Page, size: { width: number; height: number }):
   const { windowId } = await cdp.send('Browser.getWindowForTarget');
   await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
   const inner = () => page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  const fits = (now: { width: number; height: number }) => now.width === size.width && now.height === size.height;
   for (let attempt = 0; attempt < 5; attempt++) {
     const now = await inner();
-    if (now.width === size.width && now.height === size.height) return cdp.detach();
+    if (fits(now)) return cdp.detach();
     const { bounds } = await cdp.send('Browser.getWindowBounds', { windowId });
     await cdp.send('Browser.setWindowBounds', {
       windowId,
       bounds: { width: bounds.width! + size.width - now.width, height: bounds.height! + size.height - now.height },
     });
-    await new Promise((r) => setTimeout(r, 500));
+    // A loaded machine resizes late: measure again only once the page has changed size.
+    for (const deadline = Date.now() + 3_000; Date.now() < deadline;) {
+      const after = await inner();
+      if (after.width !== now.width || after.height !== now.height) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
+  if (fits(await inner())) return cdp.detach();
   throw new Error(`the page in the app window is ${JSON.stringify(await inner())}, not ${size.width} x ${size.height}`);
 }
 
 // Chromium's app window on the test display, as the start-up benchmark
 // starts it (scripts/bench/chromium-app.mjs), plus a debugging port through
 // which the page is driven until `detach`.
-export async function openAppWindow(url: string, size: { width: number; height: number }): Promise<AppWindow> {
+export async function openAppWindow(
+  url: string,
+  size: { width: number; height: number },
+  options: AppWindowOptions = {},
+): Promise<AppWindow> {
   const display = process.env.VELTRANO_TEST_DISPLAY;
   if (!display) throw new Error('no test display: run through the bench vitest config');
-  const home = mkdtempSync(join(tmpdir(), 'veltrano-chromium-'));
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'veltrano-chromium-'));
   const args = [
     ...chromiumAppArgs({ url, profile: join(home, 'profile'), width: size.width, height: size.height }),
     '--remote-debugging-port=0',
+    ...(options.switches ?? []),
   ];
   const child = spawn(CHROMIUM, args, {
     env: { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: home, DISPLAY: display },
@@ -72,9 +93,10 @@ export async function openAppWindow(url: string, size: { width: number; height: 
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
+  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
   const close = async () => {
     await endTree(child.pid!, { home });
-    rmSync(home, { recursive: true, force: true });
+    if (!options.home) rmSync(home, { recursive: true, force: true });
   };
   try {
     const endpoint = await new Promise<string>((resolve, reject) => {
@@ -103,7 +125,13 @@ export async function openAppWindow(url: string, size: { width: number; height: 
       .find((p) => p.url().startsWith(url));
     if (!page) throw new Error(`no page of ${url} in the app window`);
     await fitViewport(page, size);
-    return { page, pid: child.pid!, home, ...pageScripts(page), detach: () => browser.close(), close };
+    const quit = async () => {
+      const session = await browser.newBrowserCDPSession();
+      await session.send('Browser.close').catch(() => undefined);
+      await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
+      await close();
+    };
+    return { page, pid: child.pid!, home, ...pageScripts(page), detach: () => browser.close(), quit, close };
   } catch (error) {
     await close();
     throw error;

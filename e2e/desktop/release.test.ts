@@ -1,5 +1,6 @@
 import { execFileSync } from 'node:child_process';
 import {
+  cpSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
@@ -13,19 +14,23 @@ import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp, page } from '../support/desktop-app';
-import { REPO_ROOT } from '../support/paths';
+import { BUILD_DIR, REPO_ROOT } from '../support/paths';
 import {
   archiveName,
   CONFIGURED_VERSION,
   debName,
   desktopEntryValue,
   execCommand,
+  makeAptSigningKey,
+  makeReleaseKeys,
   makeSigningKey,
   nextPatch,
   RELEASE_BUILD_DIR,
   runRelease,
+  signingArguments,
   standinReleaseSettings,
 } from '../support/release-command';
+import { AptRoot, signRepositoryWith } from '../support/apt-root';
 import { startStandin, type Standin } from '../support/standin';
 import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
 
@@ -41,6 +46,16 @@ const post = (cmd: string) =>
 const cardText = `(document.querySelector('section[aria-label="Updates"]')?.innerText ?? '')`;
 const cardSays = (text: string) => `return ${cardText}.includes(${JSON.stringify(text)});`;
 
+// A build folder as a release leaves it, holding a program (a copy of
+// /bin/true) that reports `version` where the built program does.
+function fakeBuild(dir: string, version: string) {
+  const native = join(dir, 'native');
+  mkdirSync(native, { recursive: true });
+  writeFileSync(join(dir, 'version'), `${version}\0`);
+  run('objcopy', ['--add-section', `.veltrano_version=${join(dir, 'version')}`, '/bin/true', join(native, 'veltrano')]);
+  run('cp', ['/bin/true', join(native, 'veltrano_late_libraries')]);
+}
+
 // Every file and link under `dir`, relative to it.
 function filesUnder(dir: string): string[] {
   if (!existsSync(dir)) return [];
@@ -52,8 +67,8 @@ function filesUnder(dir: string): string[] {
 
 describe('the release command refuses a release it cannot stand behind', () => {
   const work = mkdtempSync(join(tmpdir(), 'veltrano-refusals-'));
-  const key = makeSigningKey(join(work, 'keys'));
-  const settings = standinReleaseSettings(key.publicKey);
+  const keys = makeReleaseKeys(join(work, 'keys'));
+  const settings = standinReleaseSettings(keys);
   const { EXTRA_CA_FILE, ...withoutTestCa } = settings;
   const remote = {
     ...withoutTestCa,
@@ -62,34 +77,54 @@ describe('the release command refuses a release it cannot stand behind', () => {
     AI_API_HOST: 'ai.example.com',
     UPDATE_ENDPOINT_HOST: 'updates.example.com',
   };
-  const signed = ['--signing-key', key.secretKey];
-  afterAll(() => rmSync(work, { recursive: true, force: true }));
+  const signed = signingArguments(keys);
+  const otherKey = makeSigningKey(join(work, 'other-keys'));
+  const otherAptKey = makeAptSigningKey(join(work, 'other-apt-key'));
+  // A build folder where a release may build: inside the repository, ignored by git.
+  const inTree = join(BUILD_DIR, 'release-refusals');
+  afterAll(() => {
+    rmSync(work, { recursive: true, force: true });
+    rmSync(inTree, { recursive: true, force: true });
+  });
 
-  it.each([
+  it.each<{
+    name: string;
+    settings: Record<string, string>;
+    args: string[];
+    says: string;
+    built?: string;
+    buildDir?: string;
+  }>([
     {
       name: 'a missing setting',
       settings: { ...settings, APP_UUID: '' },
       args: [...signed, '--test-release'],
       says: 'the setting APP_UUID is missing',
     },
-    {
-      name: 'a loopback address in a release',
-      settings: { ...remote, AI_API_HOST: '127.0.0.1:18331' },
+    // This machine in every spelling the URL parser and getaddrinfo accept,
+    // in a host setting and in a URL.
+    ...[
+      ['AI_API_HOST', '127.0.0.1:18331'],
+      ['KEVRA_API_HOST', 'localhost.'],
+      ['UPDATE_ENDPOINT_HOST', '[0:0::1]:18332'],
+      ['AI_API_HOST', '[::ffff:7f00:1]'],
+      ['KEVRA_API_HOST', '2130706433'],
+      ['UPDATE_ENDPOINT_HOST', '0x7f000001:18332'],
+      ['AI_API_HOST', '[::]'],
+      ['KEVRA_API_HOST', '0'],
+      ['UPDATE_ENDPOINT_HOST', 'ip6-localhost'],
+      ['AI_API_HOST', 'localhost.localdomain'],
+      ['KEVRA_API_HOST', '[fe80::1]'],
+      ['UPDATE_ENDPOINT_HOST', '169.254.169.254'],
+      ['ACCOUNT_SERVICE_URL', 'http://LOCALHOST:18321'],
+      ['ACCOUNT_SERVICE_URL', 'https://127.1/'],
+      ['TERMS_URL', 'https://app.localhost/terms'],
+    ].map(([setting, value]) => ({
+      name: `${value} as ${setting}`,
+      settings: { ...remote, [setting]: value },
       args: signed,
-      says: 'the setting AI_API_HOST points at a loopback address (127.0.0.1:18331)',
-    },
-    {
-      name: 'localhost in a URL',
-      settings: { ...remote, ACCOUNT_SERVICE_URL: 'http://localhost:18321' },
-      args: signed,
-      says: 'the setting ACCOUNT_SERVICE_URL points at a loopback address',
-    },
-    {
-      name: 'an IPv6 loopback address',
-      settings: { ...remote, UPDATE_ENDPOINT_HOST: '[::1]:18332' },
-      args: signed,
-      says: 'the setting UPDATE_ENDPOINT_HOST points at a loopback address',
-    },
+      says: `the setting ${setting} points at this machine (${value}`,
+    })),
     {
       name: 'the test CA in a release',
       settings: { ...remote, EXTRA_CA_FILE },
@@ -102,19 +137,72 @@ describe('the release command refuses a release it cannot stand behind', () => {
       args: [...signed, '--version', '9.9.9'],
       says: '--version is for test releases',
     },
-    { name: 'no signing key', settings, args: ['--test-release'], says: 'no signing key' },
+    {
+      name: 'no signing key',
+      settings,
+      args: ['--test-release', '--apt-signing-key', keys.apt.secretKey],
+      says: 'no signing key',
+    },
     {
       name: 'a signing key kept in the repository',
       settings,
-      args: ['--test-release', '--signing-key', join(REPO_ROOT, 'package.json')],
+      args: [
+        '--test-release',
+        '--signing-key',
+        join(REPO_ROOT, 'package.json'),
+        '--apt-signing-key',
+        keys.apt.secretKey,
+      ],
       says: 'the signing key must not be kept in the repository',
     },
-  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says }) => {
-    const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', join(work, 'build')], given);
+    {
+      name: 'no apt signing key',
+      settings,
+      args: ['--test-release', '--signing-key', keys.updates.secretKey],
+      says: 'no apt signing key',
+    },
+    {
+      name: 'an apt signing key other than APT_KEY_FINGERPRINT',
+      settings: { ...settings, APT_KEY_FINGERPRINT: otherAptKey.fingerprint },
+      args: [...signed, '--test-release'],
+      says: `the apt signing key does not hold the secret key of APT_KEY_FINGERPRINT (${otherAptKey.fingerprint})`,
+    },
+    {
+      name: 'a signing key whose signatures UPDATER_PUBKEY does not verify',
+      settings: { ...settings, UPDATER_PUBKEY: otherKey.publicKey },
+      args: [...signed, '--test-release'],
+      says: 'the signing key does not match UPDATER_PUBKEY',
+    },
+    {
+      name: 'a repack of a program built as another version',
+      settings,
+      args: [...signed, '--test-release', '--repack'],
+      built: '9.9.9',
+      says: `the program in ${join(inTree, 'native')} is version 9.9.9, not ${CONFIGURED_VERSION}`,
+    },
+    ...[
+      ['outside the repository', join(work, 'build')],
+      ['in the sources', join(REPO_ROOT, 'native', 'release')],
+      ['the repository itself', REPO_ROOT],
+    ].map(([where, buildDir]) => ({
+      name: `a build folder ${where}`,
+      settings,
+      args: [...signed, '--test-release'],
+      buildDir,
+      says: `the build folder ${buildDir} is not a folder inside the repository that git ignores`,
+    })),
+  ])('refuses $name, naming it, before building anything', ({ settings: given, args, says, built, buildDir }) => {
+    const build = buildDir ?? inTree;
+    if (!buildDir) rmSync(build, { recursive: true, force: true });
+    if (built) fakeBuild(build, built);
+    const existed = existsSync(build);
+    const before = buildDir ? [] : filesUnder(build);
+    const result = runRelease([...args, '--out', join(work, 'out'), '--build-dir', build], given);
     expect(result.status).not.toBe(0);
     expect(result.output).toContain(`release: ${says}`);
     expect(filesUnder(join(work, 'out'))).toEqual([]);
-    expect(filesUnder(join(work, 'build'))).toEqual([]);
+    if (!buildDir) expect(filesUnder(build)).toEqual(before);
+    else expect(existsSync(build)).toBe(existed);
   });
 });
 
@@ -133,9 +221,12 @@ describe('a release installed for one user, updated in place and removed', () =>
   const home = join(work, 'home');
   const installed = join(home, '.local/opt/veltrano');
   const launcherFile = join(home, '.local/share/applications', `${ID}.desktop`);
+  const metainfoFile = join(home, '.local/share/metainfo', `${ID}.metainfo.xml`);
   const email = `release.${Date.now()}@example.com`;
-  const key = makeSigningKey(join(work, 'keys'));
-  const settings = standinReleaseSettings(key.publicKey);
+  const keys = makeReleaseKeys(join(work, 'keys'));
+  const settings = standinReleaseSettings(keys);
+  // The apt repository as the first release left it, before the next was published.
+  const firstRepository = join(work, 'apt-first');
   let standin: Standin;
   let app: DesktopApp | undefined;
 
@@ -144,8 +235,7 @@ describe('a release installed for one user, updated in place and removed', () =>
       [
         '--test-release',
         '--test-driver',
-        '--signing-key',
-        key.secretKey,
+        ...signingArguments(keys),
         '--build-dir',
         RELEASE_BUILD_DIR,
         '--out',
@@ -176,6 +266,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     mkdirSync(home);
     writeFileSync(join(work, 'notes.txt'), 'Installed from the release command');
     release(['--notes', join(work, 'notes.txt')]);
+    cpSync(join(feed, 'apt'), firstRepository, { recursive: true });
     standin = await startStandin({ updatesDir: feed });
     await seedUserWithKevra(standin, email);
   }, 20 * 60_000);
@@ -212,7 +303,7 @@ describe('a release installed for one user, updated in place and removed', () =>
 
     const signature = readFileSync(`${archive}.minisig`, 'utf8');
     expect(signature).toContain(`trusted comment: product:veltrano version:${CONFIGURED_VERSION}\n`);
-    writeFileSync(join(work, 'trusted.pub'), Buffer.from(key.publicKey, 'base64'));
+    writeFileSync(join(work, 'trusted.pub'), Buffer.from(keys.updates.publicKey, 'base64'));
     expect(() => run('minisign', ['-Vq', '-p', join(work, 'trusted.pub'), '-m', archive])).not.toThrow();
     const entry = JSON.parse(readFileSync(`${archive}.json`, 'utf8'));
     expect(entry).toEqual({
@@ -224,7 +315,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     });
   });
 
-  it('the Debian package installs to /opt with Depends from its libraries and passes lintian', () => {
+  it('the Debian package installs to /usr/lib with Depends from its libraries, a manual page, and passes lintian', () => {
     const deb = join(feed, debName(CONFIGURED_VERSION));
     const info = run('dpkg-deb', ['--info', deb]);
     expect(info).toContain(' Package: veltrano\n');
@@ -236,7 +327,8 @@ describe('a release installed for one user, updated in place and removed', () =>
     }
     const contents = run('dpkg-deb', ['--contents', deb]);
     for (const path of [
-      './opt/veltrano/veltrano',
+      './usr/lib/veltrano/veltrano',
+      './usr/share/man/man1/veltrano.1.gz',
       `./usr/share/applications/${ID}.desktop`,
       `./usr/share/metainfo/${ID}.metainfo.xml`,
       `./usr/share/icons/hicolor/256x256/apps/${ID}.png`,
@@ -245,14 +337,17 @@ describe('a release installed for one user, updated in place and removed', () =>
     ]) {
       expect(contents).toMatch(new RegExp(`^-\\S+ root/root .* ${path.replaceAll('.', '\\.')}$`, 'm'));
     }
-    expect(contents).toMatch(/ \.\/usr\/bin\/veltrano -> \/opt\/veltrano\/veltrano$/m);
+    expect(contents).toMatch(/ \.\/usr\/bin\/veltrano -> \.\.\/lib\/veltrano\/veltrano$/m);
+    // Nothing in /opt: dpkg would try to remove the folder with the package.
+    expect(contents).not.toContain(' ./opt/');
     // The package manager owns its copy: it carries no release marker, so it never replaces itself.
     expect(contents).not.toContain('.veltrano-bundle');
+    // No error and no warning that the package's overrides do not explain.
     const lintian = execFileSync('sh', [
       '-c',
       `lintian --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`,
     ]).toString();
-    expect(lintian.split('\n').filter((line) => line.startsWith('E: '))).toEqual([]);
+    expect(lintian.split('\n').filter((line) => /^[EW]: /.test(line))).toEqual([]);
     expect(lintian).toContain('exit 0');
   }, 180_000);
 
@@ -282,6 +377,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(run('appstreamcli', ['validate', '--no-net', join(installed, `${ID}.metainfo.xml`)])).toContain(
       'Validation was successful',
     );
+    expect(readFileSync(metainfoFile, 'utf8')).toContain(`<release version="${CONFIGURED_VERSION}"`);
     expect(execCommand(launcher)).toBe(join(installed, 'veltrano'));
     expect(desktopEntryValue(launcher, 'Icon')).toBe(ID);
     expect(desktopEntryValue(launcher, 'Categories')).toBe('Office;Finance;');
@@ -331,12 +427,66 @@ describe('a release installed for one user, updated in place and removed', () =>
       expect(filesUnder(installed)).toEqual(filesUnder(next));
       expect(readFileSync(join(installed, 'veltrano')).equals(readFileSync(join(next, 'veltrano')))).toBe(true);
       expect(readdirSync(join(home, '.local/opt'))).toEqual(['veltrano']);
+      // What the installed copy keeps outside its folder follows the update.
+      expect(readFileSync(metainfoFile, 'utf8')).toContain(`<release version="${NEXT_VERSION}"`);
+      expect(execCommand(readFileSync(launcherFile, 'utf8'))).toBe(join(installed, 'veltrano'));
       await goTo(app, '/settings/', 'Manage your account');
       await app.waitFor(cardSays(`Current Version\n${NEXT_VERSION}`));
       await shot('release-updated');
     },
     10 * 60_000,
   );
+
+  it('apt installs the release from its signed repository, upgrades it to the next one and removes it all', () => {
+    const depends = run('dpkg-deb', ['-f', join(feed, debName(CONFIGURED_VERSION)), 'Depends']);
+    const machine = new AptRoot(
+      join(work, 'apt-machine'),
+      depends.split(/[,|]/).map((dependency) => dependency.trim().split(/\s/)[0]),
+    );
+    const served = join(work, 'apt-served');
+    const publish = (repository: string) => {
+      rmSync(served, { recursive: true, force: true });
+      cpSync(repository, served, { recursive: true });
+    };
+    const apt = (...args: string[]) => {
+      const result = machine.apt(...args);
+      expect(result.status, result.output).toBe(0);
+      expect(result.output).not.toMatch(/^[EW]: /m);
+    };
+    publish(firstRepository);
+    // The key as a user takes it, from the repository, is the release's.
+    const trusted = join(work, 'veltrano.gpg');
+    cpSync(join(served, 'veltrano.gpg'), trusted);
+    expect(run('gpg', ['--show-keys', '--with-colons', trusted])).toContain(`:${keys.apt.fingerprint}:`);
+    machine.useRepository(`file:${served}`, 'stable', 'main', trusted);
+
+    apt('update');
+    apt('install', 'veltrano');
+    expect(machine.installedVersion('veltrano')).toBe(CONFIGURED_VERSION);
+    expect(readlinkSync(join(machine.root, 'usr/bin/veltrano'))).toBe('../lib/veltrano/veltrano');
+
+    publish(join(feed, 'apt'));
+    apt('update');
+    apt('upgrade');
+    expect(machine.installedVersion('veltrano')).toBe(NEXT_VERSION);
+
+    apt('remove', 'veltrano');
+    expect(machine.installedVersion('veltrano')).toBeUndefined();
+    expect(readdirSync(machine.root)).toEqual(['var']);
+  });
+
+  it('apt refuses the repository once signed by a key other than the one it trusts', () => {
+    const forged = join(work, 'apt-forged');
+    cpSync(join(feed, 'apt'), forged, { recursive: true });
+    signRepositoryWith(makeAptSigningKey(join(work, 'forger')).secretKey, join(forged, 'dists/stable'));
+    const machine = new AptRoot(join(work, 'apt-forged-machine'), []);
+    machine.useRepository(`file:${forged}`, 'stable', 'main', join(feed, 'apt', 'veltrano.gpg'));
+    const update = machine.apt('update');
+    expect(update.status).not.toBe(0);
+    expect(update.output).toContain('NO_PUBKEY');
+    expect(update.output).toMatch(/^E: The repository .* is not signed\.$/m);
+    expect(machine.apt('install', 'veltrano').status).not.toBe(0);
+  });
 
   it('packs the same build again to the same bytes', () => {
     const again = join(work, 'again');
@@ -376,7 +526,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     const downloadsBefore = await standin.requests('/download/');
     mkdirSync(join(work, 'deb-home'));
     const system = await DesktopApp.start({
-      executable: join(root, 'opt/veltrano/veltrano'),
+      executable: join(root, 'usr/lib/veltrano/veltrano'),
       home: join(work, 'deb-home'),
     });
     try {
@@ -392,7 +542,7 @@ describe('a release installed for one user, updated in place and removed', () =>
       await new Promise((r) => setTimeout(r, 2_000));
       await system.screenshot('release-system-wide-update');
       expect(await standin.requests('/download/')).toHaveLength(downloadsBefore.length);
-      expect(filesUnder(join(root, 'opt/veltrano'))).toEqual(['veltrano']);
+      expect(filesUnder(join(root, 'usr/lib/veltrano'))).toEqual(['veltrano']);
     } finally {
       await system.quit();
     }

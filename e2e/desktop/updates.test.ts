@@ -116,7 +116,10 @@ describe('updates in the desktop window', () => {
       await app.waitFor(page.clickButton('Install Update & Restart'));
     }
     await app.waitFor(cardSays(`${message}\nDismiss`), 30_000);
-    expect(await app.run<string>(updatesCard)).toContain(installs ? 'Install Update & Restart' : 'Check for Updates');
+    // A refused release is not offered again as it stands: the refusal stays, with the check.
+    const card = await app.run<string>(updatesCard);
+    expect(card).toContain('Check for Updates');
+    expect(card).not.toContain('Install Update & Restart');
     await shot(`updates-card-refused-${name.replaceAll(' ', '-')}`);
     expectInstallationUntouched();
     await app.waitFor(page.clickButton('Dismiss'));

@@ -65,9 +65,7 @@ const READ_LENSES = `${CELLS}
     const pressed = (selector) => [...cell.querySelectorAll(selector)].map((b) => ({ name: b.textContent.trim(), pressed: b.getAttribute('aria-pressed') === 'true' }));
     const content = cell.textContent;
     return {
-      state: cell.classList.contains('lens-container') ? 'lens'
-        : content.includes('Loading data') ? 'loading'
-        : content.includes('Retry') ? 'error' : 'empty',
+      state: { ready: 'lens', loading: 'loading', error: 'error', empty: 'empty' }[cell.dataset.lensState],
       text: content,
       title: text('h3.gradient-text'),
       headline: text('.amount-xl'),
@@ -286,7 +284,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await shootDashboard('status-panel', false);
       await driver.expectAccessible('status-panel');
       await driver.waitFor(clickButtonIn(0, 'Apply'));
-      // A new filter shows the loading state in place of the whole lens, header included.
+      // A new filter shows the loading state in place of the lens's body, under its header.
       await waitForLenses();
 
       await driver.waitFor(clickIn(0, 'button[aria-label="Edit title"]'));

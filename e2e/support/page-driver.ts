@@ -12,11 +12,17 @@ import { serveExport } from './static-server';
 // One way to drive the page, in the desktop window or in Chromium, so that a
 // scenario can be written once. Scripts are bodies of async functions run in
 // the page; keys and text go through real input.
+export type DriverKey = 'Enter' | 'Escape' | '/' | 'Tab' | 'Shift+Tab' | 'ArrowDown';
+
 export interface PageDriver {
+  // The page runs in the desktop window (else in Chromium).
+  readonly isDesktop: boolean;
   run<T = unknown>(body: string): Promise<T>;
   waitFor<T = unknown>(body: string, timeoutMs?: number): Promise<T>;
-  key(key: 'Enter' | 'Escape' | '/' | 'Tab'): Promise<void>;
+  key(key: DriverKey): Promise<void>;
   type(text: string): Promise<void>;
+  // The window's (or the tab's) inner size, in CSS pixels.
+  resize(width: number, height: number): Promise<void>;
   screenshot(name: string): Promise<string>;
   // axe-core on the page as it stands; fails on a serious or critical finding.
   expectAccessible(state: string): Promise<void>;
@@ -34,7 +40,24 @@ const SETTLE = `await Promise.all(document.getAnimations()
   .map((animation) => animation.finished.catch(() => undefined)));
   return true;`;
 
-const X_KEYS = { Enter: 'Return', Escape: 'Escape', '/': 'slash', Tab: 'Tab' } as const;
+const X_KEYS: Record<DriverKey, string> = {
+  Enter: 'Return',
+  Escape: 'Escape',
+  '/': 'slash',
+  Tab: 'Tab',
+  'Shift+Tab': 'shift+Tab',
+  ArrowDown: 'Down',
+};
+const PLAYWRIGHT_KEYS: Record<DriverKey, string> = {
+  Enter: 'Enter',
+  Escape: 'Escape',
+  '/': 'Slash',
+  Tab: 'Tab',
+  'Shift+Tab': 'Shift+Tab',
+  ArrowDown: 'ArrowDown',
+};
+
+const SIZE_IS = (width: number, height: number) => `return innerWidth === ${width} && innerHeight === ${height};`;
 
 // Input through the X test extension, to the focused window: the
 // application's only one. Keys arrive after xdotool returns, so scenarios wait
@@ -51,10 +74,16 @@ export async function desktopDriver(): Promise<PageDriver> {
   const home = mkdtempSync(join(tmpdir(), 'veltrano-home-'));
   let app = await DesktopApp.start({ home });
   return {
+    isDesktop: true,
     run: (body) => app.run(body),
     waitFor: (body, timeoutMs) => app.waitFor(body, timeoutMs),
     key: async (key) => xdotool(app, ['key', X_KEYS[key]]),
     type: async (text) => xdotool(app, ['type', '--delay', '40', text]),
+    // The window has no frame: its size is the page's.
+    resize: async (width, height) => {
+      xdotool(app, ['windowsize', app.windowIds()[0], String(width), String(height)]);
+      await app.waitFor(SIZE_IS(width, height));
+    },
     screenshot: async (name) => {
       await app.run(SETTLE);
       return app.screenshot(name);
@@ -102,10 +131,15 @@ export async function browserDriver(): Promise<PageDriver> {
   await page.goto(`${site.url}/`);
   const { run, waitFor } = pageScripts(page);
   return {
+    isDesktop: false,
     run,
     waitFor,
-    key: (key) => page.keyboard.press(key === '/' ? 'Slash' : key),
+    key: (key) => page.keyboard.press(PLAYWRIGHT_KEYS[key]),
     type: (text) => page.keyboard.type(text, { delay: 20 }),
+    resize: async (width, height) => {
+      await page.setViewportSize({ width, height });
+      await waitFor(SIZE_IS(width, height));
+    },
     screenshot: async (name) => {
       await run(SETTLE);
       const path = join(ARTIFACTS_DIR, `browser-${name}.png`);

@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { ACCOUNT_SERVICE_PUBLIC_KEY, ACCOUNT_SERVICE_URL, APP_UUID } from '../../web/shared/settings';
 import { BUILD_DIR, REPO_ROOT } from './paths';
@@ -31,9 +31,47 @@ export function makeSigningKey(dir: string): { secretKey: string; publicKey: str
   return { secretKey: join(dir, 'release.key'), publicKey: readFileSync(join(dir, 'release.pub')).toString('base64') };
 }
 
+// A throw-away OpenPGP key that signs apt repositories: the secret key file
+// the release command takes, its fingerprint, and the public key file that
+// apt trusts.
+export function makeAptSigningKey(dir: string): { secretKey: string; fingerprint: string; publicKey: string } {
+  const home = join(dir, 'gnupg');
+  mkdirSync(home, { recursive: true, mode: 0o700 });
+  const gpg = (...args: string[]) => execFileSync('gpg', ['--batch', '--quiet', '--homedir', home, ...args]);
+  try {
+    gpg('--passphrase', '', '--quick-gen-key', 'Veltrano Tests <tests@example.com>', 'ed25519', 'sign', 'never');
+    const fingerprint = /^fpr:+([0-9A-F]+):/m.exec(gpg('--with-colons', '--list-secret-keys').toString())![1];
+    writeFileSync(join(dir, 'apt.key'), gpg('--armor', '--export-secret-keys', fingerprint));
+    writeFileSync(join(dir, 'apt.gpg'), gpg('--export', fingerprint));
+    return { secretKey: join(dir, 'apt.key'), fingerprint, publicKey: join(dir, 'apt.gpg') };
+  } finally {
+    execFileSync('gpgconf', ['--homedir', home, '--kill', 'gpg-agent']);
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// The two keys of a release: minisign for the update archive, OpenPGP for
+// the apt repository.
+export interface ReleaseKeys {
+  updates: { secretKey: string; publicKey: string };
+  apt: { secretKey: string; fingerprint: string; publicKey: string };
+}
+
+export function makeReleaseKeys(dir: string): ReleaseKeys {
+  return { updates: makeSigningKey(join(dir, 'updates')), apt: makeAptSigningKey(join(dir, 'apt')) };
+}
+
+// The release command's arguments that name the keys.
+export const signingArguments = (keys: ReleaseKeys) => [
+  '--signing-key',
+  keys.updates.secretKey,
+  '--apt-signing-key',
+  keys.apt.secretKey,
+];
+
 // Every setting of a test release against the stand-in on its default ports,
 // with the test CA it serves HTTPS with.
-export function standinReleaseSettings(updaterPubkey: string): Record<string, string> {
+export function standinReleaseSettings(keys: ReleaseKeys): Record<string, string> {
   return {
     ACCOUNT_SERVICE_URL,
     ACCOUNT_SERVICE_PUBLIC_KEY,
@@ -41,7 +79,8 @@ export function standinReleaseSettings(updaterPubkey: string): Record<string, st
     KEVRA_API_HOST: `127.0.0.1:${DEFAULT_PORTS.kevra}`,
     AI_API_HOST: `127.0.0.1:${DEFAULT_PORTS.ai}`,
     UPDATE_ENDPOINT_HOST: `127.0.0.1:${DEFAULT_PORTS.updates}`,
-    UPDATER_PUBKEY: updaterPubkey,
+    UPDATER_PUBKEY: keys.updates.publicKey,
+    APT_KEY_FINGERPRINT: keys.apt.fingerprint,
     PACKAGE_MAINTAINER: 'Veltrano Tests <tests@example.com>',
     EXTRA_CA_FILE: resolve(BUILD_DIR, 'test-certs', 'ca.pem'),
   };

@@ -6,16 +6,18 @@ import { REPO_ROOT } from './paths';
 
 const OUT_DIR = resolve(REPO_ROOT, 'out');
 
-// Serves the built export the way a static host does: a folder answers with
-// its index.html, payloads as plain text, unknown paths with the 404 page.
-export async function serveExport(port = 0): Promise<{ url: string; close: () => Promise<void> }> {
+// Serves the built export (or another one) the way a static host does: a
+// folder answers with its index.html, payloads as plain text, unknown paths
+// with the 404 page.
+export async function serveExport(port = 0, exportDir = OUT_DIR): Promise<{ url: string; close: () => Promise<void> }> {
+  const root = resolve(exportDir);
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
-    let file = normalize(join(OUT_DIR, path));
-    if (!file.startsWith(OUT_DIR)) file = join(OUT_DIR, '404.html');
+    let file = normalize(join(root, path));
+    if (!file.startsWith(root)) file = join(root, '404.html');
     if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
     const status = existsSync(file) ? 200 : 404;
-    if (status === 404) file = join(OUT_DIR, '404.html');
+    if (status === 404) file = join(root, '404.html');
     response.writeHead(status, { 'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
     createReadStream(file).pipe(response);
   });

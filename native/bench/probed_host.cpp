@@ -10,25 +10,12 @@
 
 #include "host/product_steps.h"
 #include "next_probe.h"
-#include "shell/services/page_script_service.h"
+#include "scripted_platform.h"
 #include "shell/shell_runtime.h"
 
 namespace {
 
 using namespace veltrano;
-
-class ProbedPlatform final : public shell::Platform {
- public:
-  shell::Status run(const shell::ShellSetup& setup) override {
-    std::vector<shell::Service*> services = setup.services;
-    services.push_back(&probe_);
-    return inner_->run(shell::ShellSetup{setup.context, setup.bridge, services, setup.on_started});
-  }
-
- private:
-  std::unique_ptr<shell::Platform> inner_ = shell::make_default_platform();
-  shell::PageScriptService probe_{"bench-probe", {bench::NEXT_PROBE_SCRIPT}};
-};
 
 std::atomic<bool> g_printed{false};
 
@@ -53,7 +40,9 @@ void poll_probe(shell::ShellRuntime& runtime) {
 
 int main() {
   host::StartupSteps steps = host::product_startup_steps();
-  steps.make_platform = [] { return std::make_unique<ProbedPlatform>(); };
+  steps.make_platform = [] {
+    return std::make_unique<bench::ScriptedPlatform>("bench-probe", std::vector<std::string>{bench::NEXT_PROBE_SCRIPT});
+  };
   steps.on_shell_started = &poll_probe;
   return host::run_application(steps);
 }

@@ -18,13 +18,9 @@ build_dir=build-release-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-minisign -G -W -p "$work/release.pub" -s "$work/release.key" > /dev/null
-setting() { node -e "console.log(/$1 =[^']*'([^']+)'/.exec(require('fs').readFileSync('web/shared/settings.ts', 'utf8'))[1])"; }
-ACCOUNT_SERVICE_URL=$(setting ACCOUNT_SERVICE_URL) ACCOUNT_SERVICE_PUBLIC_KEY=$(setting ACCOUNT_SERVICE_PUBLIC_KEY) \
-  APP_UUID=$(setting APP_UUID) KEVRA_API_HOST=127.0.0.1:18330 AI_API_HOST=127.0.0.1:18331 \
-  UPDATE_ENDPOINT_HOST=127.0.0.1:18332 UPDATER_PUBKEY=$(base64 -w0 "$work/release.pub") \
-  PACKAGE_MAINTAINER="Veltrano Benchmarks <bench@example.com>" EXTRA_CA_FILE="$PWD/build/test-certs/ca.pem" \
-  scripts/release.sh --test-release --signing-key "$work/release.key" --build-dir "$build_dir" --out "$work/dist" \
+# The stand-in's settings, with throw-away keys of this run's own.
+VELTRANO_TEST_RELEASE_KEYS="$work/keys" . scripts/lib/test-release-env.sh
+scripts/release.sh --test-release "${TEST_RELEASE_KEYS[@]}" --build-dir "$build_dir" --out "$work/dist" \
   > "$work/release.log" 2>&1 || { tail -30 "$work/release.log"; exit 1; }
 cmake --build "$build_dir/native" -j"${VELTRANO_BUILD_JOBS:-$(nproc)}" --target veltrano_probed_host > /dev/null
 

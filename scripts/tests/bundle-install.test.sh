@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The per-user bundle's install.sh and uninstall.sh on a made-up bundle whose
-# program is a small C program: the library check, what install makes, and
-# that uninstall removes exactly that, leaving the user's own files and data.
+# program is a small C program: the library check, what install makes, the
+# refresh an update runs (its program moved, an icon dropped), and that
+# uninstall removes exactly that, leaving the user's own files and data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -25,7 +26,8 @@ echo "libwidget.so.1 libwidget1" > "$bundle/required-packages.txt"
 echo "libc.so.6 libc6" >> "$bundle/required-packages.txt"
 echo "libgadget.so.2 libgadget2 late" >> "$bundle/required-packages.txt"
 echo "libz.so.1 zlib1g late" >> "$bundle/required-packages.txt"  # found in the loader's cache
-{ echo "$ID"; (cd "$bundle" && find . -type f -printf '%P\n' | sort); } > "$bundle/.veltrano-bundle"
+mark_bundle() { { echo "$ID"; echo "$2"; (cd "$1" && find . -type f -printf '%P\n' | sort); } > "$1/.veltrano-bundle"; }
+mark_bundle "$bundle" veltrano
 
 home="$work/home"
 mkdir -p "$home/.local/bin" "$home/.local/share/applications" "$home/.local/share/icons/hicolor/32x32/apps"
@@ -58,9 +60,36 @@ diff <(cd "$bundle" && find . | sort) <(cd "$home/.local/opt/veltrano" && find .
 [ "$(readlink "$home/.local/bin/veltrano")" = "$home/.local/opt/veltrano/veltrano" ] || fail "no link"
 grep -qx "Exec=\"$home/.local/opt/veltrano/veltrano\"" "$home/.local/share/applications/$ID.desktop" || fail "Exec"
 [ -f "$home/.local/share/icons/hicolor/scalable/apps/$ID.svg" ] || fail "no scalable icon"
+grep -q '<release version="9.9.9"' "$home/.local/share/metainfo/$ID.metainfo.xml" || fail "no metainfo"
 desktop-file-validate "$home/.local/share/applications/$ID.desktop" || fail "the launcher does not validate"
 # Installing again over it (a newer bundle, say) replaces the folder.
 HOME="$home" "$bundle/install.sh" > /dev/null
+
+# 2b. An update that moves the program into bin/ and drops an icon: the
+# application swaps the folder, then runs the new release's install.sh
+# --refresh, which makes the launcher, link, icons and metainfo follow.
+next="$work/veltrano-9.9.10-linux-x86_64"
+cp -R "$bundle" "$next"
+mkdir "$next/bin"
+mv "$next/veltrano" "$next/bin/veltrano"
+rm -r "$next/icons/hicolor/32x32"
+sed -i 's/9.9.9/9.9.10/' "$next/$ID.metainfo.xml"
+mark_bundle "$next" bin/veltrano
+# Run from anywhere but the installed folder, it changes nothing.
+before_refresh=$(snapshot)
+HOME="$home" "$next/install.sh" --refresh || fail "a refresh elsewhere failed"
+[ "$(snapshot)" = "$before_refresh" ] || fail "a refresh from another folder changed the home"
+rm -rf "$home/.local/opt/veltrano"
+cp -R "$next" "$home/.local/opt/veltrano"
+HOME="$home" "$home/.local/opt/veltrano/install.sh" --refresh > "$work/refresh.log" || fail "$(cat "$work/refresh.log")"
+grep -qx "Exec=\"$home/.local/opt/veltrano/bin/veltrano\"" "$home/.local/share/applications/$ID.desktop" ||
+  fail "the launcher does not follow the program: $(grep Exec "$home/.local/share/applications/$ID.desktop")"
+desktop-file-validate "$home/.local/share/applications/$ID.desktop" || fail "the refreshed launcher does not validate"
+[ "$(readlink "$home/.local/bin/veltrano")" = "$home/.local/opt/veltrano/bin/veltrano" ] || fail "the link does not follow"
+"$home/.local/bin/veltrano" || fail "the link does not start the program"
+[ ! -e "$home/.local/share/icons/hicolor/32x32/apps/$ID.png" ] || fail "the dropped icon stays"
+[ -f "$home/.local/share/icons/hicolor/32x32/apps/other.png" ] || fail "the user's own icon went"
+grep -q '<release version="9.9.10"' "$home/.local/share/metainfo/$ID.metainfo.xml" || fail "the metainfo is old"
 
 # 3. A folder of that name that is not Veltrano's is never replaced.
 other_home="$work/other-home"

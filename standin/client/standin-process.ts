@@ -9,6 +9,8 @@ export interface StandinProcess {
   url(listener: string): string;
   accountUrl: string;
   anonKey: string;
+  // The folder of the account database's Unix socket.
+  databaseDir: string;
   control<T = any>(method: string, path: string, body?: unknown): Promise<T>;
   latestCode(email: string): Promise<string>;
   stop(): Promise<void>;
@@ -43,6 +45,7 @@ export async function launchStandin(bin: string, args: string[]): Promise<Standi
     url,
     accountUrl,
     anonKey: field('anon-key '),
+    databaseDir: field('database '),
     control,
     async latestCode(email) {
       const mail: Array<{ kind: string; code: string }> = await control('GET', `mail?to=${encodeURIComponent(email)}`);

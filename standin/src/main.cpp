@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "db/server.h"
 #include "http/account_routes.h"
 #include "http/listener.h"
 #include "keyhosts/key_hosts.h"
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
   if (config->print_anon_key) {
     std::printf("%s\n", config->anon_key.c_str());
     return 0;
+  }
+  if (config->prepare_database) {
+    auto prepared =
+        db::prepare_template({config->database_dir, config->postgres_bin_dir, config->database_template_dir});
+    if (!prepared) std::fprintf(stderr, "standin: %s\n", prepared.error().message.c_str());
+    return prepared ? 0 : 2;
   }
   auto dataset = load_dataset(config->dataset_path, config->today);
   if (!dataset) {
@@ -41,9 +48,9 @@ int main(int argc, char** argv) {
   app.config = std::move(*config);
   app.dataset = std::move(*dataset);
   app.mail.set_quiet(app.config.quiet);
-  {
-    std::lock_guard lock(app.mu);
-    reset_account_state(app);
+  if (auto opened = open_account_database(app); !opened) {
+    std::fprintf(stderr, "standin: %s\n", opened.error().message.c_str());
+    return 2;
   }
 
   struct Spec {
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
     l->start();
     std::printf("listening %s %s\n", l->name().c_str(), l->url().c_str());
   }
+  std::printf("database %s\n", app.db_server->socket_dir().c_str());
   std::printf("anon-key %s\n", app.config.anon_key.c_str());
   if (app.dataset.shifted_months != 0) std::printf("dataset dates moved by %d month(s)\n", app.dataset.shifted_months);
   std::printf("ready\n");
@@ -85,5 +93,7 @@ int main(int argc, char** argv) {
   sigwait(&signals, &received);
   app.switches.shutdown();
   for (auto& l : listeners) l->stop();
+  app.db.reset();
+  app.db_server->stop();
   return 0;
 }

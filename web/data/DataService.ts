@@ -2,10 +2,11 @@ import { APP_UUID } from '@/shared/settings';
 import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
 import { invokeKevra } from '@/shared/kevra/invokeKevra';
 import { AppError } from '@/shared/errors/AppError';
-import { paginateKevraResource } from '@/shared/kevra/paginateKevraResource';
-import type { KevraQuery, KevraRecord, KevraResource } from '@/shared/kevra/types';
-import { normalizeDealToEUR } from './eur/dealToEUR';
+import { paginateKevraResourceAhead } from '@/shared/kevra/paginateKevraResourceAhead';
+import type { KevraQuery, KevraRecord, KevraResource, PageFunction } from '@/shared/kevra/types';
+import { normalizeDealsToEUR, normalizeDealToEUR, type RatesAsked } from './eur/dealToEUR';
 import { fetchEurRates } from './eur/fetchEurRates';
+import { withRatesAhead } from './eur/ratesAhead';
 import { FX_TTL_MS, FxRateCache, type FxRate } from './eur/FxRateCache';
 import { convertFiltersToQuery, type DataFilters } from './filters';
 import type {
@@ -146,7 +147,7 @@ export class DataService {
   private async list<T>(resource: KevraResource, filters?: DataFilters, extra?: KevraQuery): Promise<T[]> {
     const base = convertFiltersToQuery(filters);
     const query = extra ? { ...(base ?? {}), ...extra } : base;
-    const records = await paginateKevraResource(
+    const records = await paginateKevraResourceAhead(
       query,
       (page) => this.invoke(resource, { query: page }),
       LIST_PAGE_SIZE,
@@ -180,8 +181,10 @@ export class DataService {
   private async many<T>(resource: KevraResource, noun: string, ids: readonly number[]): Promise<(T | null)[]> {
     if (!ids || ids.length === 0) return [];
     let found: Map<unknown, KevraRecord>;
+    const pages: PageFunction = (page) => this.invoke(resource, { query: page });
+    const deals = resource === 'deals' ? withRatesAhead(pages, this.fx) : null;
     try {
-      found = await batchFetchByIds(ids, (page) => this.invoke(resource, { query: page }));
+      found = await batchFetchByIds(ids, deals?.fetchPage ?? pages);
     } catch (error) {
       if (NO_PER_ID_FALLBACK.has(resource)) {
         console.error(`Batched ${resource} fetch failed:`, error);
@@ -192,7 +195,7 @@ export class DataService {
       if (!fallback) throw error;
       found = fallback;
     }
-    if (resource === 'deals') found = await this.convertDeals(found);
+    if (deals) found = await this.convertDeals(found, deals.started());
     return ids.map((id) => (found.get(id) as T | undefined) ?? null);
   }
 
@@ -224,10 +227,18 @@ export class DataService {
     return failed ? null : found;
   }
 
-  // All deals of a read are converted together, so each currency is asked once.
-  private async convertDeals(found: Map<unknown, KevraRecord>): Promise<Map<unknown, KevraRecord>> {
+  // All deals of a read are converted together: one rate request for all their
+  // currencies, mostly the one started when the read's first deals arrived.
+  private async convertDeals(
+    found: Map<unknown, KevraRecord>,
+    ratesAhead: RatesAsked | undefined,
+  ): Promise<Map<unknown, KevraRecord>> {
     const entries = [...found];
-    const converted = await Promise.all(entries.map(([, deal]) => this.normalizeDealToEUR(deal as DealRecord)));
+    const converted = await normalizeDealsToEUR(
+      entries.map(([, deal]) => deal as DealRecord),
+      this.fx,
+      ratesAhead,
+    );
     return new Map(entries.map(([id], i) => [id, converted[i]]));
   }
 }

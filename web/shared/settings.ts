@@ -1,3 +1,5 @@
+import { identifier } from '../../native/config/app.json';
+
 // Build settings of the front end. next.config.ts writes their values into
 // the bundle at build time; the defaults reach the local stand-in.
 export const ACCOUNT_SERVICE_URL = process.env.ACCOUNT_SERVICE_URL ?? 'http://127.0.0.1:18321';
@@ -15,6 +17,19 @@ export const TERMS_URL = process.env.TERMS_URL ?? 'https://tirvo.ai/veltrano/ter
 export const PRIVACY_URL = process.env.PRIVACY_URL ?? 'https://tirvo.ai/veltrano/privacy';
 
 // The application identifier: the bundle identifier and the key by which the
-// account service returns this application's configuration.
-export const APP_IDENTIFIER = 'ai.tirvo.veltrano';
+// account service returns this application's configuration. The native
+// configuration is its one source.
+export const APP_IDENTIFIER: string = identifier;
 export const APP_NAME = 'Veltrano';
+
+// The settings the native build shares with this one, as this build resolved
+// them. The export carries them (shared-settings.json), and the native build
+// takes its own from there, so the two cannot differ.
+export const SHARED_BUILD_SETTINGS = {
+  APP_IDENTIFIER,
+  ACCOUNT_SERVICE_URL,
+  ACCOUNT_SERVICE_PUBLIC_KEY,
+  APP_UUID,
+  KEVRA_API_HOST,
+  AI_API_HOST,
+};

@@ -6,4 +6,8 @@ import { afterEach } from 'vitest';
 // machine, but a full parallel run on two cores can take longer.
 configure({ asyncUtilTimeout: 5_000 });
 
+// jsdom lays nothing out, and has no scrolling to do (a file may run
+// without a document at all).
+if (typeof Element !== 'undefined') Element.prototype.scrollIntoView ??= () => {};
+
 afterEach(() => cleanup());

@@ -39,6 +39,8 @@ export interface RunningStandin {
 }
 
 export interface StandinOptions {
+  // Another stand-in program than the build's (a benchmark's peer).
+  bin?: string;
   dataset?: string;
   // Fixed ports for builds that reach the stand-in at its defaults; free
   // ports otherwise ("off" leaves a listener out).
@@ -74,7 +76,7 @@ export async function startStandin(options: StandinOptions = {}): Promise<Runnin
       resolve(options.certDir, 'server.key'),
     );
   }
-  const standin = await launchStandin(STANDIN_BIN, args);
+  const standin = await launchStandin(options.bin ?? STANDIN_BIN, args);
   const { control } = standin;
   return {
     accountUrl: standin.accountUrl,

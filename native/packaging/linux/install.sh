@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs this Veltrano release for the current user, from the folder this
 # script is in:
-#   ~/.local/opt/veltrano                                the application (this folder)
-#   ~/.local/share/applications/ai.tirvo.veltrano.desktop  the launcher
-#   ~/.local/share/icons/hicolor/*/apps/ai.tirvo.veltrano.*  the icons
-#   ~/.local/bin/veltrano                                a link to the program
+#   ~/.local/opt/veltrano                                    the application (this folder)
+#   ~/.local/share/applications/ai.tirvo.veltrano.desktop      the launcher
+#   ~/.local/share/icons/hicolor/*/apps/ai.tirvo.veltrano.*    the icons
+#   ~/.local/share/metainfo/ai.tirvo.veltrano.metainfo.xml     the AppStream metainfo
+#   ~/.local/bin/veltrano                                    a link to the program
 # Nothing changes unless the shared libraries the program needs are present.
 # ~/.local/opt/veltrano/uninstall.sh removes it again.
+#
+#   install.sh --refresh
+# is what the application runs from its folder once it has updated itself:
+# the launcher, icons, metainfo and link then follow the new release (its
+# program may lie elsewhere in the folder). It does nothing unless this
+# folder is the installed one.
 set -euo pipefail
 
 readonly ID=ai.tirvo.veltrano
@@ -14,6 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 prefix="$HOME/.local"
 app_dir="$prefix/opt/veltrano"
 launcher="$prefix/share/applications/$ID.desktop"
+metainfo="$prefix/share/metainfo/$ID.metainfo.xml"
 link="$prefix/bin/veltrano"
 
 fail() {
@@ -21,7 +29,22 @@ fail() {
   exit 1
 }
 
-[ -f "$here/.veltrano-bundle" ] && [ -x "$here/veltrano" ] || fail "$here is not an unpacked Veltrano release"
+refresh=false
+case "${1:-}" in
+  "") ;;
+  --refresh) refresh=true ;;
+  *)
+    echo "usage: install.sh [--refresh]" >&2
+    exit 2
+    ;;
+esac
+
+# The program's path in the folder, as the release's marker declares it.
+program=$(sed -n 2p "$here/.veltrano-bundle" 2>/dev/null || true)
+case "$program" in
+  "" | /* | ../* | */../* | *..) fail "$here is not an unpacked Veltrano release" ;;
+esac
+[ -x "$here/$program" ] || fail "$here is not an unpacked Veltrano release"
 
 # The Debian packages that provide each library, as the release recorded them.
 package_of() {
@@ -37,7 +60,7 @@ loader_finds() {
     [ -e "$dir/$1" ] && return 0
   done
   cache=$({ /sbin/ldconfig -p || ldconfig -p; } 2>/dev/null) || return 1
-  libc=$({ ldd "$here/veltrano" 2>/dev/null || true; } | awk '$1 == "libc.so.6" { print $3 }')
+  libc=$({ ldd "$here/$program" 2>/dev/null || true; } | awk '$1 == "libc.so.6" { print $3 }')
   arch=$(awk -v path="$libc" '$1 == "libc.so.6" && $NF == path { print $2; exit }' <<< "$cache")
   awk -v soname="$1" -v arch="$arch" '$1 == soname && (arch == "" || $2 == arch) { found = 1 } END { exit !found }' \
     <<< "$cache"
@@ -46,7 +69,7 @@ loader_finds() {
 check_libraries() {
   local missing packages=() soname package
   missing=$(
-    { ldd "$here/veltrano" 2>/dev/null || true; } | awk '/=> not found/ { print $1 }'
+    { ldd "$here/$program" 2>/dev/null || true; } | awk '/=> not found/ { print $1 }'
     for soname in $(awk '$3 == "late" { print $1 }' "$here/required-packages.txt"); do
       loader_finds "$soname" || echo "$soname"
     done
@@ -90,7 +113,7 @@ install_launcher() {
   local quoted line
   # Inside quotes \ " ` $ take a backslash; the entry's own escaping then
   # doubles every backslash; % is written %%.
-  quoted=$(printf '%s' "$app_dir/veltrano" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g' -e 's/%/%%/g')
+  quoted=$(printf '%s' "$app_dir/$program" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g' -e 's/%/%%/g')
   mkdir -p "$(dirname "$launcher")"
   while IFS= read -r line; do
     case "$line" in
@@ -101,32 +124,57 @@ install_launcher() {
   mv "$launcher.tmp" "$launcher"
 }
 
+# The release's icons, and none of an earlier release's that it dropped.
 install_icons() {
-  local icon size
+  local icon size installed
   for icon in "$app_dir"/icons/hicolor/*/apps/"$ID".*; do
     size=$(basename "$(dirname "$(dirname "$icon")")")
     mkdir -p "$prefix/share/icons/hicolor/$size/apps"
     cp "$icon" "$prefix/share/icons/hicolor/$size/apps/"
   done
+  for installed in "$prefix"/share/icons/hicolor/*/apps/"$ID".*; do
+    [ -e "$installed" ] || continue
+    icon=${installed#"$prefix/share/"}
+    [ -e "$app_dir/$icon" ] || rm -f "$installed"
+  done
   # Icon themes notice new icons by the theme folder's time.
   touch "$prefix/share/icons/hicolor"
 }
 
-install_link() {
-  if [ -e "$link" ] || [ -L "$link" ]; then
-    [ -L "$link" ] && [ "$(readlink "$link")" = "$app_dir/veltrano" ] && return 0
-    echo "install.sh: $link exists and is not Veltrano's link; leaving it as it is" >&2
-    return 0
-  fi
-  mkdir -p "$(dirname "$link")"
-  ln -s "$app_dir/veltrano" "$link"
+install_metainfo() {
+  mkdir -p "$(dirname "$metainfo")"
+  cp "$app_dir/$ID.metainfo.xml" "$metainfo.tmp"
+  mv "$metainfo.tmp" "$metainfo"
 }
 
-check_libraries
-install_folder
+# The link is Veltrano's when it leads into the installed folder; it then
+# follows the program.
+install_link() {
+  local target
+  if [ -e "$link" ] || [ -L "$link" ]; then
+    target=$(readlink "$link" || true)
+    if [ ! -L "$link" ] || [ "${target#"$app_dir/"}" = "$target" ]; then
+      echo "install.sh: $link exists and is not Veltrano's link; leaving it as it is" >&2
+      return 0
+    fi
+    [ "$target" = "$app_dir/$program" ] && return 0
+    rm -f "$link"
+  fi
+  mkdir -p "$(dirname "$link")"
+  ln -s "$app_dir/$program" "$link"
+}
+
+if $refresh; then
+  [ "$here" = "$(cd "$app_dir" 2>/dev/null && pwd -P)" ] || exit 0
+else
+  check_libraries
+  install_folder
+fi
 install_launcher
 install_icons
+install_metainfo
 install_link
+$refresh && exit 0
 
 version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$app_dir/$ID.metainfo.xml")
 echo "Veltrano $version is installed in $app_dir."

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Removes what install.sh made for the current user: the application folder,
-# the launcher, the icons and the link. The user's data (sign-in, settings,
+# the launcher, the icons, the metainfo and the link. The user's data (sign-in, settings,
 # cached data) stays unless --remove-data is given.
 #   uninstall.sh [--remove-data]
 set -euo pipefail
@@ -37,14 +37,17 @@ prune() {
   done
 }
 
-rm -f "$prefix/share/applications/$ID.desktop"
+rm -f "$prefix/share/applications/$ID.desktop" "$prefix/share/metainfo/$ID.metainfo.xml"
 prune "$prefix/share/applications" "$prefix/share"
+prune "$prefix/share/metainfo" "$prefix/share"
 for icon in "$prefix"/share/icons/hicolor/*/apps/"$ID".*; do
   [ -e "$icon" ] || continue
   rm -f "$icon"
   prune "$(dirname "$icon")" "$prefix/share"
 done
-if [ -L "$link" ] && [ "$(readlink "$link")" = "$app_dir/veltrano" ]; then
+# The link is Veltrano's when it leads into the installed folder.
+target=$(readlink "$link" 2>/dev/null || true)
+if [ -L "$link" ] && [ "${target#"$app_dir/"}" != "$target" ]; then
   rm -f "$link"
   prune "$prefix/bin" "$prefix"
 fi

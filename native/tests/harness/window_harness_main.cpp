@@ -4,14 +4,21 @@
 //        {"id": 2, "quit": true}
 //   out: {"id": 1, "ok": true, "value": "Veltrano"}  or  {"id": 1, "ok": false, "error": "..."}
 // The first line out is {"ready": true} once the window exists.
+// With VELTRANO_HARNESS_PAGE_SCRIPT naming a file, its text runs as one more
+// document-start script in every page (benchmarks time the page from there).
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "host/product_steps.h"
+#include "scripted_platform.h"
 #include "shell/shell_runtime.h"
 
 namespace {
@@ -56,10 +63,24 @@ void start_driver(veltrano::shell::ShellRuntime& runtime) {
   write_line({{"ready", true}});
 }
 
+std::string read_file(const char* path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
 int main() {
   veltrano::host::StartupSteps steps = veltrano::host::product_startup_steps();
   steps.on_shell_started = &start_driver;
+  if (const char* script_file = std::getenv("VELTRANO_HARNESS_PAGE_SCRIPT")) {
+    std::string script = read_file(script_file);
+    steps.make_platform = [script] {
+      return std::make_unique<veltrano::bench::ScriptedPlatform>("harness-page-script",
+                                                                 std::vector<std::string>{script});
+    };
+  }
   return veltrano::host::run_application(steps);
 }

@@ -73,6 +73,37 @@ TEST(InstallLocation, IsABundleOnlyWhenItsMarkerNamesThisApplicationAndListsEver
   }
 }
 
+// A release may keep its program in a folder of its own: the release folder
+// is then the one above, whose marker declares that program.
+TEST(InstallLocation, FindsTheReleaseFolderAboveAProgramItDeclaresInASubfolder) {
+  struct Case {
+    const char* name;
+    std::string marker;
+    std::string running;    // relative to the release folder
+    std::string directory;  // relative to the release folder; empty for the folder
+    std::string program;
+    bool bundle;
+  };
+  const std::string ICON = "icons/hicolor/32x32/apps/ai.tirvo.veltrano.png";
+  const Case cases[] = {
+      {"declared in bin/", std::string(IDENTIFIER) + "\nbin/veltrano\n" + ICON + "\nveltrano\n", "bin/veltrano", "",
+       "bin/veltrano", true},
+      {"declared elsewhere than the running program",
+       std::string(IDENTIFIER) + "\nveltrano\n" + ICON + "\nbin/veltrano\n", "bin/veltrano", "bin", "veltrano", false},
+      {"declared outside the folder", std::string(IDENTIFIER) + "\n../veltrano\n", "veltrano", "", "veltrano", false},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    fs::path folder = make_bundle(dir.path());
+    write(folder / "bin/veltrano", "program");
+    write(folder / shell::BUNDLE_MARKER_FILE, c.marker);
+    shell::InstallLocation location = shell::locate_installation(folder / c.running, IDENTIFIER);
+    EXPECT_EQ(location.target.directory, c.directory.empty() ? folder : folder / c.directory) << c.name;
+    EXPECT_EQ(location.target.executable_name, c.program) << c.name;
+    EXPECT_EQ(location.is_bundle, c.bundle) << c.name;
+  }
+}
+
 // The folder as a user sees it who may read it but not change it (the
 // system-wide install): root may write anywhere, so as root the check runs
 // in a child that has become "nobody".

@@ -60,11 +60,13 @@ int main() {
     std::cout << "install: " << lock.error().message << std::endl;
     return 4;
   }
-  if (auto installed = updater.install(*archive, *lock); !installed) {
+  auto installed = updater.install(*archive, *lock);
+  if (!installed) {
     std::cout << "install: " << installed.error().message << std::endl;
     return 4;
   }
+  restart_from(installed->string());
   setenv("PROBE_RESTARTED", "1", 1);
-  std::cout << exec_process_image(image) << std::endl;
+  std::cout << exec_process_image(restart_image(image)) << std::endl;
   return 5;
 }

@@ -212,6 +212,44 @@ TEST_F(Updates, AGoodUpdateInstallsAndTheRestartedProcessReportsTheNewVersion) {
   }
 }
 
+// A release that puts its program elsewhere in the folder: the new
+// release's install.sh refreshes what the installed copy keeps outside the
+// folder, and the restart runs the program from its new place.
+TEST_F(Updates, AReleaseThatMovesItsProgramRefreshesTheInstalledCopyAndRestartsItFromThere) {
+  fs::path release = root / "release" / "app";
+  fs::remove(release / "probe");
+  fs::remove(release / "version.txt");
+  fs::create_directories(release / "bin");
+  fs::copy_file(VELTRANO_UPDATE_PROBE, release / "bin" / "probe");
+  write_text(release / "bin" / "version.txt", "0.3.0\n");
+  write_text(release / ".veltrano-bundle", "ai.tirvo.veltrano\nbin/probe\nbin/version.txt\ninstall.sh\n");
+  write_text(release / "install.sh",
+             "#!/bin/sh\necho \"$(cd \"$(dirname \"$0\")\" && pwd) $*\" > " + quote(root / "refreshed.txt") + "\n");
+  fs::permissions(release / "install.sh", fs::perms(0755));
+  make_release("app", "good", "");
+
+  int status = std::system(probe_command().c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(root / "out.txt");
+  EXPECT_EQ(read_text(root / "out.txt"), "0.3.0\n") << "the restart did not run bin/probe";
+  EXPECT_EQ(read_text(root / "refreshed.txt"), install.string() + " --refresh\n");
+  EXPECT_FALSE(fs::exists(install / "probe"));
+
+  // A refresh that fails is reported: the launcher may name a program that is gone.
+  write_text(release / "install.sh", "#!/bin/sh\nexit 3\n");
+  write_text(release / "bin" / "version.txt", "0.4.0\n");
+  make_release("app", "good", "", "product:veltrano version:0.4.0");
+  json manifest = json::parse(feed.manifest);
+  manifest["version"] = "0.4.0";
+  feed.manifest = manifest.dump();
+  shell::UpdaterSettings moved = settings();
+  moved.install = shell::InstallTarget{install, "bin/probe"};
+  moved.current_version = "0.3.0";
+  EXPECT_EQ(update(nullptr, &moved),
+            "the update is installed, but its launcher, icons and metainfo are not refreshed: install.sh --refresh "
+            "ended with status 3");
+  EXPECT_EQ(read_text(install / "bin" / "version.txt"), "0.4.0\n");
+}
+
 TEST_F(Updates, AnInstallationKilledHalfWayIsSweptAtTheNextStart) {
   // Some hundreds of megabytes that take a moment to unpack.
   constexpr int BLOBS = 300;

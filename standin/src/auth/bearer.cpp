@@ -44,6 +44,7 @@ TokenCheck read_token(const App& app, const std::string& token) {
   std::string role = json_text(check.claims, "role");
   if (role == "anon") {
     out.ok = true;
+    out.caller.claims = check.claims.dump();
     return out;
   }
   if (role != "authenticated" || json_text(check.claims, "sub").empty()) {
@@ -55,6 +56,7 @@ TokenCheck read_token(const App& app, const std::string& token) {
   out.caller.user_id = json_text(check.claims, "sub");
   out.caller.email = json_text(check.claims, "email");
   out.caller.session_id = json_text(check.claims, "session_id");
+  out.caller.claims = check.claims.dump();
   return out;
 }
 

@@ -1,10 +1,12 @@
 #include "control/control_http.h"
 
 #include "auth/gotrue.h"
+#include "auth/users.h"
+#include "db/transaction.h"
 #include "http/exchange.h"
-#include "rest/mutations.h"
+#include "rest/caller_transaction.h"
+#include "rest/sql_builder.h"
 #include "util/encoding.h"
-#include "util/time.h"
 
 namespace standin {
 namespace {
@@ -65,42 +67,70 @@ void control(App& app, const httplib::Request& req, httplib::Response& res) {
 }
 
 // {"users": [{"email", "id"?, "session"?: true, "ttl_seconds"?}], "rows": {"table": [...]}}
-// Rows skip the row policies but meet every constraint; a failure changes nothing.
+// Rows skip the row rules (they are written as the service) but meet every constraint; a
+// failure among them changes none of them.
 void seed(App& app, const httplib::Request& req, httplib::Response& res) {
   auto body = read_json(req.body);
   if (!body || !body->is_object()) return bad_request(res, bad_json_message("body must be a JSON object", body));
-  std::lock_guard lock(app.mu);
   Json out = {{"users", Json::array()}, {"rows", Json::object()}};
+  int default_ttl = 0;
+  {
+    std::lock_guard lock(app.mu);
+    default_ttl = app.config.jwt_ttl_seconds;
+  }
   for (const auto& spec : body->value("users", Json::array())) {
     std::string email = to_lower(json_text(spec, "email"));
     if (email.find('@') == std::string::npos) return bad_request(res, "every user needs an email");
-    const User* user = app.users.by_email(email);
-    if (!user) user = &create_account(app, email, to_lower(json_text(spec, "id")));
-    Json entry = {{"id", user->id}, {"email", user->email}};
-    if (spec.value("session", false))
-      entry["session"] = issue_session(app, *user, spec.value("ttl_seconds", app.config.jwt_ttl_seconds));
+    Json entry;
+    Status done = in_auth_transaction(*app.db, [&](db::Connection& conn) -> Status {
+      auto user = find_user_by_email(conn, email);
+      if (!user) return user.error();
+      if (!*user) {
+        auto added = add_user(conn, email, to_lower(json_text(spec, "id")));
+        if (!added) return added.error();
+        *user = std::move(*added);
+      }
+      entry = {{"id", (*user)->id}, {"email", (*user)->email}};
+      if (!spec.value("session", false)) return ok_status();
+      auto session = issue_session(app, conn, **user, spec.value("ttl_seconds", default_ttl));
+      if (!session) return session.error();
+      entry["session"] = std::move(*session);
+      return ok_status();
+    });
+    if (!done) return bad_request(res, "cannot seed " + email + ": " + done.error().message);
     out["users"].push_back(entry);
   }
-  Database work = app.db;
-  Caller service;
-  WriteScope scope{work, service, now_us(), false};
+
   const Json tables = body->value("rows", Json::object());
+  Query everything;
+  everything.select = *parse_select("");
+  std::vector<std::pair<std::string, Statement>> inserts;
   for (const auto& [table_name, rows] : tables.items()) {
-    const TableDef* table = find_table(table_name);
-    if (!table) return bad_request(res, "unknown table " + table_name);
-    auto inserted = insert_rows(scope, *table, rows, {});
-    if (!inserted) return send_postgrest_error(res, inserted.error());
-    out["rows"][table_name] = *inserted;
+    const RelationInfo* relation = app.schema.relation(table_name);
+    if (!relation) return bad_request(res, "unknown table " + table_name);
+    out["rows"][table_name] = Json::array();
+    for (const auto& row : rows.is_array() ? rows : Json::array({rows})) {
+      auto insert = build_insert(app.schema, *relation, row, {}, everything);
+      if (!insert) return send_postgrest_error(res, insert.error());
+      inserts.emplace_back(table_name, std::move(*insert));
+    }
   }
-  app.db = std::move(work);
+  Status written =
+      db::in_transaction(*app.db, db::Role::Service, R"({"role":"service_role"})", [&](db::Connection& conn) -> Status {
+        for (const auto& [table_name, insert] : inserts) {
+          auto rows = conn.query(insert.sql, insert.params);
+          if (!rows) return rows.error();
+          for (auto& row : json_rows(*rows)) out["rows"][table_name].push_back(row);
+        }
+        return ok_status();
+      });
+  if (!written) return send_postgrest_error(res, as_postgrest_error(written.error(), false));
   send_json(res, 200, out);
 }
 
 void reset(App& app, httplib::Response& res) {
-  {
-    std::lock_guard lock(app.mu);
-    reset_account_state(app);
-  }
+  if (auto done = reset_account_state(app); !done)
+    return send_json(res, 500, Json{{"error", "reset failed: " + done.error().message}});
   app.mail.clear();
   app.log.clear();
   app.switches.clear();

@@ -9,6 +9,7 @@ struct Caller {
   std::string user_id;
   std::string email;
   std::string session_id;
+  std::string claims = R"({"role":"anon"})";  // the verified token's claims, as JSON text
   bool is_user() const { return role == "authenticated" && !user_id.empty(); }
 };
 

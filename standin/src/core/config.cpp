@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "auth/jwt.h"
+#include "database_sql.h"
 #include "demo_config.h"
 
 namespace standin {
@@ -125,11 +126,14 @@ std::string usage_text() {
   return "usage: standin [--config FILE] [--dataset FILE] [--port N] [--kevra-port N]\n"
          "               [--ai-port N] [--updates-port N] [--tls-cert PEM --tls-key PEM]\n"
          "               [--updates-dir DIR] [--today YYYY-MM-DD] [--quiet] [--print-anon-key]\n"
+         "               [--database-dir DIR] [--postgres-bin DIR] [--prepare-database]\n"
          "Ports: 0 picks a free port, off disables the listener.\n";
 }
 
 Result<Config> load_config(int argc, char** argv) {
   Config c;
+  c.postgres_bin_dir = db::kPostgresBinDir;
+  c.database_template_dir = db::kDatabaseTemplateDir;
   std::vector<std::string> args(argv + 1, argv + argc);
   // The config file first, so flags win wherever they appear. Without one, the demo
   // configuration built into the binary applies, its paths resolved in the source tree.
@@ -161,6 +165,10 @@ Result<Config> load_config(int argc, char** argv) {
       c.quiet = true;
       continue;
     }
+    if (a == "--prepare-database") {
+      c.prepare_database = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") return config_error(usage_text());
     auto v = value();
     if (!v) return v.error();
@@ -179,6 +187,14 @@ Result<Config> load_config(int argc, char** argv) {
     }
     if (a == "--tls-key") {
       c.tls_key = *v;
+      continue;
+    }
+    if (a == "--database-dir") {
+      c.database_dir = *v;
+      continue;
+    }
+    if (a == "--postgres-bin") {
+      c.postgres_bin_dir = *v;
       continue;
     }
     if (a == "--today") {

@@ -28,6 +28,12 @@ struct Config {
   std::string tls_cert;
   std::string tls_key;
 
+  // The account database: a kept cluster folder (empty: a temporary one), PostgreSQL's programs,
+  // and where prepared clusters are kept between starts.
+  std::string database_dir;
+  std::string postgres_bin_dir;
+  std::string database_template_dir;
+
   std::string dataset_path;
   std::string updates_dir;
   std::string today;  // YYYY-MM-DD the dataset's moving months are aligned to; empty = today
@@ -54,6 +60,7 @@ struct Config {
   std::string update_download_base;  // empty = the update listener's own URL
 
   bool print_anon_key = false;
+  bool prepare_database = false;  // make the prepared database cluster, then exit
   bool quiet = false;
 };
 

@@ -2,7 +2,8 @@
 // stand-in's outbox.
 #include "functions/functions_router.h"
 #include "http/exchange.h"
-#include "rest/policies.h"
+#include "rest/caller_transaction.h"
+#include "util/encoding.h"
 
 namespace standin {
 namespace {
@@ -15,6 +16,17 @@ std::string platform_name(const std::string& id) {
   return id;
 }
 
+// The share (or invitation) as its integration's owner sees it: recipient's address, scopes,
+// application and platform. Nobody else finds it: the owner check is the database's own rule.
+constexpr const char* SHARE_SQL = R"sql(
+select public.get_user_email(s.shared_with_user_id), to_json(s.scopes)::text, s.app_id, i.integration_platform
+from public.integration_shares s left join public.integrations i on i.id = s.integration_id
+where s.id = $1::uuid and private.owns_integration(s.integration_id))sql";
+constexpr const char* INVITATION_SQL = R"sql(
+select v.shared_with_email, to_json(v.scopes)::text, v.app_id, i.integration_platform
+from public.integration_invitations v left join public.integrations i on i.id = v.integration_id
+where v.id = $1::uuid and private.owns_integration(v.integration_id))sql";
+
 }  // namespace
 
 void send_share_notification(App& app, const Caller& caller, const Json& body, httplib::Response& res) {
@@ -24,33 +36,24 @@ void send_share_notification(App& app, const Caller& caller, const Json& body, h
   if (share_id.empty() == invitation_id.empty())
     return send_function_error(res, 400, "Provide exactly one of shareId or invitationId");
   bool is_share = !share_id.empty();
-  std::string table = is_share ? "integration_shares" : "integration_invitations";
+  const std::string& id = is_share ? share_id : invitation_id;
+  const char* not_found = is_share ? "Share not found" : "Invitation not found";
+  if (!is_uuid(id)) return send_function_error(res, 404, not_found);
 
-  std::string to, subject, text;
-  Json fields;
-  {
-    std::lock_guard lock(app.mu);
-    const Json* row = app.db.find(table, "id", is_share ? share_id : invitation_id);
-    // Only the integration's owner may notify about it.
-    if (!row || !row_visible(app.db, caller, table, *row, Access::Update))
-      return send_function_error(res, 404, is_share ? "Share not found" : "Invitation not found");
-    if (is_share) {
-      const User* user = app.users.by_id((*row)["shared_with_user_id"].get<std::string>());
-      if (!user) return send_function_error(res, 404, "Recipient not found");
-      to = user->email;
-    } else {
-      to = (*row)["shared_with_email"].get<std::string>();
-    }
-    const Json* integration = app.db.find("integrations", "id", (*row)["integration_id"]);
-    std::string platform = platform_name(integration ? (*integration)["integration_platform"].get<std::string>() : "");
-    subject = caller.email + " shared " + platform + " access with you";
-    text = is_share ? "Sign in to see the shared integration." : "Sign in with this address to accept the invitation.";
-    fields = {{is_share ? "shareId" : "invitationId", is_share ? share_id : invitation_id},
-              {"owner", caller.email},
-              {"platform", platform},
-              {"scopes", (*row)["scopes"]},
-              {"app_id", (*row)["app_id"]}};
-  }
+  auto found = run_as_caller(app, caller, {is_share ? SHARE_SQL : INVITATION_SQL, {id}});
+  if (!found) return send_function_error(res, 500, "Internal Server Error");
+  if (found->empty()) return send_function_error(res, 404, not_found);
+  if (!found->at(0, 0)) return send_function_error(res, 404, "Recipient not found");
+  std::string to = found->text(0, 0);
+  std::string platform = platform_name(found->text(0, 3));
+  std::string subject = caller.email + " shared " + platform + " access with you";
+  std::string text =
+      is_share ? "Sign in to see the shared integration." : "Sign in with this address to accept the invitation.";
+  Json fields = {{is_share ? "shareId" : "invitationId", id},
+                 {"owner", caller.email},
+                 {"platform", platform},
+                 {"scopes", parse_json(found->text(0, 1)).value_or(Json::array())},
+                 {"app_id", found->text(0, 2)}};
   app.mail.send("share", to, subject, text, fields);
   send_json(res, 200, Json{{"success", true}});
 }

@@ -176,9 +176,10 @@ class BoundedServer::Serving final : public httplib::TaskQueue {
 BoundedServer::BoundedServer(ConnectionLimits limits, const std::string& tls_cert, const std::string& tls_key)
     : limits_(limits), tls_wanted_(!tls_cert.empty() && !tls_key.empty()) {
   new_task_queue = [this] { return new Serving(*this); };
-  // Clients are told how long an idle connection stays open (the library says 5 s, then the intake
-  // closed it after 2): one that believed otherwise sent its next request into a closing socket.
-  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle_timeout).count());
+  // Answers announce how long an idle connection stays open ("Keep-Alive: timeout=N"); clients
+  // retire theirs before that, so none sends a request on one just being closed.
+  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle_timeout).count());
+  set_keep_alive_max_count(limits_.keep_alive_max_requests);
   if (!tls_wanted_) return;
   tls_ = SSL_CTX_new(TLS_server_method());
   if (!tls_) return;

@@ -4,7 +4,6 @@
 #include "http/exchange.h"
 #include "kevra/access.h"
 #include "kevra/pager.h"
-#include "util/time.h"
 
 namespace standin {
 
@@ -30,11 +29,8 @@ void kevra_fetch(App& app, const Caller& caller, const Json& body, httplib::Resp
   auto query = kevra_query_from_json(body.contains("query") ? body["query"] : Json());
   if (!query) return send_function_error(res, 400, query.error().message);
 
-  {
-    std::lock_guard lock(app.mu);
-    auto access = check_kevra_access(app.db, caller, owner, app_id, resource, now_us());
-    if (!access) return send_function_error(res, access.error().status, access.error().message);
-  }
+  auto access = check_kevra_access(app, caller, owner, app_id, resource);
+  if (!access) return send_function_error(res, access.error().status, access.error().message);
 
   // The dataset is read-only once loaded: reads need no lock and run side by side.
   const auto& records = app.dataset.records.at(resource);

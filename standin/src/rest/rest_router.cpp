@@ -30,16 +30,16 @@ void handle_rest(App& app, const std::string& raw_path, const httplib::Request& 
     if (req.method != "GET" && req.method != "HEAD")
       return send_postgrest_error(res, make_error(405, "PGRST117", "Unsupported HTTP method: " + req.method));
     Json tables = Json::array();
-    for (const auto& t : all_tables()) tables.push_back(t.name);
+    for (const auto& r : app.schema.relations) tables.push_back(r.name);
     return send_json(res, 200, Json{{"schema", "public"}, {"tables", tables}});
   }
   if (path.rfind("rpc/", 0) == 0) return handle_rpc(app, path.substr(4), caller, req, res);
 
-  const TableDef* table = find_table(path);
-  if (!table)
+  const RelationInfo* relation = app.schema.relation(path);
+  if (!relation)
     return send_postgrest_error(
         res, make_error(404, "PGRST205", "Could not find the table 'public." + path + "' in the schema cache"));
-  handle_table(app, *table, caller, req, res);
+  handle_table(app, *relation, caller, req, res);
 }
 
 }  // namespace standin

@@ -10,7 +10,7 @@ namespace standin {
 // `path` is the part after /rest/v1/.
 void handle_rest(App& app, const std::string& path, const httplib::Request& req, httplib::Response& res);
 
-void handle_table(App& app, const TableDef& table, const Caller& caller, const httplib::Request& req,
+void handle_table(App& app, const RelationInfo& relation, const Caller& caller, const httplib::Request& req,
                   httplib::Response& res);
 
 void handle_rpc(App& app, const std::string& name, const Caller& caller, const httplib::Request& req,

@@ -1,11 +1,9 @@
 #include <algorithm>
 
 #include "http/exchange.h"
-#include "rest/filter.h"
-#include "rest/mutations.h"
+#include "rest/caller_transaction.h"
 #include "rest/rest_router.h"
-#include "rest/select_engine.h"
-#include "util/time.h"
+#include "rest/sql_builder.h"
 
 namespace standin {
 namespace {
@@ -52,20 +50,67 @@ void send_rows(httplib::Response& res, int status, const std::vector<Json>& rows
   res.set_content(to_wire(list), "application/json; charset=utf-8");
 }
 
-void read(App& app, const TableDef& table, const Caller& caller, const Query& query, const Preferences& prefs,
+// Runs the statements in one transaction as the caller and gathers their rows; a singular
+// request that does not come to exactly one row is rolled back.
+Result<std::vector<Json>> run(App& app, const Caller& caller, const std::vector<Statement>& statements, bool singular) {
+  if (statements.size() == 1 && !singular) {
+    auto result = run_as_caller(app, caller, statements.front());
+    if (!result) return result.error();
+    return json_rows(*result);
+  }
+  std::vector<Json> rows;
+  Status done = as_caller(app, caller, [&](db::Connection& conn) -> Status {
+    for (const auto& statement : statements) {
+      auto result = conn.query(statement.sql, statement.params);
+      if (!result) return result.error();
+      for (auto& row : json_rows(*result)) rows.push_back(std::move(row));
+    }
+    if (singular && rows.size() != 1) return singular_error(rows.size());
+    return ok_status();
+  });
+  if (!done) return done.error();
+  return rows;
+}
+
+void read(App& app, const RelationInfo& relation, const Caller& caller, const Query& query, const Preferences& prefs,
           const httplib::Request& req, httplib::Response& res) {
-  std::lock_guard lock(app.mu);
-  auto rows = run_select(ReadScope{app.db, caller}, table, query);
+  auto statement = build_select(app.schema, relation, query);
+  if (!statement) return send_postgrest_error(res, statement.error());
+  // A read changes nothing: its count is checked after the commit.
+  auto rows = run(app, caller, {*statement}, false);
   if (!rows) return send_postgrest_error(res, rows.error());
   if (prefs.singular && rows->size() != 1) return send_postgrest_error(res, singular_error(rows->size()));
   send_rows(res, 200, *rows, prefs.singular);
   if (req.method == "HEAD") res.body.clear();
 }
 
-void write(App& app, const TableDef& table, const Caller& caller, const Query& query, const Preferences& prefs,
+Result<std::vector<Statement>> write_statements(App& app, const RelationInfo& relation, const std::string& method,
+                                                const Json& body, const Query& query) {
+  if (method == "DELETE") {
+    auto statement = build_delete(app.schema, relation, query);
+    if (!statement) return statement.error();
+    return std::vector<Statement>{*statement};
+  }
+  if (method == "PATCH") {
+    auto statement = build_update(app.schema, relation, body, query);
+    if (!statement) return statement.error();
+    return std::vector<Statement>{*statement};
+  }
+  if (!body.is_object() && !body.is_array()) return make_error(400, "PGRST102", "Empty or invalid json");
+  std::vector<Statement> statements;
+  for (const auto& object : body.is_array() ? body : Json::array({body})) {
+    if (!object.is_object()) return make_error(400, "PGRST102", "Empty or invalid json");
+    auto statement = build_insert(app.schema, relation, object, query.columns, query);
+    if (!statement) return statement.error();
+    statements.push_back(std::move(*statement));
+  }
+  return statements;
+}
+
+void write(App& app, const RelationInfo& relation, const Caller& caller, const Query& query, const Preferences& prefs,
            const httplib::Request& req, httplib::Response& res) {
   const std::string& method = req.method;
-  std::optional<Json> body;
+  Json body;
   if (method != "DELETE") {
     auto parsed = read_json(req.body);
     if (!parsed)
@@ -76,44 +121,28 @@ void write(App& app, const TableDef& table, const Caller& caller, const Query& q
     return send_postgrest_error(
         res,
         make_error(400, "21000", (method == "PATCH" ? "UPDATE" : "DELETE") + std::string(" requires a WHERE clause")));
-  auto where = compile_filter(table, query.where);
-  if (!where) return send_postgrest_error(res, where.error());
-  if (auto s = check_select(table, query.select); !s) return send_postgrest_error(res, s.error());
+  auto statements = write_statements(app, relation, method, body, query);
+  if (!statements) return send_postgrest_error(res, statements.error());
+  auto rows = run(app, caller, *statements, prefs.singular);
+  if (!rows) return send_postgrest_error(res, rows.error());
 
-  std::lock_guard lock(app.mu);
-  // Work on a copy: a failed or refused write must leave no trace, as a rolled-back
-  // transaction does.
-  Database work = app.db;
-  WriteScope scope{work, caller, now_us(), true};
-  Result<std::vector<Json>> changed = method == "POST"    ? insert_rows(scope, table, *body, query.columns)
-                                      : method == "PATCH" ? update_rows(scope, table, *where, *body)
-                                                          : delete_rows(scope, table, *where);
-  if (!changed) return send_postgrest_error(res, changed.error());
-  if (prefs.singular && changed->size() != 1) return send_postgrest_error(res, singular_error(changed->size()));
-  app.db = std::move(work);
-
-  int status = method == "POST" ? 201 : 200;
   if (prefs.returning != "representation") {
     res.status = method == "POST" ? 201 : 204;
     return;
   }
-  std::vector<Json> projected = *changed;
-  sort_rows(table, query.order, projected);
-  ReadScope read_scope{app.db, caller};
-  for (auto& row : projected) row = project_row(read_scope, table, row, query.select);
-  send_rows(res, status, projected, prefs.singular);
+  send_rows(res, method == "POST" ? 201 : 200, *rows, prefs.singular);
 }
 
 }  // namespace
 
-void handle_table(App& app, const TableDef& table, const Caller& caller, const httplib::Request& req,
+void handle_table(App& app, const RelationInfo& relation, const Caller& caller, const httplib::Request& req,
                   httplib::Response& res) {
   auto query = parse_query(query_params(req));
   if (!query) return send_postgrest_error(res, query.error());
   Preferences prefs = read_preferences(req);
   const std::string& m = req.method;
-  if (m == "GET" || m == "HEAD") return read(app, table, caller, *query, prefs, req, res);
-  if (m == "POST" || m == "PATCH" || m == "DELETE") return write(app, table, caller, *query, prefs, req, res);
+  if (m == "GET" || m == "HEAD") return read(app, relation, caller, *query, prefs, req, res);
+  if (m == "POST" || m == "PATCH" || m == "DELETE") return write(app, relation, caller, *query, prefs, req, res);
   send_postgrest_error(res, make_error(405, "PGRST117", "Unsupported HTTP method: " + m));
 }
 

@@ -115,4 +115,13 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+bool is_uuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit((unsigned char)s[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace standin

@@ -15,4 +15,7 @@ std::string percent_decode(std::string_view text, bool plus_as_space);
 std::string to_lower(std::string_view text);
 std::string trim(std::string_view text);
 
+// 8-4-4-4-12 hexadecimal digits, either case.
+bool is_uuid(std::string_view text);
+
 }  // namespace standin

@@ -29,6 +29,9 @@ export default function setup(project: TestProject) {
   if (!existsSync(bin)) {
     throw new Error(`stand-in binary not found at ${bin}; build it (cmake) or set STANDIN_BIN`);
   }
+  // The account database's prepared cluster, made once here rather than by the first stand-in
+  // (within some test's time limit) after the SQL changed.
+  execFileSync(bin, ['--prepare-database'], { stdio: 'inherit' });
   const work = mkdtempSync(join(tmpdir(), 'standin-tests-'));
   const certDir = join(work, 'certs');
   const feedDir = join(work, 'feed');

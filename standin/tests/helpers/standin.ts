@@ -9,6 +9,7 @@ export interface Standin {
   aiUrl: string;
   updatesUrl: string;
   anonKey: string;
+  databaseDir: string;
   caFile: string;
   feedDir: string;
   updatePublicKey: string;
@@ -50,6 +51,7 @@ export async function startStandin(extraArgs: string[] = []): Promise<Standin> {
     aiUrl: standin.url('ai'),
     updatesUrl: standin.url('updates'),
     anonKey: standin.anonKey,
+    databaseDir: standin.databaseDir,
     caFile: join(env.certDir, 'ca.pem'),
     feedDir: env.feedDir,
     updatePublicKey: env.updatePublicKey,

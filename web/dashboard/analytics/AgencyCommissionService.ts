@@ -93,7 +93,10 @@ export class AgencyCommissionService {
 
   async getCommissionData(filters?: LensFilters | null): Promise<CommissionData> {
     // Only active events count; they are picked out in place rather than copied.
-    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters, {
+      refs: ['deal', 'location'],
+      activeOnly: true,
+    });
     const [deals, projects, locations] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids), isActive),
       this.dataLayer.getProjectsByIds(refPositions(events, 'project', isActive).ids),

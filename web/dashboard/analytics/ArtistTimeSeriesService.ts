@@ -52,7 +52,9 @@ export class ArtistTimeSeriesService {
 
   async getTimeSeries(filters?: ArtistSeriesFilters | null): Promise<ArtistTimeSeries> {
     const count = seriesCount(filters?.topN);
-    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters, {
+      refs: ['deal'],
+    });
     const [deals, projects] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       readRefRecords(events, 'project', (ids) => this.dataLayer.getProjectsByIds(ids)),

@@ -45,7 +45,10 @@ export class CountryGrossService {
   ) {}
 
   async getGrossByCountry(filters?: LensFilters | null): Promise<CountryGrossSummary> {
-    const events = await activeEventsOf(this.dataLayer, filters);
+    const events = await activeEventsOf(this.dataLayer, filters, {
+      refs: ['deal', 'location'],
+      activeOnly: true,
+    });
     const [deals, locations] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       // A location id of 0 stands for none.

@@ -32,7 +32,9 @@ export class MonthlyStatusRevenueService {
   constructor(private readonly dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys' | 'getDealsByIds'>) {}
 
   async getMonthlyNetRevenueByStatus(filters?: LensFilters | null): Promise<MonthlyStatusRevenue[]> {
-    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters);
+    const { events, monthKeys, coveredMonths } = await readMonthScopedEventMonths(this.dataLayer, filters, {
+      refs: ['deal'],
+    });
     const deals = await readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids));
     const counts = countsMonth(coveredMonths);
 

@@ -27,7 +27,9 @@ export class RosterService {
   ) {}
 
   async getRoster(filters?: LensFilters | null): Promise<RosterSummary> {
-    const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
+    const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters), {
+      refs: ['deal'],
+    });
     const [deals, projects] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       readRefRecords(events, 'project', (ids) => this.dataLayer.getProjectsByIds(ids)),

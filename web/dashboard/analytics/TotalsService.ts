@@ -25,7 +25,9 @@ export class TotalsService {
   constructor(private readonly dataLayer: Pick<DataLayerApi, 'getEventsByRangeAndStatus' | 'getDealsByIds'>) {}
 
   async getTotals(filters?: LensFilters | null): Promise<RevenueTotals> {
-    const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters));
+    const events = await this.dataLayer.getEventsByRangeAndStatus(toDateRange(filters), toStatusList(filters), {
+      refs: ['deal'],
+    });
     const dealIds = refPositions(events, 'deal').ids;
     const found = await this.dataLayer.getDealsByIds(dealIds);
     // Deals answered in the order asked are distinct already.

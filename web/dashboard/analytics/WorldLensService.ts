@@ -97,7 +97,7 @@ export class WorldLensService {
   }
 
   private async gather(filters?: LensFilters | null): Promise<WorldData> {
-    const events = await this.dataLayer.getEventsByRange(toDateRange(filters));
+    const events = await this.dataLayer.getEventsByRange(toDateRange(filters), { refs: ['deal', 'location'] });
     const [deals, liveProjects, places] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
       readRefRecords(events, 'project', async (ids) =>

@@ -234,6 +234,12 @@ describe('CommissionFilters.filterCommissionData', () => {
     expect(CommissionFilters.filterArtists(artists, '  ZO ')).toEqual([{ projectId: 2, name: 'zoe' }]);
     expect(CommissionFilters.filterArtists(artists, ' ')).toEqual(artists);
     expect(CommissionFilters.sortArtists(artists).map((artist) => artist.name)).toEqual(['Adam', 'Émile', 'zoe']);
+    const numbered = ['Artist 10', 'Artist 2', 'Artist 1'].map((name, i) => ({ projectId: i, name }));
+    expect(CommissionFilters.sortArtists(numbered).map((artist) => artist.name)).toEqual([
+      'Artist 1',
+      'Artist 2',
+      'Artist 10',
+    ]);
     expect(CommissionFilters.filterCountries(['Germany', 'France'], 'MAN')).toEqual(['Germany']);
     expect(CommissionFilters.sortCountries(['Österreich', 'Zambia', 'France'])).toEqual([
       'France',

@@ -4,6 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { EventRecord, LocationRecord } from '@/data/records';
 import {
   COMMISSION_COUNTRY_LIST_KEY,
+  COMMISSION_COUNTRY_MAPPING_KEY,
   GEO_CONTINENT_LIST_KEY,
   GEO_CONTINENT_MAPPING_KEY,
   GEO_COUNTRY_LIST_KEY,
@@ -188,6 +189,30 @@ describe('name mappings against the stand-in', () => {
       expect(second).toEqual(first);
       expect(await sentLists()).toEqual([['Deutschland', 'France']]);
       expect(pending().size).toBe(0);
+    });
+
+    it.each([
+      [
+        'at once',
+        (geo: () => Promise<unknown>, commission: () => Promise<unknown>) => Promise.all([geo(), commission()]),
+      ],
+      [
+        'one after the other',
+        async (geo: () => Promise<unknown>, commission: () => Promise<unknown>) => {
+          await geo();
+          await commission();
+        },
+      ],
+    ])('the country and commission lenses asking about one list %s make one request', async (_case, both) => {
+      await slowly(COUNTRIES_PATH);
+      const layer = layerFor(venues('Deutschland', 'France'), [1, 2]);
+      await both(
+        () => grossOf(layer),
+        () => commissionOf(layer),
+      );
+      expect(await sentLists()).toEqual([['Deutschland', 'France']]);
+      expect(stored(COMMISSION_COUNTRY_LIST_KEY)).toEqual(['Deutschland', 'France']);
+      expect(stored(COMMISSION_COUNTRY_MAPPING_KEY)).toEqual(stored(GEO_COUNTRY_MAPPING_KEY));
     });
 
     it('two continent look-ups of one list make one request, and the entry goes when it settles', async () => {

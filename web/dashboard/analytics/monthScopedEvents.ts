@@ -1,4 +1,4 @@
-import type { DataLayerApi } from '@/data/layer/DataLayer';
+import type { DataLayerApi, RefReads } from '@/data/layer/DataLayer';
 import type { EventRecord } from '@/data/records';
 import { enumerateMonthKeys, getDefaultThreeMonthRange, type DateRange, type MonthKey } from './dateRanges';
 import { toDateRange, toStatusList, type LensFilters } from './lensFilters';
@@ -34,13 +34,15 @@ function monthScope(filters?: LensFilters | null): MonthScope {
 }
 
 // The events of a month-based lens, with the month of each start as the data
-// layer read it with the events' month, rather than reading every start again.
+// layer read it with the events' month, rather than reading every start again;
+// the references that the caller reads next are read alongside (see RefReads).
 export async function readMonthScopedEventMonths(
   dataLayer: Pick<DataLayerApi, 'getEventsWithMonthKeys'>,
-  filters?: LensFilters | null,
+  filters: LensFilters | null | undefined,
+  reads: RefReads,
 ): Promise<MonthScopedEventMonths> {
   const { range, statuses, coveredMonths } = monthScope(filters);
-  const { events, monthKeys } = await dataLayer.getEventsWithMonthKeys(range, statuses);
+  const { events, monthKeys } = await dataLayer.getEventsWithMonthKeys(range, statuses, reads);
   return { events, monthKeys, coveredMonths };
 }
 

@@ -24,6 +24,16 @@ describe('the date panel', () => {
     expect(field('End day')).toHaveFocus();
   });
 
+  it('retypes a range it was opened with: each field is replaced by the keys typed into it, and Enter submits', async () => {
+    const { field, user, onDateRangeChange, onClose } = renderPanel('2025-01-01', '2025-03-31');
+    field('Start day').focus(); // as the header does when the panel opens
+    await user.keyboard('15082025');
+    expect(field('End day')).toHaveFocus();
+    await user.keyboard('10102025{Enter}');
+    expect(onDateRangeChange).toHaveBeenCalledWith('2025-08-15', '2025-10-10');
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
   it('submits a padded start date alone and closes', async () => {
     const { field, user, onDateRangeChange, onClose } = renderPanel();
     await user.type(field('Start day'), '1');

@@ -2,6 +2,7 @@
 
 import { useRef, useState, type KeyboardEvent } from 'react';
 import { cn } from '@/shared/ui/cn';
+import { selectOnFocus } from '@/shared/ui/selectOnFocus';
 import {
   canSubmit,
   dateRangeMessage,
@@ -116,6 +117,8 @@ export function DateRangeFilter({ startDate, endDate, onDateRangeChange, onClose
                 value={fields[name]}
                 onChange={(event) => change(name, event.target.value)}
                 onKeyDown={onKeyDown}
+                // A field filled from the lens's dates is retyped, not appended to.
+                {...selectOnFocus}
                 className={cn('form-input px-2 text-center', FIELD_MAX_LENGTH[name] === 4 ? 'w-20' : 'w-12')}
               />
             ))}

@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { LensFilters } from '../framework/types';
@@ -34,6 +34,7 @@ function Lens({
       lensData={data}
       filterState={filterState}
       title="Totals"
+      onRemove={() => {}}
       defaultPeriodLabels={['Oct 2025']}
       contributedBy="Ada"
     >
@@ -52,8 +53,23 @@ describe('the lens frame', () => {
   ])('%s', (_case, overrides, shown) => {
     render(<Lens data={lensData(overrides)} />);
     expect(screen.getByText(shown)).toBeInTheDocument();
-    const lensShown = shown.startsWith('figure');
-    expect(screen.queryByText('Totals') !== null).toBe(lensShown);
+    // In every state the lens keeps its name and its remove button.
+    const lens = screen.getByRole('article', { name: 'Totals' });
+    expect(within(lens).getByRole('heading', { name: 'Totals' })).toBeInTheDocument();
+    expect(within(lens).getByRole('button', { name: 'Remove lens' })).toBeInTheDocument();
+  });
+
+  it('gives the focus back to the filter button after Apply, and keeps it there while the lens loads', async () => {
+    const view = render(<Lens data={lensData()} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: 'deal status' }));
+    await user.click(screen.getByRole('button', { name: 'Confirmed' }));
+    await user.click(screen.getByRole('button', { name: 'Apply' }));
+    const opener = screen.getByRole('button', { name: 'deal status' });
+    expect(opener).toHaveFocus();
+    view.rerender(<Lens data={lensData({ loading: true })} />);
+    expect(screen.getByText('Loading data')).toBeInTheDocument();
+    expect(opener).toHaveFocus();
   });
 
   it('hands the failure details and retry to the error state', async () => {

@@ -18,14 +18,26 @@ export interface LensFrameProps<T> {
   defaultPeriodLabels: string[];
   contributedBy?: string;
   className?: string;
-  // Classes for the loading, error and no-data boxes when they differ from the lens's own.
+  // Extra classes for the loading, error and no-data boxes.
   stateClassName?: string;
   onFiltersOpen?: (open: boolean) => void;
   children: (data: T) => ReactNode;
 }
 
-// What every lens view shows around its body; a loading, failed or empty
-// lens is replaced whole, header included.
+function lensShownState<T>({
+  data,
+  loading,
+  error,
+}: Pick<LensData<T>, 'data' | 'loading' | 'error'>): 'loading' | 'error' | 'empty' | 'ready' {
+  if (loading) return 'loading';
+  if (error) return 'error';
+  return data === null || data === undefined ? 'empty' : 'ready';
+}
+
+// What every lens view shows around its body. The header stays in every
+// state, so a loading or failing lens keeps its name, its filters and its
+// remove button, and the keyboard focus on one of them is not lost when the
+// lens starts loading; only the body gives way to the state's box.
 export function LensFrame<T>({
   lensData,
   filterState,
@@ -35,21 +47,23 @@ export function LensFrame<T>({
   defaultPeriodLabels,
   contributedBy,
   className,
-  stateClassName = className,
+  stateClassName,
   onFiltersOpen,
   children,
 }: LensFrameProps<T>) {
-  const { data, loading, error, errorDetails, refresh, lastCachedAt } = lensData;
-
-  if (loading) return <LoadingState className={stateClassName} />;
-  if (error)
-    return (
-      <ErrorState className={stateClassName} message={error} details={errorDetails || undefined} onRetry={refresh} />
-    );
-  if (data === null || data === undefined) return <NoDataState className={stateClassName} />;
+  const { data, error, errorDetails, refresh, lastCachedAt } = lensData;
+  const shown = lensShownState(lensData);
 
   return (
-    <div className={cn('lens-container', className)}>
+    // Positioned, so that what a lens hides for screen readers stays inside
+    // it and inside the lens area's scrolling; focusable from script, where
+    // the focus goes when the lens is added.
+    <article
+      aria-label={title}
+      tabIndex={-1}
+      data-lens-state={shown}
+      className={cn('lens-container relative', className)}
+    >
       <LensHeader
         title={title}
         editableTitle
@@ -63,13 +77,22 @@ export function LensFrame<T>({
         onStatusChange={filterState.setStatuses}
         onFiltersOpen={onFiltersOpen}
       />
-      {children(data)}
-      <LensFooter
-        isCached={lastCachedAt !== null && lastCachedAt !== undefined}
-        cachedAt={lastCachedAt ? lastCachedAt.toLocaleString() : ''}
-        periodMonths={periodTexts(filterState.startDate, filterState.endDate, defaultPeriodLabels)}
-        contributedBy={contributedBy}
-      />
-    </div>
+      {shown === 'loading' && <LoadingState className={stateClassName} />}
+      {shown === 'error' && (
+        <ErrorState className={stateClassName} message={error} details={errorDetails || undefined} onRetry={refresh} />
+      )}
+      {shown === 'empty' && <NoDataState className={stateClassName} />}
+      {shown === 'ready' && (
+        <>
+          {children(data as T)}
+          <LensFooter
+            isCached={lastCachedAt !== null && lastCachedAt !== undefined}
+            cachedAt={lastCachedAt ? lastCachedAt.toLocaleString() : ''}
+            periodMonths={periodTexts(filterState.startDate, filterState.endDate, defaultPeriodLabels)}
+            contributedBy={contributedBy}
+          />
+        </>
+      )}
+    </article>
   );
 }

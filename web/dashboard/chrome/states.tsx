@@ -2,12 +2,13 @@ import { CloudDownload, Ghost, RotateCw, TriangleAlert } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { cn } from '@/shared/ui/cn';
 
-// The square box that stands in for a whole lens while it has nothing to show.
+// The square box that stands in for a lens's body, under its header, while
+// the lens has nothing to show.
 function StateBox({ className, children }: { className?: string; children: ReactNode }) {
   return (
     <div
       className={cn(
-        'flex aspect-square w-full flex-col items-center justify-center gap-3 rounded-lg border border-white/10 bg-transparent p-8 text-center font-anon text-[10px] uppercase',
+        'flex aspect-square w-full flex-col items-center justify-center gap-3 rounded-lg bg-transparent p-8 text-center font-anon text-[10px] uppercase',
         className,
       )}
     >

@@ -1,7 +1,8 @@
 'use client';
 
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { GlobeCard } from './GlobeCard';
+import type { Point } from './cardPlacement';
+import { GlobeCard, venueLine } from './GlobeCard';
 import { GlobeEngine } from './GlobeEngine';
 import { type GlobePlatform, webGlPlatform } from './globePlatform';
 import { ZOOM_PRESETS } from './globeSettings';
@@ -17,6 +18,11 @@ export interface GlobeProps<R extends GlobeCardRecord> {
 }
 
 const NO_MARKERS: readonly GlobeMarker[] = [];
+
+const cardWords = (record: GlobeCardRecord) =>
+  [record.artist, record.status, record.title, venueLine(record), record.formattedDate, record.formattedRevenue]
+    .filter((part) => part)
+    .join(', ');
 const NO_RECORDS: readonly never[] = [];
 
 // Thin wrapper around the engine: creates it once when mounted, hands on
@@ -30,7 +36,7 @@ export function Globe<R extends GlobeCardRecord>({
   const engineRef = useRef<GlobeEngine<R> | null>(null);
   const platformRef = useRef(platform);
   const [zoomIndex, setZoomIndex] = useState(0);
-  const [hovered, setHovered] = useState<R | null>(null);
+  const [hovered, setHovered] = useState<{ record: R; anchor: Point | null } | null>(null);
   const summaryId = useId();
   const summary = useMemo(() => globeSummary(eventLocations), [eventLocations]);
 
@@ -41,7 +47,10 @@ export function Globe<R extends GlobeCardRecord>({
     try {
       engine = new GlobeEngine<R>(
         container,
-        { onZoomIndexChange: setZoomIndex, onHoverChange: setHovered },
+        {
+          onZoomIndexChange: setZoomIndex,
+          onHoverChange: (record, anchor) => setHovered(record ? { record, anchor } : null),
+        },
         platformRef.current,
       );
     } catch (error) {
@@ -66,12 +75,13 @@ export function Globe<R extends GlobeCardRecord>({
   return (
     <div className="flex w-full flex-col items-center gap-4">
       <div className="relative flex w-full flex-col gap-4">
-        {/* Focusable so that the arrow keys turn it; its figures are told in words below. */}
+        {/* Focusable so that the arrow keys turn it and Tab steps through its events; its
+            figures are told in words below, and the event shown is read out as it changes. */}
         <div
           ref={containerRef}
           data-testid="globe-canvas"
           role="img"
-          aria-label="Globe of the events; the arrow keys turn it"
+          aria-label="Globe of the events; the arrow keys turn it, Tab shows one event after another"
           aria-describedby={summaryId}
           tabIndex={0}
           className="min-h-96 w-full overflow-hidden rounded-[10px] bg-transparent"
@@ -79,13 +89,16 @@ export function Globe<R extends GlobeCardRecord>({
         <p id={summaryId} className="sr-only">
           {summary}
         </p>
+        <p aria-live="polite" className="sr-only">
+          {hovered ? cardWords(hovered.record) : ''}
+        </p>
         <GlobeZoomButtons
           canZoomIn={zoomIndex < ZOOM_PRESETS.length - 1}
           canZoomOut={zoomIndex > 0}
           onZoomIn={() => engineRef.current?.zoomIn()}
           onZoomOut={() => engineRef.current?.zoomOut()}
         />
-        {hovered && <GlobeCard record={hovered} />}
+        {hovered && <GlobeCard record={hovered.record} anchor={hovered.anchor} area={containerRef} />}
       </div>
     </div>
   );

@@ -36,9 +36,16 @@ function mountEngine() {
   const { platform, renderers, textureUrls, textureLoads } = recordingPlatform();
   const zoomIndexes: number[] = [];
   const hovered: (Card | null)[] = [];
+  const anchors: ({ x: number; y: number } | null)[] = [];
   const engine = new GlobeEngine<Card>(
     container,
-    { onZoomIndexChange: (index) => zoomIndexes.push(index), onHoverChange: (record) => hovered.push(record) },
+    {
+      onZoomIndexChange: (index) => zoomIndexes.push(index),
+      onHoverChange: (record, anchor) => {
+        hovered.push(record);
+        anchors.push(anchor);
+      },
+    },
     platform,
   );
   engines.push(engine);
@@ -64,6 +71,7 @@ function mountEngine() {
     canvas.dispatchEvent(new MouseEvent('pointermove', init));
   };
   const lastHovered = () => hovered.at(-1) ?? null;
+  const lastAnchor = () => anchors.at(-1) ?? null;
   // Runs display frames until the engine stops asking for them; answers how
   // many it drew.
   const settle = () => {
@@ -81,6 +89,7 @@ function mountEngine() {
     textureLoads,
     zoomIndexes,
     lastHovered,
+    lastAnchor,
     frames,
     settle,
     scene,
@@ -444,6 +453,62 @@ describe('GlobeEngine hover picking', () => {
     expect(lastHovered()).toBeNull();
     pointAt(markerPosition(0, -90));
     expect(lastHovered()?.id).toBe(1);
+  });
+});
+
+describe('GlobeEngine keyboard stepping', () => {
+  // Answers whether the globe kept the key (else the focus moves on).
+  const press = (target: HTMLElement, key: string, shiftKey = false) => {
+    const event = new KeyboardEvent('keydown', { key, shiftKey, bubbles: true, cancelable: true });
+    target.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  const markers: GlobeMarker[] = [
+    { lat: 10, lng: 20, status: 'confirmed' },
+    { lat: -30, lng: 100, status: 'option' },
+  ];
+
+  it('Tab shows one event after another, each turned to face the viewer with its card at its marker', () => {
+    const { engine, container, camera, frames, lastHovered, lastAnchor } = mountEngine();
+    engine.setData(markers, [card(1, 'confirmed'), card(2, 'option')]);
+    frames();
+    const distance = camera().position.length();
+    for (const [index, { lat, lng }] of markers.entries()) {
+      expect(press(container, 'Tab')).toBe(true);
+      expect(lastHovered()?.id).toBe(index + 1);
+      const facing = camera().position.clone().normalize();
+      expect(facing.distanceTo(markerPosition(lat, lng).normalize())).toBeLessThan(1e-9);
+      expect(camera().position.length()).toBeCloseTo(distance, 9);
+      expect(lastAnchor()!.x).toBeCloseTo(WIDTH / 2, 6);
+      expect(lastAnchor()!.y).toBeCloseTo(HEIGHT / 2, 6);
+    }
+    // Past the last event the key moves the focus on, and the card goes.
+    expect(press(container, 'Tab')).toBe(false);
+    expect(lastHovered()).toBeNull();
+    expect(press(container, 'Tab', true)).toBe(false);
+  });
+
+  it('Shift+Tab steps back to the globe itself; Escape, an arrow key and leaving the globe hide the card', () => {
+    const { engine, container, lastHovered } = mountEngine();
+    engine.setData(markers, [card(1, 'confirmed'), card(2, 'option')]);
+    press(container, 'Tab');
+    press(container, 'Tab');
+    expect(press(container, 'Tab', true)).toBe(true);
+    expect(lastHovered()?.id).toBe(1);
+    expect(press(container, 'Tab', true)).toBe(true);
+    expect(lastHovered()).toBeNull();
+
+    for (const hide of [
+      () => press(container, 'Escape'),
+      () => press(container, 'ArrowLeft'),
+      () => container.dispatchEvent(new FocusEvent('focusout', { relatedTarget: document.body })),
+    ]) {
+      press(container, 'Tab');
+      expect(lastHovered()).not.toBeNull();
+      hide();
+      expect(lastHovered()).toBeNull();
+      press(container, 'Tab', true);
+    }
   });
 });
 

@@ -16,16 +16,21 @@ import {
   REFERENCE_DISTANCE,
   ZOOM_PRESETS,
 } from './globeSettings';
+import type { Point } from './cardPlacement';
 import type { GlobeMarker, GlobeCardRecord, MarkerKind } from './globeTypes';
 import { HoverPicker } from './HoverPicker';
 import { LightsLayer } from './LightsLayer';
+import { containerPoint, faceMarker } from './markerFacing';
 import { splitByKind } from './markerKind';
+import { stepMarker } from './markerSteps';
 import { sameMarkers } from './sameMarkers';
 import { GlobeVisibility } from './GlobeVisibility';
 
 export interface GlobeEngineCallbacks<R extends GlobeCardRecord> {
   onZoomIndexChange?(index: number): void;
-  onHoverChange?(record: R | null): void;
+  // The record whose card shows (none: hidden) and where its marker, or the
+  // pointer over it, is in the container.
+  onHoverChange?(record: R | null, anchor: Point | null): void;
 }
 
 const MAX_ZOOM_INDEX = ZOOM_PRESETS.length - 1;
@@ -59,6 +64,9 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
   private readonly visibility: GlobeVisibility;
   private cards: Record<MarkerKind, R[]> = splitByKind<R>([]);
   private markers: readonly GlobeMarker[] = [];
+  private records: readonly R[] = [];
+  // The marker shown by the keyboard (Tab), or -1.
+  private keyboardIndex = -1;
   private zoomIndex = 0;
   private targetDistance: number = ZOOM_PRESETS[0];
   private hovered: R | null = null;
@@ -102,6 +110,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     canvas.addEventListener('pointermove', this.handlePointerMove);
     canvas.addEventListener('pointerleave', this.handlePointerLeave);
     container.addEventListener('keydown', this.handleKeyDown);
+    container.addEventListener('focusout', this.handleFocusOut);
     this.resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(this.handleResize);
     this.resizeObserver?.observe(container);
     this.visibility = new GlobeVisibility(container, (visible) => this.frames.setVisible(visible));
@@ -119,6 +128,8 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
       this.invalidate();
     }
     this.cards = splitByKind(enrichedEvents);
+    this.records = enrichedEvents;
+    this.keyboardIndex = -1;
     this.setHovered(null);
   }
 
@@ -140,6 +151,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     canvas.removeEventListener('pointermove', this.handlePointerMove);
     canvas.removeEventListener('pointerleave', this.handlePointerLeave);
     this.container.removeEventListener('keydown', this.handleKeyDown);
+    this.container.removeEventListener('focusout', this.handleFocusOut);
     this.controls.removeEventListener('change', this.invalidate);
     this.controls.dispose();
     this.dots.clear();
@@ -160,10 +172,23 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.invalidate();
   }
 
-  private setHovered(record: R | null): void {
+  private setHovered(record: R | null, anchor: Point | null = null): void {
     if (record === this.hovered) return;
     this.hovered = record;
-    this.callbacks.onHoverChange?.(record);
+    this.callbacks.onHoverChange?.(record, record ? anchor : null);
+  }
+
+  // Turns the globe so that the marker faces the viewer and shows its card
+  // beside it; -1 hides the card.
+  private showKeyboardMarker(index: number): void {
+    this.keyboardIndex = index;
+    const marker = this.markers[index];
+    const record = this.records[index];
+    if (!marker || !record) return this.setHovered(null);
+    const place = faceMarker(this.camera, marker);
+    this.controls.update();
+    this.setHovered(record, containerPoint(place, this.camera, this.renderer.domElement, this.container));
+    this.invalidate();
   }
 
   private readonly invalidate = (): void => {
@@ -205,7 +230,9 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const x = ((event.clientX - bounds.left) / bounds.width) * 2 - 1;
     const y = -((event.clientY - bounds.top) / bounds.height) * 2 + 1;
     const hit = this.picker.pick(x, y, this.camera, this.dots);
-    this.setHovered(hit ? (this.cards[hit.kind][hit.index] ?? null) : null);
+    const container = this.container.getBoundingClientRect();
+    const pointer = { x: event.clientX - container.left, y: event.clientY - container.top };
+    this.setHovered(hit ? (this.cards[hit.kind][hit.index] ?? null) : null, pointer);
     this.invalidate();
   };
 
@@ -213,12 +240,34 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.setHovered(null);
   };
 
-  // Moves the camera around the controls' target like a drag does; the
-  // controls then report the change, which asks for a frame.
+  private readonly handleFocusOut = (event: FocusEvent): void => {
+    if (this.keyboardIndex < 0 || this.container.contains(event.relatedTarget as Node | null)) return;
+    this.showKeyboardMarker(-1);
+  };
+
+  // Tab and Shift+Tab step through the markers (see stepMarker), Escape
+  // hides the card. The arrow keys move the camera around the controls'
+  // target like a drag does; the controls then report the change, which asks
+  // for a frame.
   private readonly handleKeyDown = (event: KeyboardEvent): void => {
+    if (this.disposed || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Tab') {
+      const count = Math.min(this.markers.length, this.records.length);
+      const step = stepMarker(this.keyboardIndex, count, event.shiftKey);
+      if (step.handled) event.preventDefault();
+      this.showKeyboardMarker(step.index);
+      return;
+    }
+    if (event.key === 'Escape' && this.keyboardIndex >= 0) {
+      event.preventDefault();
+      this.showKeyboardMarker(-1);
+      return;
+    }
     const turn = KEY_TURNS[event.key];
-    if (!turn || this.disposed || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (!turn) return;
     event.preventDefault();
+    // The card would stay where the marker was; the next Tab goes on from it.
+    if (this.keyboardIndex >= 0) this.setHovered(null);
     const target = this.controls.target;
     const offset = this.camera.position.clone().sub(target);
     const spherical = new Spherical().setFromVector3(offset);

@@ -7,6 +7,8 @@ export const DOT_RADIUS = 0.008;
 
 export const GRID_SHELL_FACTOR = 1.05;
 export const MARKER_SHELL_FACTOR = 1.02;
+// Where the markers sit: on the grid's shell, a little further out.
+export const MARKER_RADIUS = EARTH_RADIUS * GRID_SHELL_FACTOR * MARKER_SHELL_FACTOR;
 // Segments of each dot's sphere. A marker is at most about 5 px in radius on
 // screen (a grid dot about 1 px), where an 8 x 6 sphere is as round as a
 // finer one; 24 x 24 spheres made 11.6 million triangles a frame with 8,100

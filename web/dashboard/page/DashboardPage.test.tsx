@@ -94,7 +94,8 @@ describe('lens grid and toolbar', () => {
     await openDashboard([totals, dealTypes]);
     expect(await screen.findByText('Season totals')).toBeInTheDocument();
     expect(await screen.findByText('By status')).toBeInTheDocument();
-    expect(screen.getByText('2 events')).toBeInTheDocument();
+    // The titles show while the figures load.
+    expect(await screen.findByText('2 events')).toBeInTheDocument();
     expect(screen.getAllByText('€1,500').length).toBeGreaterThan(1);
     expect(screen.getByText('Total Net Revenue')).toBeInTheDocument();
     const thisMonth = getMonthLabels(null, null)[0];
@@ -197,6 +198,22 @@ describe('add-lens dialog', () => {
         expect.objectContaining({ typeId: 'deal-types', title: 'Revenue Over Time' }),
       ]),
     );
+    // The new lens has the focus, not the button that opened the dialog.
+    expect(screen.getByRole('article', { name: 'Revenue Over Time' })).toHaveFocus();
+  });
+
+  it("hands a removed lens's focus to its neighbour, and the last one's to the lens area", async () => {
+    const user = userEvent.setup();
+    await openDashboard([totals, dealTypes]);
+    const remove = async (title: string) => {
+      const lens = await screen.findByRole('article', { name: title });
+      await user.click(within(lens).getByRole('button', { name: 'Remove lens' }));
+    };
+    await remove('Season totals');
+    expect(screen.getByRole('article', { name: 'By status' })).toHaveFocus();
+    await remove('By status');
+    expect(screen.getByRole('region', { name: 'Lens grid' })).toHaveFocus();
+    expect(hint()).toBeInTheDocument();
   });
 
   it('closes from the backdrop and from "CLOSE PANEL" without adding, and starts each opening with an empty search', async () => {

@@ -1,12 +1,52 @@
 'use client';
 
+import { useEffect, useRef } from 'react';
 import { useLensManagement } from './lensManagementContext';
 import { EmptyDashboardHint } from './EmptyDashboardHint';
 
+type InstanceViews = ReturnType<ReturnType<typeof useLensManagement>['getInstanceViews']>;
+
+// Each cell of the grid is its lens's own element, in list order.
+function lensElement(grid: HTMLElement | null, views: InstanceViews, instanceId: string): HTMLElement | null {
+  const index = views.findIndex(({ instance }) => instance.instanceId === instanceId);
+  const element = index < 0 ? null : grid?.children[index];
+  return element instanceof HTMLElement ? element : null;
+}
+
 export function LensGrid() {
-  const { getInstanceViews, updateInstanceTitle, updateInstanceFilters, updateInstanceState, removeInstance } =
-    useLensManagement();
+  const {
+    addedInstanceId,
+    getInstanceViews,
+    updateInstanceTitle,
+    updateInstanceFilters,
+    updateInstanceState,
+    removeInstance,
+  } = useLensManagement();
   const views = getInstanceViews();
+  const grid = useRef<HTMLDivElement>(null);
+  const viewsRef = useRef(views);
+  viewsRef.current = views;
+
+  // A lens just added takes the focus and is scrolled into view, from its
+  // head when it is taller than the lens area.
+  useEffect(() => {
+    const added = addedInstanceId && lensElement(grid.current, viewsRef.current, addedInstanceId);
+    if (!added) return;
+    added.focus({ preventScroll: true });
+    const area = added.closest('[role=region]');
+    const fits = !area || added.offsetHeight <= area.clientHeight;
+    added.scrollIntoView({ block: fits ? 'nearest' : 'start' });
+  }, [addedInstanceId]);
+
+  // The focus of a removed lens goes to its neighbour, or to the lens area
+  // when it was the last one, never to the page.
+  const remove = (instanceId: string) => {
+    const element = lensElement(grid.current, views, instanceId);
+    const neighbour = element?.nextElementSibling ?? element?.previousElementSibling;
+    const target = neighbour instanceof HTMLElement ? neighbour : grid.current?.closest<HTMLElement>('[role=region]');
+    if (element?.contains(document.activeElement)) target?.focus();
+    removeInstance(instanceId);
+  };
 
   if (views.length === 0) return <EmptyDashboardHint />;
 
@@ -14,7 +54,8 @@ export function LensGrid() {
     <>
       {/* Under the page's title and over the lens titles, for the heading outline only. */}
       <h2 className="sr-only">Lenses</h2>
-      <div className="grid grid-cols-2 items-start gap-6 p-12 min-[80rem]:grid-cols-3">
+      {/* Room under the last row for the floating toolbar, so that it can be scrolled clear of every control. */}
+      <div ref={grid} className="grid grid-cols-2 items-start gap-6 p-12 pb-24 min-[80rem]:grid-cols-3">
         {views.map(({ instance, meta }) => {
           const Lens = meta.component;
           const { instanceId } = instance;
@@ -30,7 +71,7 @@ export function LensGrid() {
               onTitleSubmit={(title) => updateInstanceTitle(instanceId, title)}
               onFiltersChange={(filters) => updateInstanceFilters(instanceId, filters)}
               onStateChange={(state) => updateInstanceState(instanceId, state)}
-              onRemoveInstance={() => removeInstance(instanceId)}
+              onRemoveInstance={() => remove(instanceId)}
             />
           );
         })}

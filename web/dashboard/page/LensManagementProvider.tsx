@@ -18,6 +18,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
 
   const [lensInstances, setLensInstances] = useState<LensInstance[]>([]);
   const [isDialogOpen, setIsDialogOpen] = useState(false);
+  const [addedInstanceId, setAddedInstanceId] = useState<string | null>(null);
   const [seenUserId, setSeenUserId] = useState(userId);
   // The user whose list is held, set only once that list has loaded. Saving
   // waits for it to match the signed-in user, so a list is never written
@@ -58,6 +59,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
   const addInstance = useCallback((typeId: string, title?: string, filters?: LensFilters) => {
     const instance = createInstance(typeId, title, filters);
     setLensInstances((list) => [...list, instance]);
+    setAddedInstanceId(instance.instanceId);
   }, []);
   const removeInstance = useCallback((id: string) => setLensInstances((list) => withoutInstance(list, id)), []);
   const clearAllInstances = useCallback(() => setLensInstances([]), []);
@@ -85,6 +87,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
   const value = useMemo<LensManagementContextValue>(
     () => ({
       lensInstances,
+      addedInstanceId,
       isDialogOpen,
       addInstance,
       removeInstance,
@@ -98,6 +101,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     }),
     [
       lensInstances,
+      addedInstanceId,
       isDialogOpen,
       addInstance,
       removeInstance,

@@ -6,6 +6,8 @@ import type { InstanceView } from './scopeGating';
 
 export interface LensManagementContextValue {
   lensInstances: LensInstance[];
+  // The lens last added through the dialog, which takes the keyboard focus.
+  addedInstanceId: string | null;
   isDialogOpen: boolean;
   addInstance: (typeId: string, title?: string, filters?: LensFilters) => void;
   removeInstance: (instanceId: string) => void;

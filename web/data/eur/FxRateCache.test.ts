@@ -1,7 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DealRecord } from '../records';
-import { convertDeal, normalizeDealToEUR } from './dealToEUR';
+import { convertDeal, normalizeDealsToEUR, normalizeDealToEUR } from './dealToEUR';
+import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
+import type { KevraQuery } from '@/shared/kevra/types';
+import { gate } from '../test-support/memorySource';
 import { FX_TTL_MS, FxRateCache, type FxAnswer } from './FxRateCache';
+import { withRatesAhead } from './ratesAhead';
 
 // A scripted rate source that records the code lists it was asked for.
 function rateSource(answer: (codes: string[]) => FxAnswer | Promise<FxAnswer>) {
@@ -176,5 +180,62 @@ describe('normalizeDealToEUR', () => {
     [123456789012345680000, '123456789012345680000'],
   ])('writes a converted gross ticket price of %d as %s', (value, text) => {
     expect(convertDeal({ ticket_price_gross: value }, 1).ticket_price_gross).toBe(text);
+  });
+});
+
+describe('normalizeDealsToEUR', () => {
+  const deals: DealRecord[] = [
+    { id: 1, currency: 'usd', fee: 10 },
+    { id: 2, currency: 'GBP', fee: 10 },
+    { id: 3, fee: 10 },
+    { id: 4, currency: 'XAF', fee: 10 },
+    { id: 5, currency: 'USD', fee: '4' },
+  ];
+
+  it('asks once for the currencies of all the deals and converts each as one deal would be', async () => {
+    const { cache, asked } = rateSource(fixedRates({ USD: 2, GBP: 0.5 }));
+    const converted = await normalizeDealsToEUR(deals, cache);
+    expect(asked).toEqual([['GBP', 'USD', 'XAF']]);
+    expect(converted).toEqual([
+      { id: 1, currency: 'EUR', fee: 5 },
+      { id: 2, currency: 'EUR', fee: 20 },
+      deals[2],
+      deals[3],
+      { id: 5, currency: 'EUR', fee: 2 },
+    ]);
+    expect(converted[2]).toBe(deals[2]);
+    expect(converted[3]).toBe(deals[3]);
+  });
+
+  it('passes every deal on unchanged when the rate request fails, without asking again', async () => {
+    const { cache, asked } = rateSource(() => Promise.reject(new Error('down')));
+    const converted = await normalizeDealsToEUR(deals, cache);
+    expect(asked).toHaveLength(1);
+    converted.forEach((deal, i) => expect(deal).toBe(deals[i]));
+  });
+});
+
+describe('withRatesAhead', () => {
+  it("asks for the rates of the first deals to arrive while the read's other requests are still out", async () => {
+    const { cache, asked } = rateSource(fixedRates({ USD: 2, GBP: 0.5 }));
+    const laterChunks = gate();
+    const fetchPage = async (query: KevraQuery) => {
+      const ids = (query['id[]'] as string[]).map(Number);
+      if (ids[0] !== 1) await laterChunks.promise;
+      return { data: ids.map((id) => ({ id, currency: id % 2 ? 'USD' : 'GBP', fee: 10 })) };
+    };
+    const ahead = withRatesAhead(fetchPage, cache);
+    const read = batchFetchByIds(
+      Array.from({ length: 400 }, (_, i) => i + 1),
+      ahead.fetchPage,
+    );
+    await vi.waitFor(() => expect(asked).toEqual([['GBP', 'USD']]));
+    laterChunks.open();
+    const converted = await normalizeDealsToEUR([...(await read).values()], cache, ahead.started());
+    expect(asked).toHaveLength(1);
+    expect(converted.slice(0, 2)).toEqual([
+      { id: 1, currency: 'EUR', fee: 5 },
+      { id: 2, currency: 'EUR', fee: 20 },
+    ]);
   });
 });

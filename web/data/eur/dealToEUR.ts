@@ -2,6 +2,12 @@ import type { DealRecord } from '../records';
 import type { FxRateCache } from './FxRateCache';
 import { toNumber } from './toNumber';
 
+// A rate request already made for a read, and the codes it asked for.
+export interface RatesAsked {
+  request: Promise<void>;
+  codes: ReadonlySet<string>;
+}
+
 // The money members of a deal, in the order they are converted.
 export const MONEY_MEMBERS = [
   'due_to_artist',
@@ -47,4 +53,28 @@ export async function normalizeDealToEUR(deal: DealRecord, rates: FxRateCache): 
   } catch {
     return deal;
   }
+}
+
+// The deals of one read in EUR: the rates of all their currencies are asked
+// for in one request (after `ahead`, a rate request the read made early, for
+// the codes it did not ask), then each deal is converted as normalizeDealToEUR
+// does (EUR deals untouched, a deal without a usable rate or after a failed
+// rate request passed on unchanged), without asking again for a rate an
+// answer left out.
+export async function normalizeDealsToEUR(
+  deals: readonly DealRecord[],
+  rates: FxRateCache,
+  ahead?: RatesAsked,
+): Promise<DealRecord[]> {
+  try {
+    await ahead?.request;
+    await rates.ensure(deals.map(dealCurrency).filter((code) => !ahead?.codes.has(code)));
+  } catch {
+    return [...deals];
+  }
+  return deals.map((deal) => {
+    const code = dealCurrency(deal);
+    const eurPer = code === 'EUR' ? undefined : rates.rates.get(code)?.eurPer;
+    return eurPer !== undefined && eurPer > 0 ? convertDeal(deal, eurPer) : deal;
+  });
 }

@@ -27,7 +27,7 @@ describe('agency data service against the stand-in', () => {
     vi.restoreAllMocks();
   });
 
-  it('reads a month of three pages whole and in order, each page from the previous next_url', async () => {
+  it('reads a month of three pages whole and in order: the first page, then the two others side by side', async () => {
     const expected = demoDataset()
       .events.filter((e) => e.start.startsWith('2024-03'))
       .map((e) => e.id);
@@ -36,14 +36,16 @@ describe('agency data service against the stand-in', () => {
     expect(expected).toHaveLength(452);
 
     const calls = await kevraCalls(env.standin);
-    expect(calls.map((c) => c.body.query.page ?? '1')).toEqual(['1', '2', '3']);
-    expect(calls[0].body).toEqual({
-      userId: ownerId,
-      appId: env.appId,
-      resource: 'events',
-      query: { 'start[gte]': '2024-03-01T00:00:00', 'start[lte]': '2024-03-31T23:59:59', limit: '200' },
-    });
-    expect(calls[2].body.query).toMatchObject({ 'start[gte]': '2024-03-01T00:00:00', limit: '200', page: '3' });
+    const month = { 'start[gte]': '2024-03-01T00:00:00', 'start[lte]': '2024-03-31T23:59:59', limit: '200' };
+    expect(calls[0].body).toEqual({ userId: ownerId, appId: env.appId, resource: 'events', query: month });
+    // The two later pages went out together: the stand-in may log them in either order.
+    expect(
+      calls
+        .slice(1)
+        .map((c) => c.body.query.offset)
+        .sort(),
+    ).toEqual(['200', '400']);
+    expect(calls.slice(1).every((c) => c.body.query['start[gte]'] === month['start[gte]'])).toBe(true);
     const { data } = await env.client.auth.getSession();
     expect(calls.every((c) => c.headers.authorization === `Bearer ${data.session!.access_token}`)).toBe(true);
   });
@@ -83,7 +85,7 @@ describe('agency data service against the stand-in', () => {
     expect(failure).toMatchObject({ kind: 'service', status, message });
   });
 
-  it('answers deals by ids in input order, in EUR, with one rate request per currency set', async () => {
+  it('answers deals by ids in input order, in EUR, with one rate request for their currencies', async () => {
     const dataset = demoDataset();
     const usd = dataset.deals.find((d) => d.currency?.toUpperCase() === 'USD')!;
     const kes = dataset.deals.find((d) => d.currency === 'KES')!;
@@ -102,15 +104,11 @@ describe('agency data service against the stand-in', () => {
     expect(unknownCurrency).toEqual(dataset.deals.find((d) => d.id === kes.id));
 
     const kevra = await kevraCalls(env.standin);
-    expect(kevra.map((c) => c.body.query)).toEqual([{ 'id[]': [String(usd.id), '424242', String(kes.id)] }]);
+    expect(kevra.map((c) => c.body.query)).toEqual([
+      { 'id[]': [String(usd.id), '424242', String(kes.id)], limit: '200' },
+    ]);
     const rates = await env.standin.requests('/functions/v1/convert-currencies');
-    expect(rates.map((c) => c.body)).toHaveLength(2);
-    expect(rates.map((c) => c.body)).toEqual(
-      expect.arrayContaining([
-        { base: 'EUR', currencies: ['USD'] },
-        { base: 'EUR', currencies: ['KES'] },
-      ]),
-    );
+    expect(rates.map((c) => c.body)).toEqual([{ base: 'EUR', currencies: ['KES', 'USD'] }]);
   });
 
   it('falls back to a few reads by id when a batch fails; contacts and invoices do not', async () => {

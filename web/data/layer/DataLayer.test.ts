@@ -119,6 +119,38 @@ describe('events of a range', () => {
     expect(calls.projects).toEqual([]);
   });
 
+  it('reads the deals of the events of wanted statuses alongside the projects, and fails with that read', async () => {
+    const { source, calls, control } = memorySource({
+      events: [
+        event(1, '2025-04-01T10:00:00', { status: 'Confirmed', project: { id: 1 }, deal: { id: 10 } }),
+        event(2, '2025-04-02T10:00:00', { status: 'option', project: { id: 2 }, deal: { id: 20 } }),
+        event(3, '2025-04-03T10:00:00', { status: 'confirmed', project: { id: 2 }, deal: { id: 30 } }),
+        event(4, '2025-04-04T10:00:00', { status: 'confirmed', project: { id: 1 }, deal: { id: 10 } }),
+      ],
+      projects: [project(1), project(2, true)],
+      deals: [{ id: 10 }, { id: 20 }, { id: 30 }],
+    });
+    const projectsAnswer = gate();
+    const readProjects = source.getProjectsByIds;
+    source.getProjectsByIds = async (ids) => (await projectsAnswer.promise, readProjects(ids));
+    const layer = new DataLayer(source);
+    const april = { startDate: '2025-04-01', endDate: '2025-04-30' };
+
+    const read = layer.getEventsByRangeAndStatus(april, ['confirmed'], { refs: ['deal'] });
+    // The deals go out while the projects are still unanswered; those of an archived project's events too.
+    await vi.waitFor(() => expect(calls.deals).toEqual([[10, 30]]));
+    projectsAnswer.open();
+    expect((await read).map((e) => e.id)).toEqual([1, 4]);
+    await layer.api.getDealsByIds([10]);
+    expect(calls.deals).toHaveLength(1);
+
+    control.failDeals = new Error('Failed to fetch deals: Internal Server Error (500)');
+    layer.clearDataCaches();
+    await expect(layer.getEventsByRangeAndStatus(april, null, { refs: ['deal'] })).rejects.toThrow(
+      'Internal Server Error (500)',
+    );
+  });
+
   it('fails when the projects of the range cannot be read', async () => {
     const { source, control } = memorySource({ events: [event(1, '2025-04-01T10:00:00')], projects: [project(1)] });
     control.failProjects = new Error('Failed to fetch projects: Internal Server Error (500)');

@@ -6,12 +6,26 @@ import { wantedStatuses } from './eventSelection';
 import { MonthEvents } from './MonthEvents';
 import {
   RangeViews,
+  refIdsOf,
   selectEvents,
   selectEventsWithMonthKeys,
   type EventsWithMonthKeys,
   type RangeView,
 } from './RangeViews';
 import { SharedCache, type LoadNotes } from './SharedCache';
+
+// References of a range's events that a caller goes on to read: asked for
+// together with the range's projects (whose archived flag picks the events),
+// so that neither read waits for the other. The events of archived projects
+// have theirs read too; with `activeOnly`, only those of active events.
+export type RangeRef = 'deal' | 'location';
+
+export interface RefReads {
+  refs: readonly RangeRef[];
+  activeOnly?: boolean;
+}
+
+const NO_REF_READS: RefReads = { refs: [] };
 
 // What the data layer needs of the agency data service.
 export interface AgencySource {
@@ -28,15 +42,23 @@ export interface AgencySource {
 // The value of useDataLayer.
 export interface DataLayerApi {
   preloadMonths(keys: readonly MonthKey[]): Promise<void>;
-  getEventsByRange(range?: DateRange | null): Promise<EventRecord[]>;
-  getEventsByRangeAndStatus(range?: DateRange | null, statuses?: readonly string[] | null): Promise<EventRecord[]>;
+  getEventsByRange(range?: DateRange | null, reads?: RefReads): Promise<EventRecord[]>;
+  getEventsByRangeAndStatus(
+    range?: DateRange | null,
+    statuses?: readonly string[] | null,
+    reads?: RefReads,
+  ): Promise<EventRecord[]>;
   getDealsByIds(ids: readonly number[]): Promise<DealRecord[]>;
   getProjectsByIds(ids: readonly number[]): Promise<ProjectRecord[]>;
   getLocationsByIds(ids: readonly number[]): Promise<LocationRecord[]>;
   getInvoicesByIds(ids: readonly number[]): Promise<InvoiceRecord[]>;
   getContactsByIds(ids: readonly number[]): Promise<ContactRecord[]>;
   // The events of getEventsByRangeAndStatus, each with the local month of its start.
-  getEventsWithMonthKeys(range?: DateRange | null, statuses?: readonly string[] | null): Promise<EventsWithMonthKeys>;
+  getEventsWithMonthKeys(
+    range?: DateRange | null,
+    statuses?: readonly string[] | null,
+    reads?: RefReads,
+  ): Promise<EventsWithMonthKeys>;
   clearAllCaches(): void;
   clearDataCaches(): void;
 }
@@ -94,14 +116,14 @@ export class DataLayer {
     this.contacts = new SharedCache((ids) => source.getContactsByIds(ids));
     this.api = {
       preloadMonths: (keys) => this.preloadMonths(keys),
-      getEventsByRange: (range) => this.getEventsByRangeAndStatus(range, null),
-      getEventsByRangeAndStatus: (range, statuses) => this.getEventsByRangeAndStatus(range, statuses),
+      getEventsByRange: (range, reads) => this.getEventsByRangeAndStatus(range, null, reads),
+      getEventsByRangeAndStatus: (range, statuses, reads) => this.getEventsByRangeAndStatus(range, statuses, reads),
       getDealsByIds: (ids) => this.deals.getMany(ids),
       getProjectsByIds: (ids) => this.projects.getMany(ids),
       getLocationsByIds: (ids) => this.locations.getMany(ids),
       getInvoicesByIds: (ids) => this.invoices.getMany(ids),
       getContactsByIds: (ids) => this.contacts.getMany(ids),
-      getEventsWithMonthKeys: (range, statuses) => this.getEventsWithMonthKeys(range, statuses),
+      getEventsWithMonthKeys: (range, statuses, reads) => this.getEventsWithMonthKeys(range, statuses, reads),
       clearAllCaches: () => this.clearAllCaches(),
       clearDataCaches: () => this.clearDataCaches(),
     };
@@ -111,8 +133,8 @@ export class DataLayer {
     await this.loadMonths(keys);
   }
 
-  getEventsByRange(range?: DateRange | null): Promise<EventRecord[]> {
-    return this.getEventsByRangeAndStatus(range, null);
+  getEventsByRange(range?: DateRange | null, reads?: RefReads): Promise<EventRecord[]> {
+    return this.getEventsByRangeAndStatus(range, null, reads);
   }
 
   // The events of the range's months once each, within its days, of projects
@@ -121,8 +143,9 @@ export class DataLayer {
   async getEventsByRangeAndStatus(
     range?: DateRange | null,
     statuses?: readonly string[] | null,
+    reads: RefReads = NO_REF_READS,
   ): Promise<EventRecord[]> {
-    const { view, active, wanted } = await this.readRange(range, statuses);
+    const { view, active, wanted } = await this.readRange(range, statuses, reads);
     return selectEvents(view, active, wanted);
   }
 
@@ -130,8 +153,9 @@ export class DataLayer {
   async getEventsWithMonthKeys(
     range?: DateRange | null,
     statuses?: readonly string[] | null,
+    reads: RefReads = NO_REF_READS,
   ): Promise<EventsWithMonthKeys> {
-    const { view, active, wanted } = await this.readRange(range, statuses);
+    const { view, active, wanted } = await this.readRange(range, statuses, reads);
     return selectEventsWithMonthKeys(view, active, wanted);
   }
 
@@ -161,17 +185,27 @@ export class DataLayer {
 
   // The view of a range with what its events are selected by: the active
   // projects (null when no event names a project) and the wanted statuses.
+  // The references asked for are read alongside the projects.
   private async readRange(
     range: DateRange | null | undefined,
     statuses: readonly string[] | null | undefined,
+    { refs, activeOnly = false }: RefReads,
   ): Promise<RangeRead> {
     const startDate = checkedBound(range?.startDate, 'start');
     const endDate = checkedBound(range?.endDate, 'end');
     const months = await this.loadMonths(monthsInRange(startDate, endDate));
     const view = this.views.get(months, startDate, endDate, localTimeZone());
     const wanted = wantedStatuses(statuses);
-    if (view.distinctProjectIds.length === 0) return { view, active: null, wanted };
-    const projects = await this.projects.getMany(view.distinctProjectIds);
+    const refReads = refs.map((ref) =>
+      ref === 'deal'
+        ? this.deals.getMany(refIdsOf(view, wanted, activeOnly, 'deal'))
+        : this.locations.getMany(refIdsOf(view, wanted, activeOnly, 'location')),
+    );
+    if (view.distinctProjectIds.length === 0) {
+      await Promise.all(refReads);
+      return { view, active: null, wanted };
+    }
+    const [projects] = await Promise.all([this.projects.getMany(view.distinctProjectIds), ...refReads]);
     return {
       view,
       active: new Set(projects.filter((project) => project.archived === false).map((project) => project.id)),

@@ -1,5 +1,6 @@
 import { localDayBound, type MonthKey } from '../dates';
 import type { EventRecord } from '../records';
+import { isNumber } from './eventSelection';
 import type { MonthEvents } from './MonthEvents';
 
 // The events of a range before the archived-project and status filters:
@@ -134,4 +135,24 @@ export function selectEventsWithMonthKeys(
     monthKeys.push(view.monthKeys[i]);
   }
   return { events, monthKeys };
+}
+
+// Distinct numeric ids of one reference of the view's events that have a
+// wanted status (every event when none is wanted), of active events alone
+// when asked, in order of first appearance. A location id of 0 stands for none.
+export function refIdsOf(
+  view: RangeView,
+  wanted: ReadonlySet<string>,
+  activeOnly: boolean,
+  ref: 'deal' | 'location',
+): number[] {
+  const ids = new Set<number>();
+  for (let i = 0; i < view.events.length; i += 1) {
+    if (wanted.size > 0 && !wanted.has(view.statuses[i]!)) continue;
+    const event = view.events[i];
+    if (activeOnly && event.active !== true) continue;
+    const id = ref === 'deal' ? event.deal?.id : event.location?.id;
+    if (isNumber(id) && !(ref === 'location' && id === 0)) ids.add(id);
+  }
+  return [...ids];
 }

@@ -60,6 +60,27 @@ describe('the access gate while the integrations refresh', () => {
     return null;
   }
 
+  it('reads the integrations once for a protected page: the closed dialog asks for nothing', async () => {
+    await standin.clearRequests();
+    render(
+      <modules.AuthProvider>
+        <modules.AppConfigProvider appIdentifier={modules.settings.APP_IDENTIFIER}>
+          <modules.IntegrationsProvider>
+            <modules.ProtectedWithAuthFlow appName="Veltrano">
+              <p>the protected page</p>
+            </modules.ProtectedWithAuthFlow>
+          </modules.IntegrationsProvider>
+        </modules.AppConfigProvider>
+      </modules.AuthProvider>,
+    );
+    await screen.findByText('the protected page');
+    await waitFor(async () => expect(await standin.requests('/rest/v1/integration_shares')).not.toEqual([]));
+    // Time for a second read to arrive, had one been sent.
+    await new Promise((r) => setTimeout(r, 300));
+    expect(await standin.requests('/rest/v1/integrations')).toHaveLength(1);
+    expect(await standin.requests('/rest/v1/integration_shares')).toHaveLength(1);
+  });
+
   it('shows the spinner cover for the first read only; a save refreshes without remounting the page', async () => {
     const user = userEvent.setup();
     const covers: boolean[] = [];

@@ -184,4 +184,22 @@ describe('account and integrations against the stand-in', () => {
       api_key: '********',
     });
   });
+
+  it('reads the owned and the shared list side by side', async () => {
+    const user = await signInWithCode(modules.centralAuthClient, standin, uniqueEmail('side-by-side'));
+    await addIntegration(modules.centralAuthClient, user.id, 'kevra', 'x');
+    await standin.clearRequests();
+    await standin.setSwitches([{ path: '/rest/v1/integrations', method: 'GET', hang: true }]);
+    const wrapper = ({ children }: { children: ReactNode }) => <modules.AuthProvider>{children}</modules.AuthProvider>;
+    const { result } = renderHook(() => modules.useIntegrations(modules.settings.APP_UUID), { wrapper });
+    try {
+      // The shared list is asked for while the owned one is still held by the service.
+      await waitFor(async () => expect(await standin.requests('/rest/v1/integration_shares')).toHaveLength(1));
+      expect(result.current.loading).toBe(true);
+    } finally {
+      await standin.clearSwitches();
+    }
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(result.current.ownedIntegrations.map((record) => record.integration_platform)).toEqual(['kevra']);
+  });
 });

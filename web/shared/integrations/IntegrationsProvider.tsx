@@ -54,6 +54,8 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
   const { allIntegrations, refetch } = lists;
   const [selected, setSelected] = useState<Selection>({});
   const [confirmed, setConfirmed] = useState<string[]>([]);
+  // The user whose confirmed set has been read (or could not be).
+  const [confirmedReadFor, setConfirmedReadFor] = useState<string | null>(null);
 
   // The confirmed set of the signed-in user; emptied with the selection on
   // sign-out.
@@ -68,7 +70,10 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
       .then((stored) => {
         if (active) setConfirmed(Array.isArray(stored) ? stored : []);
       })
-      .catch((error) => console.error('Failed to load confirmed integrations:', error));
+      .catch((error) => console.error('Failed to load confirmed integrations:', error))
+      .finally(() => {
+        if (active) setConfirmedReadFor(userId);
+      });
     return () => {
       active = false;
     };
@@ -127,10 +132,19 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
     () => requiredPlatformsOf(appConfig?.required_integrations),
     [appConfig?.required_integrations],
   );
+  // A platform reached through one integration counts as confirmed at once,
+  // before the effect above has stored it: the gate never shows the dialog
+  // for the moment in between.
   const missingIntegrations = useMemo(
-    () => missingPlatforms(requiredIntegrations, allIntegrations, confirmed),
+    () =>
+      missingPlatforms(requiredIntegrations, allIntegrations, [
+        ...confirmed,
+        ...platformsToAutoConfirm(allIntegrations, confirmed),
+      ]),
     [requiredIntegrations, allIntegrations, confirmed],
   );
+  // What is missing is known once both the lists and the confirmed set have been read.
+  const known = lists.known && (!userId || confirmedReadFor === userId);
 
   const value = useMemo<IntegrationsContextValue>(
     () => ({
@@ -146,7 +160,7 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
       hasAllRequiredIntegrations: missingIntegrations.length === 0,
       confirmIntegration,
       loading: lists.loading,
-      known: lists.known,
+      known,
       error: lists.error,
       refreshIntegrations,
       clearIntegrationState,
@@ -163,7 +177,7 @@ export function IntegrationsProvider({ children }: { children: ReactNode }) {
       missingIntegrations,
       confirmIntegration,
       lists.loading,
-      lists.known,
+      known,
       lists.error,
       refreshIntegrations,
       clearIntegrationState,

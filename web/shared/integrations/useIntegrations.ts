@@ -68,23 +68,24 @@ async function fetchShared(userId: string, appId: string): Promise<IntegrationRe
   // A failed shared query fails the whole fetch, like the owned one: going on
   // with an empty list would silently switch the user's selected account.
   if (error) throw serviceError(error).withMessage(`Failed to fetch shared integrations: ${error.message}`);
-  const records: IntegrationRecord[] = [];
-  for (const share of data as unknown as ShareRow[]) {
-    const integration = share.integrations;
-    records.push({
-      ...integration,
-      api_key: MASKED_API_KEY,
-      salt_version: '',
-      isOwner: false,
-      ownerEmail: await ownerEmail(integration.user_id),
-      ownerUserId: integration.user_id,
-      scopes: share.scopes ?? [],
-      shareId: share.id,
-      expiresAt: share.expires_at ?? undefined,
-      sharedAppId: share.app_id,
-    });
-  }
-  return records;
+  // The owners' e-mail look-ups go out together; the records keep the answer's order.
+  return Promise.all(
+    (data as unknown as ShareRow[]).map(async (share) => {
+      const integration = share.integrations;
+      return {
+        ...integration,
+        api_key: MASKED_API_KEY,
+        salt_version: '',
+        isOwner: false,
+        ownerEmail: await ownerEmail(integration.user_id),
+        ownerUserId: integration.user_id,
+        scopes: share.scopes ?? [],
+        shareId: share.id,
+        expiresAt: share.expires_at ?? undefined,
+        sharedAppId: share.app_id,
+      };
+    }),
+  );
 }
 
 export interface IntegrationsLists {
@@ -100,8 +101,8 @@ export interface IntegrationsLists {
 }
 
 // The signed-in user's own active integrations and those shared with the
-// user for `appId`.
-export function useIntegrations(appId: string): IntegrationsLists {
+// user for `appId`. Nothing is fetched while `wanted` is false.
+export function useIntegrations(appId: string, wanted = true): IntegrationsLists {
   const { user } = useAuth();
   const userId = user?.id;
   const email = user?.email;
@@ -114,6 +115,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
   const listsKey = `${userId ?? ''} ${appId}`;
 
   const refetch = useCallback(async () => {
+    if (!wanted) return;
     // Only the newest fetch of a mounted component may change the lists, so
     // a slow answer for a previous user never lands.
     const current = startFetch();
@@ -127,8 +129,12 @@ export function useIntegrations(appId: string): IntegrationsLists {
     setLoading(true);
     setError(null);
     try {
-      const ownedRecords = await fetchOwned(userId, email);
-      const sharedRecords = await fetchShared(userId, appId);
+      // The two lists are read side by side; a failure of the owned one is reported first.
+      const [ownedRead, sharedRead] = await Promise.allSettled([fetchOwned(userId, email), fetchShared(userId, appId)]);
+      if (ownedRead.status === 'rejected') throw ownedRead.reason;
+      if (sharedRead.status === 'rejected') throw sharedRead.reason;
+      const ownedRecords = ownedRead.value;
+      const sharedRecords = sharedRead.value;
       if (current()) {
         setOwned(ownedRecords);
         setShared(sharedRecords);
@@ -142,7 +148,7 @@ export function useIntegrations(appId: string): IntegrationsLists {
         setKnownFor(listsKey);
       }
     }
-  }, [userId, email, appId, listsKey, startFetch]);
+  }, [wanted, userId, email, appId, listsKey, startFetch]);
 
   useEffect(() => {
     void refetch();

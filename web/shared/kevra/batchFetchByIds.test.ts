@@ -12,7 +12,8 @@ function idServer(existing: Set<number>, perPage = 100) {
     sent.push(query);
     inFlight += 1;
     maxInFlight = Math.max(maxInFlight, inFlight);
-    await new Promise((r) => setTimeout(r, 1));
+    // Later chunks answer first, so that arrival order is not chunk order.
+    await new Promise((r) => setTimeout(r, Math.max(1, 10 - Number(query['id[]']?.[0] ?? 0) / 100)));
     inFlight -= 1;
     const ids = ([] as string[])
       .concat(query['id[]'] ?? [])
@@ -37,15 +38,15 @@ describe('batchFetchByIds', () => {
     expect(server.sent).toEqual([]);
   });
 
-  it('sends distinct ids in chunks of 25, one chunk at a time, each id once', async () => {
-    const distinct = Array.from({ length: 60 }, (_, i) => i + 1);
+  it('sends distinct ids in chunks of 200 with a page to match, all chunks at once, each id once', async () => {
+    const distinct = Array.from({ length: 450 }, (_, i) => i + 1);
     const ids = [...distinct, ...distinct.slice(0, 10)];
-    const server = idServer(new Set(distinct));
+    const server = idServer(new Set(distinct), 200);
     const found = await batchFetchByIds(ids, server.fetchPage);
-    expect(server.sent.map((q) => (q['id[]'] as string[]).length)).toEqual([25, 25, 10]);
+    expect(server.sent.map((q) => (q['id[]'] as string[]).length)).toEqual([200, 200, 50]);
     expect(server.sent.flatMap((q) => q['id[]'])).toEqual(distinct.map(String));
-    expect(server.sent.every((q) => q.limit === undefined)).toBe(true);
-    expect(server.maxInFlight()).toBe(1);
+    expect(server.sent.every((q) => q.limit === '200')).toBe(true);
+    expect(server.maxInFlight()).toBe(3);
     expect([...found.keys()]).toEqual(distinct);
   });
 
@@ -57,13 +58,13 @@ describe('batchFetchByIds', () => {
     let calls = 0;
     const counted = async (q: KevraQuery) => ((calls += 1), fetchPage(q));
     await batchFetchByIds(
-      Array.from({ length: 25 }, (_, i) => i),
+      Array.from({ length: 200 }, (_, i) => i),
       counted,
     );
     expect(calls).toBe(1);
   });
 
-  it('follows next_url without adding a limit until the chunk is complete', async () => {
+  it('follows next_url, adding nothing to it, until the chunk is complete', async () => {
     const ids = Array.from({ length: 25 }, (_, i) => i + 1);
     const server = idServer(new Set(ids), 10);
     const found = await batchFetchByIds(ids, server.fetchPage);

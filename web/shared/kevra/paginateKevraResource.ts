@@ -1,5 +1,5 @@
 import { queryFromNextUrl } from './nextPageQuery';
-import { isLastPage, readPage } from './pageInfo';
+import { isLastPage, readPage, type PageInfo } from './pageInfo';
 import type { KevraQuery, KevraRecord, PageFunction } from './types';
 
 // Every page of one list, strictly one request after another. Later pages carry
@@ -9,20 +9,25 @@ export async function paginateKevraResource(
   fetchPage: PageFunction,
   pageSize?: number,
 ): Promise<KevraRecord[]> {
-  let current: KevraQuery = { ...(query ?? {}) };
-  if (pageSize !== undefined) current.limit = String(pageSize);
+  const first: KevraQuery = { ...(query ?? {}) };
+  if (pageSize !== undefined) first.limit = String(pageSize);
+  const info = readPage(await fetchPage(first));
+  return [...info.records, ...(await pagesAfter(info, fetchPage, pageSize))];
+}
 
+// The records of the pages that follow `info`, each asked with the previous
+// answer's next_url.
+export async function pagesAfter(info: PageInfo, fetchPage: PageFunction, pageSize?: number): Promise<KevraRecord[]> {
   const records: KevraRecord[] = [];
   const seenNextUrls = new Set<string>();
-  for (;;) {
-    const info = readPage(await fetchPage(current));
-    for (const record of info.records) records.push(record);
-    if (isLastPage(info, seenNextUrls)) break;
-    seenNextUrls.add(info.nextUrl!);
-    const next = queryFromNextUrl(info.nextUrl!);
+  let current = info;
+  while (!isLastPage(current, seenNextUrls)) {
+    seenNextUrls.add(current.nextUrl!);
+    const next = queryFromNextUrl(current.nextUrl!);
     if (!next) break;
     if (pageSize !== undefined && !hasText(next.limit)) next.limit = String(pageSize);
-    current = next;
+    current = readPage(await fetchPage(next));
+    for (const record of current.records) records.push(record);
   }
   return records;
 }

@@ -72,6 +72,20 @@ describe('SettingsPage', () => {
     return shell;
   }
 
+  // The feed offers version 0.3.0, which this copy may or may not install itself.
+  function offerRelease(fake: FakeShell, installable: boolean): FakeShell {
+    fake.handlers.set('plugin:updater|check', () => ({
+      rid: 1,
+      currentVersion: '0.2.12',
+      version: '0.3.0',
+      date: null,
+      body: null,
+      rawJson: {},
+      installable,
+    }));
+    return fake;
+  }
+
   function renderPage() {
     const { DesktopProvider, AuthProvider, SettingsPage } = modules;
     return render(
@@ -137,36 +151,28 @@ describe('SettingsPage', () => {
     expect(error).toHaveBeenCalledWith('Failed to get app version:', shellFailure('no version'));
   });
 
-  it('shows the up-to-date sentence for 4 seconds, then offers the check again', async () => {
+  it('shows the up-to-date sentence for 4 seconds beside the check, which keeps the focus', async () => {
     desktopShell();
     renderPage();
     const check = await screen.findByRole('button', { name: 'Check for Updates' });
     vi.useFakeTimers();
+    check.focus();
     fireEvent.click(check);
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText('You are on the latest version of Veltrano')).toBeInTheDocument();
-    expect(screen.queryByRole('button', { name: 'Check for Updates' })).toBeNull();
+    expect(document.activeElement).toBe(check);
     await act(() => vi.advanceTimersByTimeAsync(3_999));
     expect(screen.getByText('You are on the latest version of Veltrano')).toBeInTheDocument();
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(screen.queryByText('You are on the latest version of Veltrano')).toBeNull();
-    expect(screen.getByRole('button', { name: 'Check for Updates' })).toBeInTheDocument();
+    expect(document.activeElement).toBe(check);
   });
 
   it.each([
     { name: 'it can install: the install button', installable: true },
     { name: 'its folder cannot be replaced: the package manager instead, nothing to press', installable: false },
   ])('a newer release where $name', async ({ installable }) => {
-    const fake = desktopShell();
-    fake.handlers.set('plugin:updater|check', () => ({
-      rid: 1,
-      currentVersion: '0.2.12',
-      version: '0.3.0',
-      date: null,
-      body: null,
-      rawJson: {},
-      installable,
-    }));
+    offerRelease(desktopShell(), installable);
     renderPage();
     fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
     await waitFor(() => expect(field('New Version Available')).toBe('0.3.0'));
@@ -177,6 +183,19 @@ describe('SettingsPage', () => {
         ? null
         : "This copy of Veltrano can't update itself where it is installed. If it was installed for all users, update it with your system's package manager.",
     );
+  });
+
+  it('after a refused installation keeps the refusal and offers the check, not the same installation again', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const fake = offerRelease(desktopShell(), true);
+    const refusal = 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0';
+    fake.failNext('plugin:updater|download_and_install', refusal);
+    renderPage();
+    fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Install Update & Restart' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(refusal);
+    expect(screen.queryByRole('button', { name: 'Install Update & Restart' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Check for Updates' })).toBeInTheDocument();
   });
 
   it.each([

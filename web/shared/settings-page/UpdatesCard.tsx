@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import type { UpdaterState } from '../updates/useUpdater';
 import { cn } from '../ui/cn';
 import { Spinner } from '../ui/Spinner';
@@ -20,7 +21,16 @@ export function UpdatesCard({ appName, version, updater, palette, lightMode }: U
   const { updateInfo, isChecking, isInstalling, downloadProgress, error } = updater;
   const upToDate = !isChecking && updateInfo && !updateInfo.shouldUpdate;
   const available = !isChecking && updateInfo?.shouldUpdate ? updateInfo : null;
+  const installable = available !== null && available.installable !== false;
   const button = cn(BUTTON_SHAPE, palette.updateButton);
+  const checkButton = useRef<HTMLButtonElement>(null);
+
+  // An answer that appears above the check button pushes it down: a check
+  // pressed from the keyboard stays in view.
+  useEffect(() => {
+    const check = checkButton.current;
+    if (check && check === document.activeElement) check.scrollIntoView({ block: 'nearest' });
+  }, [isChecking, updateInfo, error]);
 
   return (
     <SettingsCard title="Updates" palette={palette}>
@@ -60,15 +70,25 @@ export function UpdatesCard({ appName, version, updater, palette, lightMode }: U
           </button>
         </NoticeBox>
       )}
-      {!updateInfo && !isChecking && (
-        <button type="button" onClick={() => void updater.checkForUpdates()} className={button}>
-          Check for Updates
-        </button>
-      )}
       {available?.installable === false && (
         <p className={cn('text-xs', palette.secondary)}>{NOT_INSTALLABLE_MESSAGE}</p>
       )}
-      {updateInfo?.shouldUpdate && updateInfo.installable !== false && !isInstalling && (
+      {/* The check stays where it was pressed, through the check and its answer, so that
+          the keyboard focus on it is not lost; it gives way only to an update to install. */}
+      {!installable && !isInstalling && (
+        <button
+          ref={checkButton}
+          type="button"
+          aria-disabled={isChecking || undefined}
+          onClick={() => {
+            if (!isChecking) void updater.checkForUpdates();
+          }}
+          className={cn(button, isChecking && 'cursor-default opacity-50')}
+        >
+          Check for Updates
+        </button>
+      )}
+      {installable && !isInstalling && (
         <button type="button" onClick={() => void updater.installUpdateAndRestart()} className={button}>
           Install Update &amp; Restart
         </button>

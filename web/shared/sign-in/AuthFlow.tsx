@@ -1,14 +1,14 @@
 'use client';
 
 import { useRouter } from 'next/navigation';
-import { useState } from 'react';
+import { useCallback, useState } from 'react';
 import { useAuth } from '../auth/AuthProvider';
 import { centralAuthClient } from '../auth/client';
 import { checkUserExists, signInWithOtp, verifyOtp } from '../auth/operations';
 import type { AuthUser } from '../auth/types';
 import { EmailStep } from './EmailStep';
 import { TermsStep } from './TermsStep';
-import { useTimedError } from './useTimedError';
+import { codeErrorMessage } from './code-errors';
 import { VerificationStep } from './VerificationStep';
 
 export interface AuthFlowProps {
@@ -43,7 +43,11 @@ export function AuthFlow({ appName, redirectPath = '/dashboard', iconSrc }: Auth
   const [step, setStep] = useState<Step>('login');
   const [email, setEmail] = useState('');
   const [loading, setLoading] = useState(false);
-  const [error, setError] = useTimedError();
+  // An error stays until the next action or until the user changes what it
+  // is about: one that vanished on a timer could go before it was read.
+  const [error, setError] = useState<string | null>(null);
+  const [refusals, setRefusals] = useState(0);
+  const clearError = useCallback(() => setError(null), []);
 
   const begin = () => {
     setLoading(true);
@@ -97,7 +101,8 @@ export function AuthFlow({ appName, redirectPath = '/dashboard', iconSrc }: Auth
     try {
       const { user, error: verifyError } = await verifyOtp(email, code);
       if (verifyError) {
-        setError(verifyError.message);
+        setError(codeErrorMessage(verifyError));
+        setRefusals((count) => count + 1);
         setLoading(false);
         return;
       }
@@ -137,12 +142,14 @@ export function AuthFlow({ appName, redirectPath = '/dashboard', iconSrc }: Auth
         onVerify={verify}
         onResend={() => submitEmail(email)}
         onBack={goBack}
+        onEdit={clearError}
         loading={loading}
         error={error}
+        refusals={refusals}
         iconSrc={iconSrc}
         appName={appName}
       />
     );
   }
-  return <EmailStep onSubmit={submitEmail} loading={loading} error={error} iconSrc={iconSrc} />;
+  return <EmailStep onSubmit={submitEmail} onEdit={clearError} loading={loading} error={error} iconSrc={iconSrc} />;
 }

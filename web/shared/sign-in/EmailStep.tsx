@@ -12,12 +12,14 @@ export const KEVRA_LOGO_SRC = kevraLogo.src;
 
 export interface EmailStepProps {
   onSubmit: (email: string) => void;
+  // The user changed the address (the shown error no longer applies).
+  onEdit?: () => void;
   loading: boolean;
   error: string | null;
   iconSrc: string;
 }
 
-export function EmailStep({ onSubmit, loading, error, iconSrc }: EmailStepProps) {
+export function EmailStep({ onSubmit, onEdit, loading, error, iconSrc }: EmailStepProps) {
   const { appConfig, loading: configLoading } = useAppConfig();
   const [email, setEmail] = useState('');
   const [revealed, setRevealed] = useState(false);
@@ -52,7 +54,10 @@ export function EmailStep({ onSubmit, loading, error, iconSrc }: EmailStepProps)
           type="email"
           required
           value={email}
-          onChange={(event) => setEmail(event.target.value)}
+          onChange={(event) => {
+            setEmail(event.target.value);
+            onEdit?.();
+          }}
           placeholder="you@example.com"
           aria-label="Email address"
           disabled={fieldDisabled}

@@ -12,7 +12,8 @@ export function StepHeader({ iconSrc, name }: { iconSrc: string; name: string })
 export function StepError({ error }: { error: string | null }) {
   if (!error) return null;
   return (
-    <div role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-600">
+    // Red 700, not 600: the lighter red falls short of 4.5:1 on this ground.
+    <div role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-700">
       {error}
     </div>
   );

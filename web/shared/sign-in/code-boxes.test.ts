@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyCodeInput } from './code-boxes';
+import { allStale, applyCodeInput } from './code-boxes';
 
 const empty = ['', '', '', '', '', ''];
 
@@ -39,6 +39,25 @@ describe('the six code boxes', () => {
       '12x456',
     ],
   ])('%s', (_name, boxes, index, value, expectedBoxes, focus, submit) => {
-    expect(applyCodeInput(boxes, index, value)).toEqual({ boxes: expectedBoxes, focus, submit });
+    expect(applyCodeInput(boxes, index, value)).toMatchObject({ boxes: expectedBoxes, focus, submit });
+  });
+});
+
+describe('the code boxes after a refused code', () => {
+  const refused = ['1', '2', '3', '4', '5', '6'];
+  const fresh = (count: number) => allStale().map((stale, i) => (i < count ? false : stale));
+
+  it.each([
+    ['one retyped character sends nothing', refused, allStale(), 5, '7', null],
+    ['the first character retyped sends nothing while five are old', refused, fresh(0), 0, '9', null],
+    ['the sixth new character sends the new code', ['9', '8', '7', '6', '5', '6'], fresh(5), 5, '4', '987654'],
+  ])('%s', (_name, boxes, stale, index, value, submit) => {
+    expect(applyCodeInput(boxes, index, value, stale).submit).toBe(submit);
+  });
+
+  it('a paste over the old code makes those boxes new without sending', () => {
+    const result = applyCodeInput(refused, 0, '654321', allStale());
+    expect(result).toMatchObject({ boxes: ['6', '5', '4', '3', '2', '1'], submit: null });
+    expect(result.stale).toEqual([false, false, false, false, false, false]);
   });
 });

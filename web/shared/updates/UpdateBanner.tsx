@@ -14,7 +14,9 @@ export interface UpdateBannerProps {
 }
 
 // A bar above the frame that announces a newer release and leads to the
-// settings page, where it is installed. A failed check shows nothing.
+// settings page, where it is installed. A failed check shows nothing, and
+// neither does a release this copy cannot install itself (a package
+// manager's copy, a development build): the Updates card says why.
 export function UpdateBanner({
   settingsPath = '/settings',
   autoCheck = true,
@@ -30,7 +32,8 @@ export function UpdateBanner({
     if (autoCheck && isDesktop) void checkForUpdates();
   }, [autoCheck, isDesktop, checkForUpdates]);
 
-  if (!forceShow && !(isDesktop && updateInfo?.shouldUpdate)) return null;
+  const installable = updateInfo?.shouldUpdate && updateInfo.installable !== false;
+  if (!forceShow && !(isDesktop && installable)) return null;
   return (
     // A landmark of its own, so that it is not content outside every landmark.
     <section aria-label="Update" className="relative z-50 w-full">

@@ -229,20 +229,23 @@ describe('useUpdater: installing', () => {
       reject: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
       message: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
     },
-  ])('$name: the error, no restart, and the update still on offer', async ({ events, reject, message }) => {
-    const { result } = await install(events, reject);
-    expect(result.current).toMatchObject({
-      error: { message, code: 'UPDATE_INSTALL_FAILED' },
-      isInstalling: false,
-      downloadProgress: null,
-      updateInfo: { shouldUpdate: true, version: '0.3.0' },
-    });
-    expect(commands()).toEqual([CHECK, INSTALL]);
-    expect(console.error).toHaveBeenCalledWith(
-      'Update installation failed:',
-      reject ? shellFailure(reject) : expect.any(Error),
-    );
-  });
+  ])(
+    '$name: the error, no restart, and the refused release no longer on offer',
+    async ({ events, reject, message }) => {
+      const { result } = await install(events, reject);
+      expect(result.current).toMatchObject({
+        error: { message, code: 'UPDATE_INSTALL_FAILED' },
+        isInstalling: false,
+        downloadProgress: null,
+        updateInfo: null,
+      });
+      expect(commands()).toEqual([CHECK, INSTALL]);
+      expect(console.error).toHaveBeenCalledWith(
+        'Update installation failed:',
+        reject ? shellFailure(reject) : expect.any(Error),
+      );
+    },
+  );
 
   it('installing before any successful check is refused and changes nothing else', async () => {
     inShell(null);
@@ -282,6 +285,12 @@ describe('UpdateBanner', () => {
     { name: 'no newer release: hidden', desktop: true, release: null, shown: false },
     { name: 'a failed check: hidden', desktop: true, release: 'fail', shown: false },
     { name: 'a newer release: the message with its version', desktop: true, release: RELEASE, shown: true },
+    {
+      name: 'a newer release this copy cannot install: hidden',
+      desktop: true,
+      release: { ...RELEASE, installable: false },
+      shown: false,
+    },
   ])('$name', async ({ desktop, release, shown }) => {
     if (desktop) {
       inShell(release === 'fail' ? null : release);

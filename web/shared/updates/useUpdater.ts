@@ -119,6 +119,10 @@ export function useUpdater(): UpdaterState {
       setError({ message: failureMessage(failure, INSTALL_FAILED_MESSAGE), code: 'UPDATE_INSTALL_FAILED' });
       setIsInstalling(false);
       setDownloadProgress(null);
+      // A refused release is not offered again as it stands: the same
+      // download would be refused the same way. A new check may offer it.
+      pendingUpdate.current = null;
+      setUpdateInfo(null);
     }
   }, []);
 

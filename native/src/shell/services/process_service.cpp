@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "shell/service_args.h"
@@ -18,6 +19,24 @@
 #include "shell/task_pool.h"
 
 namespace veltrano::shell {
+
+namespace {
+
+std::mutex moved_program_mutex;
+std::string moved_program;
+
+}  // namespace
+
+void restart_from(std::string executable) {
+  std::lock_guard lock(moved_program_mutex);
+  moved_program = std::move(executable);
+}
+
+ProcessImage restart_image(ProcessImage started) {
+  std::lock_guard lock(moved_program_mutex);
+  if (!moved_program.empty()) started.executable = moved_program;
+  return started;
+}
 
 ProcessImage current_process_image() {
   ProcessImage image;
@@ -75,7 +94,7 @@ void ProcessService::handle(const ServiceCall& call, const Responder& responder)
   if (call.command == "restart") {
     if (image_.executable.empty()) return responder.reject_message("restart failed: the executable is unknown");
     finish_pending_work();
-    return responder.reject_message(exec_process_image(image_));
+    return responder.reject_message(exec_process_image(restart_image(image_)));
   }
   responder.reject_message(unsupported_command(key(), call.command));
 }

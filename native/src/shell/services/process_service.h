@@ -16,6 +16,14 @@ struct ProcessImage {
 
 ProcessImage current_process_image();
 
+// An update may put the program elsewhere in its folder: from then on a
+// restart runs it from there.
+void restart_from(std::string executable);
+
+// `started` as a restart runs it: with the program an update put in its
+// place, if one did.
+ProcessImage restart_image(ProcessImage started);
+
 // Replaces this process with a fresh run of `image`; returns only on failure,
 // with the system's error text.
 std::string exec_process_image(const ProcessImage& image);

@@ -41,7 +41,8 @@ export function GeoControls({
           clearLabel="Clear continent preset"
           showClear={preset !== null}
           onClear={onClearPreset}
-          selectedClassName="gradient-red border-transparent text-white"
+          // Dark text: white on this gradient is below 3:1.
+          selectedClassName="gradient-red border-transparent text-zinc-900"
         />
       )}
       {pinnedCount > 0 && (

@@ -44,7 +44,7 @@ describe('DealTypesBody', () => {
     expect(screen.getByText('May 2025', drawn)).toBeInTheDocument();
   });
 
-  it("tells every month's figures in a table for screen readers, the drawn columns hidden from them", () => {
+  it("tells every month's figures in a table for screen readers, and names each drawn column by them", () => {
     render(<DealTypesBody data={toDealTypesData(rows)} />);
     const table = screen.getByRole('table', { name: 'Net revenue per month by event status' });
     const cells = within(table)
@@ -56,7 +56,22 @@ describe('DealTypesBody', () => {
       ['Apr 2025', '€0', '€0', '€0', '€0', '€0'],
       ['May 2025', '€0', '€750', '€0', '€0', '€750'],
     ]);
-    expect(screen.queryAllByTestId('deal-types-column').every((column) => column.closest('[aria-hidden]'))).toBe(true);
+    expect(screen.getAllByTestId('deal-types-column').map((column) => column.getAttribute('aria-label'))).toEqual([
+      'Mar 2025: Confirmed €1,000, Option €200, Interest €300, Cancelled €500, Total €2,000',
+      'Apr 2025: Confirmed €0, Option €0, Interest €0, Cancelled €0, Total €0',
+      'May 2025: Confirmed €0, Option €750, Interest €0, Cancelled €0, Total €750',
+    ]);
+  });
+
+  it('shows the tooltip of a column at once when the keyboard focuses it, and hides it on leaving', () => {
+    render(<DealTypesBody data={toDealTypesData(rows)} />);
+    const [, , may] = screen.getAllByTestId('deal-types-column');
+    const tooltip = () => screen.queryByRole('tooltip', { hidden: true });
+    act(() => may.focus());
+    expect(tooltip()).toHaveAttribute('aria-hidden', 'false');
+    expect(tooltip()).toHaveTextContent(/^May 2025.*Total€750$/);
+    act(() => may.blur());
+    expect(tooltip()).toHaveAttribute('aria-hidden', 'true');
   });
 
   it('shows the tooltip after 200 ms of rest, restarts on a newer column and hides on leaving', () => {

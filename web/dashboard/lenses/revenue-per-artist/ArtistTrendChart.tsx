@@ -4,6 +4,7 @@ import { useRef, useState, type PointerEvent } from 'react';
 import { formatCurrency } from '../../analytics/formatters';
 import { ChartTable } from '../shared/ChartTable';
 import { ChartTooltip } from '../shared/ChartTooltip';
+import { itemCentreIn } from '../shared/useHoverTooltip';
 import { TimeSeriesChart, type ChartPoint, type ChartSeries } from './TimeSeriesChart';
 
 interface Hover {
@@ -46,6 +47,8 @@ export function ArtistTrendChart({
         onPointEnter={(event, point) => setHover({ ...pointerAt(event), point, visible: true })}
         onPointMove={(event) => setHover((current) => (current ? { ...current, ...pointerAt(event) } : current))}
         onPointLeave={() => setHover((current) => (current ? { ...current, visible: false } : current))}
+        onPointFocus={(element, point) => setHover({ ...itemCentreIn(box.current, element), point, visible: true })}
+        onPointBlur={() => setHover((current) => (current ? { ...current, visible: false } : current))}
       />
       {hover && (
         <ChartTooltip x={hover.x} y={hover.y} chartWidth={hover.chartWidth} visible={hover.visible}>

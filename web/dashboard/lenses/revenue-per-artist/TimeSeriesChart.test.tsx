@@ -1,4 +1,4 @@
-import { fireEvent, render } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { TimeSeriesChart } from './TimeSeriesChart';
 
@@ -67,5 +67,40 @@ describe('TimeSeriesChart', () => {
     expect(onPointEnter.mock.calls[0][1]).toEqual({ name: 'Bram', color: '#3b82f6', label: 'Apr 2025', value: 40 });
     expect(onPointMove).toHaveBeenCalledTimes(1);
     expect(onPointLeave).toHaveBeenCalledTimes(1);
+  });
+
+  it('is one tab stop whose arrow keys move between the points, each reporting its focus', () => {
+    const onPointFocus = vi.fn();
+    const onPointBlur = vi.fn();
+    const { container } = render(
+      <TimeSeriesChart
+        labels={labels}
+        series={series}
+        maxValue={100}
+        onPointFocus={onPointFocus}
+        onPointBlur={onPointBlur}
+      />,
+    );
+    const circles = () => [...container.querySelectorAll<SVGCircleElement>('circle[role=img]')];
+    expect(circles().map((c) => c.getAttribute('tabindex'))).toEqual(['0', '-1', '-1', '-1', '-1', '-1']);
+    act(() => circles()[0].focus());
+    expect(onPointFocus.mock.calls.at(-1)![1]).toEqual({
+      name: 'Ada',
+      color: '#10b981',
+      label: 'Mar 2025',
+      value: 100,
+    });
+    for (const [key, name, label, amount] of [
+      ['ArrowRight', 'Ada', 'Apr 2025', '€0'],
+      ['ArrowDown', 'Bram', 'Apr 2025', '€40'],
+      ['End', 'Bram', 'May 2025', '€60'],
+      ['ArrowRight', 'Bram', 'May 2025', '€60'],
+    ]) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      expect(document.activeElement).toHaveAccessibleName(`${name}, ${label}: ${amount}`);
+      expect(onPointFocus.mock.calls.at(-1)![1]).toMatchObject({ name, label });
+    }
+    expect(circles().filter((c) => c.getAttribute('tabindex') === '0')).toEqual([document.activeElement]);
+    expect(onPointBlur).toHaveBeenCalled();
   });
 });

@@ -16,6 +16,11 @@ describe('artistChips', () => {
     expect(artistChips(projects, search).map((chip) => chip.name)).toEqual(names);
   });
 
+  it('puts numbered names in human order', () => {
+    const numbered = [artist(1, 'Artist 10'), artist(2, 'Artist 2'), artist(3, 'Artist 1')];
+    expect(artistChips(numbered, '').map((chip) => chip.name)).toEqual(['Artist 1', 'Artist 2', 'Artist 10']);
+  });
+
   it('leaves the ranking it was given untouched', () => {
     const ranking = [...projects];
     artistChips(ranking, '');

@@ -11,7 +11,11 @@ export interface RosterRowProps {
   isPinned?: boolean;
 }
 
-const BAR_GRADIENT = 'linear-gradient(to right, #2B99FF, #FA3BA0)';
+export const BAR_COLOURS = ['#2B99FF', '#FA3BA0'] as const;
+// Dimmed over the lens's dark ground, so that the names and figures on the
+// bar keep 4.5:1 (white on the gradient's own colours is 3:1).
+export const BAR_OPACITY = 0.55;
+const BAR_GRADIENT = `linear-gradient(to right, ${BAR_COLOURS.join(', ')})`;
 
 // Share of the row in the shown total, limited to 0-100; none without a positive total.
 export function rosterBarPercent(revenue: number, filteredTotal: number): number {
@@ -33,7 +37,7 @@ export function RosterRow({ item, filteredTotal, onClick, isPinned = false }: Ro
       <span
         aria-hidden
         className="absolute inset-y-0 left-0"
-        style={{ width: `${percent}%`, backgroundImage: BAR_GRADIENT }}
+        style={{ width: `${percent}%`, backgroundImage: BAR_GRADIENT, opacity: BAR_OPACITY }}
       />
       <span className="relative flex min-w-0 items-center gap-2">
         <Pin

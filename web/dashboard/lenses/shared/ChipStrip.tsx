@@ -50,7 +50,8 @@ export function ChipStrip<K extends string | number>({
             aria-pressed={chip.selected}
             onClick={() => onPress(chip.key)}
             className={cn(
-              'shrink-0 rounded-full border px-3 py-1 text-[10px] whitespace-nowrap uppercase transition-colors',
+              // The strip clips what lies outside it: the ring is drawn inside the chip.
+              'focus-ring-inset shrink-0 rounded-full border px-3 py-1 text-[10px] whitespace-nowrap uppercase transition-colors',
               chip.selected ? selectedClassName : 'border-white/10 bg-white/5 text-zinc-300 hover:bg-white/10',
             )}
           >

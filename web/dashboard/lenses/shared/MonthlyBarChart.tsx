@@ -40,7 +40,7 @@ export function MonthlyBarChart<M extends Month>({
   bar,
 }: MonthlyBarChartProps<M>) {
   const chartRef = useRef<HTMLDivElement>(null);
-  const { tooltip, onEnter, onMove, onLeave } = useHoverTooltip<M>(chartRef);
+  const { tooltip, onEnter, onMove, onLeave, onFocusItem, onBlurItem } = useHoverTooltip<M>(chartRef);
 
   return (
     <div className="flex flex-col gap-2">
@@ -53,18 +53,25 @@ export function MonthlyBarChart<M extends Month>({
       </div>
 
       <ChartTable caption={table.caption} columns={table.columns} rows={months.map(table.row)} />
-      <div ref={chartRef} aria-hidden className="relative flex gap-2">
+      <div ref={chartRef} className="relative flex gap-2">
         {months.map((month) => {
           const value = valueOf(month);
           const { percent, showsAmount } = monthBar(value, scale);
+          const [heading, ...figures] = table.row(month);
           return (
             <div key={month.key} className="flex min-w-0 flex-1 flex-col items-center gap-2">
+              {/* Reached by Tab too: the focus shows the month's tooltip, and names its figures. */}
               <div
                 data-testid={columnTestId}
+                role="img"
+                tabIndex={0}
+                aria-label={`${heading}: ${figures.map((figure, i) => `${table.columns[i + 1]} ${figure}`).join(', ')}`}
                 className="relative h-72 w-full rounded-sm bg-white/5"
                 onPointerEnter={(event) => onEnter(month, event)}
                 onPointerMove={onMove}
                 onPointerLeave={onLeave}
+                onFocus={(event) => onFocusItem(month, event.currentTarget)}
+                onBlur={onBlurItem}
               >
                 <div
                   data-testid={bar.testId}
@@ -82,7 +89,9 @@ export function MonthlyBarChart<M extends Month>({
                   </span>
                 )}
               </div>
-              <span className="font-anon text-[10px] text-zinc-400 uppercase">{initialOf(month)}</span>
+              <span aria-hidden className="font-anon text-[10px] text-zinc-400 uppercase">
+                {initialOf(month)}
+              </span>
             </div>
           );
         })}

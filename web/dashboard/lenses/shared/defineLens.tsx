@@ -43,7 +43,7 @@ export interface LensDefinition<T, S, V> {
   // The lens shows every status: it keeps and reports none.
   ignoresStatuses?: boolean;
   className?: string;
-  // Classes for the loading, error and no-data boxes, when not the lens's own.
+  // Extra classes for the loading, error and no-data boxes.
   stateClassName?: string;
 }
 
@@ -116,7 +116,7 @@ export function defineLens<T, S = undefined, V = S>(
         defaultPeriodLabels={periodLabels(lensData.data)}
         contributedBy={contributedBy}
         className={cn(definition.className, className)}
-        stateClassName={definition.stateClassName === undefined ? undefined : cn(definition.stateClassName, className)}
+        stateClassName={definition.stateClassName}
         onFiltersOpen={setFiltersOpen}
       >
         {(data) => <Body data={data} view={view} filtersOpen={filtersOpen} />}

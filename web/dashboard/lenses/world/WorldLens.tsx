@@ -38,5 +38,5 @@ export const WorldLens = defineLens<FormattedWorldData, ArtistPicks>({
   // The whole row at every width: the grid has two columns below 80rem and three above.
   className: 'col-span-full',
   // A full-row square would be taller than the window: the boxes take the globe area's height.
-  stateClassName: 'col-span-full aspect-auto h-[700px]',
+  stateClassName: 'aspect-auto h-[700px]',
 });

@@ -153,7 +153,8 @@ export function DropdownSelect({
                   close(list.current?.contains(document.activeElement) ?? false);
                 }}
                 className={cn(
-                  'block w-full px-4 py-3 text-left text-xs',
+                  // The list clips what lies outside it: the ring is drawn inside the option.
+                  'focus-ring-inset block w-full px-4 py-3 text-left text-xs',
                   option.value === value
                     ? lightMode
                       ? 'bg-gray-100 text-gray-900'

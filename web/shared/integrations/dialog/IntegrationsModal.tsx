@@ -1,9 +1,10 @@
 'use client';
 
 import { ArrowRightStartOnRectangleIcon, CheckIcon, KeyIcon, ShieldCheckIcon } from '@heroicons/react/24/outline';
-import { useEffect, useId } from 'react';
+import { useEffect, useId, useRef, type FormEvent } from 'react';
 import { useAppConfig } from '../../app-config/AppConfigProvider';
 import { useAuth } from '../../auth/AuthProvider';
+import { TopBar } from '../../frame/TopBar';
 import { cn } from '../../ui/cn';
 import { findPlatform } from '../platforms';
 import { CandidateButton } from './CandidateButton';
@@ -30,9 +31,16 @@ export function IntegrationsModal({
   const { signOut } = useAuth();
   const { appConfig } = useAppConfig();
   const appName = appConfig?.name || 'this app';
-  const dialog = useConnectIntegration(requiredIntegrations, onIntegrationComplete);
+  const dialog = useConnectIntegration(requiredIntegrations, onIntegrationComplete, isOpen);
   const { platform, mode, candidates, remaining, allDone, busy, error } = dialog;
   const titleId = useId();
+  const keyField = useRef<HTMLInputElement>(null);
+
+  // "I am the API key manager" leads straight to the key field, and a refused
+  // key leaves the focus there (the main button loses it while busy).
+  useEffect(() => {
+    if (mode === 'own') keyField.current?.focus();
+  }, [mode, error]);
 
   useEffect(() => {
     if (!isOpen) return;
@@ -63,6 +71,11 @@ export function IntegrationsModal({
   const mainDisabled =
     busy || !platform || (mode === 'own' && !dialog.apiKey) || (mode === 'shared' && !dialog.chosenId);
   const showActions = !(platform && mode === 'shared' && candidates.length === 0);
+  // Enter in the key field connects, as the main button does.
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!mainDisabled) void dialog.connect();
+  };
 
   // While it is open the dialog is all the window shows: it is the page's main content.
   return (
@@ -73,6 +86,8 @@ export function IntegrationsModal({
         backgroundSize: '80px 80px',
       }}
     >
+      {/* The window keeps its own controls while the dialog is all it shows; the bar lies in the padding. */}
+      <TopBar variant="minimal" darkMode={!lightMode} className="absolute inset-x-0 top-0 z-10 h-12" />
       <div
         role="dialog"
         aria-modal="true"
@@ -153,60 +168,59 @@ export function IntegrationsModal({
                 </div>
               )}
 
-              {platform && mode === 'own' && (
-                <>
-                  <div className="relative">
-                    <KeyIcon className="absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-zinc-500" />
-                    <input
-                      type="password"
-                      value={dialog.apiKey}
-                      onChange={(event) => dialog.setApiKey(event.target.value)}
-                      placeholder="Enter your API key"
-                      aria-label="API key"
-                      autoComplete="off"
-                      className={cn(
-                        'w-full rounded-lg p-4 pl-10 text-xs',
-                        lightMode
-                          ? 'bg-gray-100 text-gray-900 placeholder:text-gray-400'
-                          : 'bg-black/50 text-white placeholder:text-white/40',
-                      )}
-                    />
-                  </div>
-                  <div className={cn('flex flex-col gap-2 rounded-lg border p-4', box)}>
-                    <span className={boxTitle}>Integration Sharing</span>
-                    <span className={boxText}>
-                      {`Once you set up your API key with ${appName}, you can share access to your ${platform.toUpperCase()} data in ${appName} through the integrations tab.`}
-                    </span>
-                  </div>
-                </>
-              )}
+              {/* Only a grouping: its fields stay in the column's own spacing. */}
+              <form onSubmit={submit} className="contents">
+                {platform && mode === 'own' && (
+                  <>
+                    <div className="relative">
+                      <KeyIcon className="absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-zinc-500" />
+                      <input
+                        ref={keyField}
+                        type="password"
+                        value={dialog.apiKey}
+                        onChange={(event) => dialog.setApiKey(event.target.value)}
+                        placeholder="Enter your API key"
+                        aria-label="API key"
+                        autoComplete="off"
+                        className={cn(
+                          'w-full rounded-lg p-4 pl-10 text-xs',
+                          lightMode
+                            ? 'bg-gray-100 text-gray-900 placeholder:text-gray-400'
+                            : 'bg-black/50 text-white placeholder:text-white/40',
+                        )}
+                      />
+                    </div>
+                    <div className={cn('flex flex-col gap-2 rounded-lg border p-4', box)}>
+                      <span className={boxTitle}>Integration Sharing</span>
+                      <span className={boxText}>
+                        {`Once you set up your API key with ${appName}, you can share access to your ${platform.toUpperCase()} data in ${appName} through the integrations tab.`}
+                      </span>
+                    </div>
+                  </>
+                )}
 
-              {showActions && (
-                <div className="flex gap-3">
-                  {mode === 'own' && (
-                    <button
-                      type="button"
-                      onClick={dialog.cancelOwnKey}
-                      className={cn(
-                        'rounded-lg px-6 py-4 text-sm font-medium',
-                        lightMode
-                          ? 'bg-gray-100 text-gray-500 hover:bg-gray-200'
-                          : 'bg-white/5 text-white/50 hover:bg-white/10',
-                      )}
-                    >
-                      Cancel
+                {showActions && (
+                  <div className="flex gap-3">
+                    {mode === 'own' && (
+                      <button
+                        type="button"
+                        onClick={dialog.cancelOwnKey}
+                        className={cn(
+                          'rounded-lg px-6 py-4 text-sm font-medium',
+                          lightMode
+                            ? 'bg-gray-100 text-gray-500 hover:bg-gray-200'
+                            : 'bg-white/5 text-white/50 hover:bg-white/10',
+                        )}
+                      >
+                        Cancel
+                      </button>
+                    )}
+                    <button type="submit" disabled={mainDisabled} className={mainButton}>
+                      {busy ? 'Validating...' : mode === 'own' ? 'Add API Key' : 'Use This Integration'}
                     </button>
-                  )}
-                  <button
-                    type="button"
-                    disabled={mainDisabled}
-                    onClick={() => void dialog.connect()}
-                    className={mainButton}
-                  >
-                    {busy ? 'Validating...' : mode === 'own' ? 'Add API Key' : 'Use This Integration'}
-                  </button>
-                </div>
-              )}
+                  </div>
+                )}
+              </form>
 
               <div className="flex items-center justify-between text-xs">
                 <span className={cn('flex items-center gap-1', lightMode ? 'text-gray-500' : 'text-zinc-400')}>

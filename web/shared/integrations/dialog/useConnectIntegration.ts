@@ -12,14 +12,19 @@ import { APP_UUID } from '../../settings';
 export type ConnectMode = 'shared' | 'own';
 
 // The dialog's state and its one action: connect the chosen platform with an
-// available integration or with a key the user enters.
+// available integration or with a key the user enters. The dialog's own lists
+// are fetched when it first opens: the gate holds it closed on every protected
+// page, where fetching them would only repeat the context's read.
 export function useConnectIntegration(
   requiredIntegrations: string[],
   onIntegrationComplete: (platform: string) => void | Promise<void>,
+  isOpen: boolean,
 ) {
   const { user } = useAuth();
   const { confirmIntegration, selectIntegration } = useIntegrationsContext();
-  const { allIntegrations } = useIntegrations(APP_UUID);
+  const [opened, setOpened] = useState(isOpen);
+  if (isOpen && !opened) setOpened(true);
+  const { allIntegrations } = useIntegrations(APP_UUID, opened);
   const [platform, setPlatform] = useState('');
   const [mode, setMode] = useState<ConnectMode>('shared');
   const [chosenId, setChosenId] = useState('');

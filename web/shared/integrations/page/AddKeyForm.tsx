@@ -1,3 +1,4 @@
+import type { FormEvent } from 'react';
 import { cn } from '../../ui/cn';
 import { outlineButton, primaryActionButton } from './buttonStyles';
 import { KeyField } from './KeyField';
@@ -12,8 +13,14 @@ export interface AddKeyFormProps {
 }
 
 export function AddKeyForm({ value, onChange, busy, onAdd, onCancel, lightMode }: AddKeyFormProps) {
+  // Enter in the field adds the key, as the button does.
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!busy && value) onAdd();
+  };
   return (
-    <div
+    <form
+      onSubmit={submit}
       className={cn(
         'flex flex-col gap-4 rounded-lg border p-6',
         lightMode ? 'border-gray-200 bg-white' : 'border-zinc-800 bg-zinc-900/40',
@@ -30,15 +37,16 @@ export function AddKeyForm({ value, onChange, busy, onAdd, onCancel, lightMode }
         placeholder="Enter your API key"
         aria-label="API key"
         autoComplete="off"
+        autoFocus
       />
       <div className="flex gap-2">
-        <button type="button" disabled={busy || !value} onClick={onAdd} className={primaryActionButton(lightMode)}>
+        <button type="submit" disabled={busy || !value} className={primaryActionButton(lightMode)}>
           {busy ? 'Validating...' : 'Add API Key'}
         </button>
         <button type="button" onClick={onCancel} className={outlineButton(lightMode)}>
           Cancel
         </button>
       </div>
-    </div>
+    </form>
   );
 }

@@ -102,9 +102,16 @@ export function OwnKeyCard({
           type="password"
           value={editKey}
           onChange={(event) => onEditKeyChange(event.target.value)}
+          // Enter saves, as "Save" does; the buttons sit apart from the field.
+          onKeyDown={(event) => {
+            if (event.key !== 'Enter' || busy) return;
+            event.preventDefault();
+            onSave();
+          }}
           placeholder="Enter new API key"
           aria-label="New API key"
           autoComplete="off"
+          autoFocus
         />
       ) : (
         <KeyField lightMode={lightMode} type="text" value={HIDDEN_KEY} readOnly aria-label="Stored API key" />

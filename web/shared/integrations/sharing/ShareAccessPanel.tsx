@@ -1,7 +1,7 @@
 'use client';
 
 import { ChevronDownIcon, ChevronUpIcon } from '@heroicons/react/24/outline';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { APP_UUID } from '../../settings';
 import { cn } from '../../ui/cn';
 import { DEFAULT_SHARE_SCOPES } from './scopes';
@@ -40,6 +40,9 @@ export function ShareAccessPanel({
   const [selectedScopes, setSelectedScopes] = useState<string[]>(initialScopes);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // The address just shared with, whose line takes the focus once listed.
+  const [sharedWith, setSharedWith] = useState<string | null>(null);
+  const emailField = useRef<HTMLInputElement>(null);
 
   const toggleScope = (scope: string) => {
     if (lockedScopes.includes(scope)) return;
@@ -59,8 +62,10 @@ export function ShareAccessPanel({
       await createShare({ userEmail: email, appId: APP_UUID, scopes: selectedScopes });
       setEmail('');
       setSelectedScopes(initialScopes);
+      setSharedWith(email);
     } catch (failure) {
       setError(shareErrorMessage(failure));
+      emailField.current?.focus();
     } finally {
       setBusy(false);
     }
@@ -108,6 +113,7 @@ export function ShareAccessPanel({
             error={error}
             onSubmit={() => void submit()}
             lightMode={lightMode}
+            emailField={emailField}
           />
           {sharesAndInvitations.length > 0 ? (
             <ShareList
@@ -115,6 +121,8 @@ export function ShareAccessPanel({
               appName={appName}
               onRevoke={(entry) => void revoke(entry)}
               lightMode={lightMode}
+              focusEmail={sharedWith}
+              onFocused={() => setSharedWith(null)}
             />
           ) : loading ? (
             <p className={cn('mt-4 text-center text-sm', lightMode ? 'text-gray-500' : 'text-zinc-400')}>

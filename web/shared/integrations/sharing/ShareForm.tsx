@@ -1,5 +1,6 @@
 'use client';
 
+import type { FormEvent, RefObject } from 'react';
 import { cn } from '../../ui/cn';
 import { SHARE_SCOPES, scopeLabel } from './scopes';
 
@@ -15,6 +16,7 @@ export interface ShareFormProps {
   error: string | null;
   onSubmit: () => void;
   lightMode: boolean;
+  emailField?: RefObject<HTMLInputElement | null>;
 }
 
 export function ShareForm({
@@ -29,6 +31,7 @@ export function ShareForm({
   error,
   onSubmit,
   lightMode,
+  emailField,
 }: ShareFormProps) {
   const chip = 'rounded-full border px-3 py-1 text-xs font-medium';
   const filled = 'border-blue-600 bg-blue-600 text-white';
@@ -36,9 +39,16 @@ export function ShareForm({
     ? 'border-transparent bg-gray-100 text-gray-700 hover:border-blue-200 hover:bg-blue-50 hover:text-blue-700'
     : 'border-transparent bg-zinc-600 text-zinc-300 hover:border-blue-400/30 hover:bg-blue-500/10 hover:text-blue-300';
 
+  // Enter in the address field shares, as the button does.
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!busy) onSubmit();
+  };
+
   return (
-    <div className="flex flex-col gap-3">
+    <form onSubmit={submit} noValidate className="flex flex-col gap-3">
       <input
+        ref={emailField}
         type="email"
         value={email}
         onChange={(event) => onEmailChange(event.target.value)}
@@ -88,8 +98,7 @@ export function ShareForm({
         </div>
       )}
       <button
-        type="button"
-        onClick={onSubmit}
+        type="submit"
         disabled={busy || !email || selectedScopes.length === 0}
         className={cn(
           'my-4 w-full rounded-lg px-4 py-2 text-xs font-bold disabled:opacity-50',
@@ -99,6 +108,6 @@ export function ShareForm({
         {busy ? 'Sharing...' : 'Share access'}
       </button>
       {error && <p className={cn('text-xs', lightMode ? 'text-red-700' : 'text-red-400')}>{error}</p>}
-    </div>
+    </form>
   );
 }

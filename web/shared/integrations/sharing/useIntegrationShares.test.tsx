@@ -1,4 +1,5 @@
 import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { addIntegration, signInWithCode, uniqueEmail } from '../../../test/accountSession';
@@ -147,6 +148,26 @@ describe('sharing an integration against the stand-in', () => {
       expect(logged).toHaveBeenCalledWith('Failed to send share notification email:', expect.anything()),
     );
     expect(await mailTo(colleague)).toEqual([]);
+  });
+
+  it('the panel shares on Enter in the address field and hands the focus to the new line', async () => {
+    const invitee = uniqueEmail('keyboard');
+    render(
+      <modules.AuthProvider>
+        <modules.ShareAccessPanel integrationId={integrationId} appName="Veltrano" isExpanded onToggle={() => {}} />
+      </modules.AuthProvider>,
+    );
+    const field = await screen.findByPlaceholderText('colleague@example.com');
+    const user = userEvent.setup();
+    await user.type(field, invitee);
+    // The provider's user arrives after the session read; until then a share is refused.
+    await waitFor(async () => {
+      field.focus();
+      await user.keyboard('{Enter}');
+      await screen.findByText('Pending', undefined, { timeout: 500 });
+    });
+    expect(field).toHaveValue('');
+    expect(document.activeElement).toBe(screen.getByText(invitee).closest('li'));
   });
 
   it('the panel shows the wording of a refused create and keeps the address', async () => {

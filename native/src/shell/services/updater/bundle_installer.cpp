@@ -1,4 +1,8 @@
 #include "shell/services/updater/bundle_installer.h"
+#include "shell/services/updater/bundle_marker.h"
+#include "shell/services/updater/update_leftovers.h"
+
+#include "shell/libs/archive_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -261,10 +265,14 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
     cleanup();
     return inside;
   }
-  fs::path executable = root / target.executable_name;
+  // The program the release declares, which may lie elsewhere than the
+  // running one; an archive without a marker brings the running one's.
+  auto marker = read_bundle_marker(root);
+  fs::path program = marker ? marker->program : fs::path(target.executable_name);
+  fs::path executable = root / program;
   if (!fs::is_regular_file(executable) || access(executable.c_str(), X_OK) != 0) {
     cleanup();
-    return Error{"install", "the update does not contain the executable " + target.executable_name};
+    return Error{"install", "the update does not contain the executable " + program.string()};
   }
   fs::path incoming = staging;
   if (root != staging) {

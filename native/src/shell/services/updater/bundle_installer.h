@@ -23,9 +23,10 @@ using FolderRule = std::function<Status(const std::filesystem::path& folder)>;
 
 // Unpacks a gzip-compressed tar archive of the application next to the
 // installed directory and swaps the two in one step, under `held`, the
-// install lock of that directory. The archive may hold the files directly
-// or inside one top-level directory; it must contain the executable. It may
-// hold only regular files, directories, symbolic links that end inside the
+// install lock of that directory. The archive may hold the files directly or
+// inside one top-level directory; it must contain the program its release
+// marker declares (without a marker, the executable of `target`). It may hold
+// only regular files, directories, symbolic links that end inside the
 // application's folder and hard links to its own files, none with the
 // setuid, setgid or sticky bit; anything else refuses the whole archive, as
 // does an archive past `limits` (counted before anything is written and

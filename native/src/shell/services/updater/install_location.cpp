@@ -2,27 +2,10 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <optional>
-#include <set>
-
 namespace veltrano::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The files the marker lists (the marker among them), or nullopt when the
-// folder carries no marker for `identifier`.
-std::optional<std::set<std::string>> listed_files(const fs::path& folder, const std::string& identifier) {
-  std::ifstream marker(folder / BUNDLE_MARKER_FILE);
-  std::string line;
-  if (!marker || !std::getline(marker, line) || line != identifier) return std::nullopt;
-  std::set<std::string> files{BUNDLE_MARKER_FILE};
-  while (std::getline(marker, line)) {
-    if (!line.empty()) files.insert(line);
-  }
-  return files;
-}
 
 // Every entry but a directory is one the marker lists, so replacing the
 // folder deletes only what a release put there. Links are entries of their
@@ -49,26 +32,28 @@ Status InstallLocation::replace_permitted() const {
   return ok_status();
 }
 
-namespace {
-
-InstallLocation location_of(const fs::path& folder, const std::string& executable_name, const std::string& identifier) {
+Status folder_replace_permitted(const fs::path& folder, const std::string& identifier) {
   InstallLocation location;
-  location.target = InstallTarget{folder, executable_name};
-  auto files = listed_files(folder, identifier);
-  location.is_bundle = files && files->count(executable_name) && holds_only(folder, *files);
+  location.target.directory = folder;
+  auto marker = read_bundle_marker(folder);
+  location.is_bundle = marker && marker->identifier == identifier && holds_only(folder, marker->files);
   location.writable = can_write(folder) && can_write(folder.parent_path());
-  return location;
-}
-
-}  // namespace
-
-Status folder_replace_permitted(const fs::path& folder, const std::string& executable_name,
-                                const std::string& identifier) {
-  return location_of(folder, executable_name, identifier).replace_permitted();
+  return location.replace_permitted();
 }
 
 InstallLocation locate_installation(const fs::path& executable, const std::string& identifier) {
-  return location_of(executable.parent_path(), executable.filename().string(), identifier);
+  InstallLocation location;
+  location.target = InstallTarget{executable.parent_path(), executable.filename().string()};
+  fs::path folder = executable.parent_path();
+  for (int depth = 0; depth < MAX_PROGRAM_DEPTH && folder.has_relative_path(); ++depth, folder = folder.parent_path()) {
+    auto marker = read_bundle_marker(folder);
+    if (!marker || marker->identifier != identifier || folder / marker->program != executable) continue;
+    location.target = InstallTarget{folder, marker->program.string()};
+    location.is_bundle = holds_only(folder, marker->files);
+    break;
+  }
+  location.writable = can_write(location.target.directory) && can_write(location.target.directory.parent_path());
+  return location;
 }
 
 }  // namespace veltrano::shell

@@ -14,6 +14,8 @@
 #include "context/app_config.h"
 #include "shell/json_limits.h"
 #include "shell/net/curl_setup.h"
+#include "shell/services/updater/bundle_marker.h"
+#include "shell/services/updater/installed_copy.h"
 #include "shell/services/updater/minisign.h"
 #include "shell/services/updater/trusted_comment.h"
 
@@ -349,12 +351,16 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   return *file;
 }
 
-Status Updater::install(const std::filesystem::path& verified_archive, const InstallLock& held,
-                        const FolderRule& rule) const {
+Result<std::filesystem::path> Updater::install(const std::filesystem::path& verified_archive, const InstallLock& held,
+                                               const FolderRule& rule) const {
   auto installed = install_bundle(verified_archive, settings_.install, held, settings_.archive_limits, rule);
   std::error_code error;
   std::filesystem::remove(verified_archive, error);
-  return installed;
+  if (!installed) return installed.error();
+  const std::filesystem::path& folder = settings_.install.directory;
+  if (auto refreshed = refresh_installed_copy(folder); !refreshed) return refreshed.error();
+  auto marker = read_bundle_marker(folder);
+  return folder / (marker ? marker->program : std::filesystem::path(settings_.install.executable_name));
 }
 
 }  // namespace veltrano::shell

@@ -83,11 +83,14 @@ class Updater {
   // Nothing is installed here.
   Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress) const;
 
-  // Installs under `held`, the install lock of the installed folder, checking
-  // `rule` just before and after the swap (install_bundle). The archive is
-  // removed either way.
-  Status install(const std::filesystem::path& verified_archive, const InstallLock& held,
-                 const FolderRule& rule = {}) const;
+  // Installs the verified archive over the installed folder under `held`, the
+  // install lock of that folder, checking `rule` just before and after the
+  // swap (install_bundle), then has the new release refresh what the
+  // installed copy keeps outside it (its install.sh --refresh). The archive
+  // is removed either way. The path of the program now installed, which a
+  // restart runs: a release may move it within the folder.
+  Result<std::filesystem::path> install(const std::filesystem::path& verified_archive, const InstallLock& held,
+                                        const FolderRule& rule = {}) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 

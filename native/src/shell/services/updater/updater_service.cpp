@@ -54,8 +54,8 @@ Result<InstallLock> UpdaterService::lock_for_install() const {
 }
 
 FolderRule UpdaterService::folder_rule() const {
-  return [executable = executable_.filename().string(), identifier = identifier_](const std::filesystem::path& folder) {
-    return folder_replace_permitted(folder, executable, identifier);
+  return [identifier = identifier_](const std::filesystem::path& folder) {
+    return folder_replace_permitted(folder, identifier);
   };
 }
 
@@ -118,6 +118,7 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
     if (then_install) {
       auto installed = updater_->install(*archive, *lock, folder_rule());
       if (!installed) return responder.reject_message(installed.error().message);
+      restart_from(installed->string());
     } else {
       std::lock_guard lock(mutex_);
       pending_[rid].verified_archive = *archive;
@@ -138,6 +139,7 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
     if (!lock) return responder.reject_message(lock.error().message);
     auto installed = updater_->install(archive, *lock, folder_rule());
     if (!installed) return responder.reject_message(installed.error().message);
+    restart_from(installed->string());
     responder.resolve(nullptr);
   });
 }
