@@ -38,8 +38,10 @@ class ProcessService final : public Service {
   void handle(const ServiceCall& call, const Responder& responder) override;
 
   // How long "exit" and "restart" wait for work already handed to the
-  // workers (a store's save) before ending the process regardless.
-  static constexpr int PENDING_WORK_LIMIT_MS = 2000;
+  // workers (a store's save) before ending the process regardless. A large
+  // store written to a busy disk takes seconds; losing it would be worse
+  // than a late exit.
+  static constexpr int PENDING_WORK_LIMIT_MS = 10000;
 
  private:
   void finish_pending_work();
