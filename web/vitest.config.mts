@@ -9,5 +9,8 @@ export default defineConfig({
     exclude: ['node_modules/**', '.next/**'],
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
+    // Many suites talk to a real stand-in over HTTP; on a busy CI machine a
+    // typed address and a few round trips can pass vitest's 5 s default.
+    testTimeout: 20_000,
   },
 });

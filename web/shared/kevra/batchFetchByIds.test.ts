@@ -1,34 +1,29 @@
 import { describe, expect, it } from 'vitest';
 import { batchFetchByIds } from './batchFetchByIds';
+import { recordedPages } from './test-support/recordedPages';
 import type { KevraQuery } from './types';
 
 // A back end that answers id[] queries from its records, `perPage` at a time,
-// with a next_url to the rest.
+// with a next_url to the rest. Later chunks answer first, so that arrival
+// order is not chunk order.
 function idServer(existing: Set<number>, perPage = 100) {
-  const sent: KevraQuery[] = [];
-  let inFlight = 0;
-  let maxInFlight = 0;
-  const fetchPage = async (query: KevraQuery) => {
-    sent.push(query);
-    inFlight += 1;
-    maxInFlight = Math.max(maxInFlight, inFlight);
-    // Later chunks answer first, so that arrival order is not chunk order.
-    await new Promise((r) => setTimeout(r, Math.max(1, 10 - Number(query['id[]']?.[0] ?? 0) / 100)));
-    inFlight -= 1;
-    const ids = ([] as string[])
-      .concat(query['id[]'] ?? [])
-      .map(Number)
-      .filter((id) => existing.has(id));
-    const page = Number(query.page ?? 1);
-    const data = ids.slice((page - 1) * perPage, page * perPage).map((id) => ({ id }));
-    const more = page * perPage < ids.length;
-    const nextQuery = new URLSearchParams([...ids.map((id) => ['id[]', String(id)]), ['page', String(page + 1)]]);
-    return {
-      data,
-      pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/deals?${nextQuery}` : null },
-    };
-  };
-  return { sent, fetchPage, maxInFlight: () => maxInFlight };
+  return recordedPages(
+    (query) => {
+      const ids = ([] as string[])
+        .concat(query['id[]'] ?? [])
+        .map(Number)
+        .filter((id) => existing.has(id));
+      const page = Number(query.page ?? 1);
+      const data = ids.slice((page - 1) * perPage, page * perPage).map((id) => ({ id }));
+      const more = page * perPage < ids.length;
+      const nextQuery = new URLSearchParams([...ids.map((id) => ['id[]', String(id)]), ['page', String(page + 1)]]);
+      return {
+        data,
+        pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/deals?${nextQuery}` : null },
+      };
+    },
+    (query) => Math.max(1, 10 - Number(query['id[]']?.[0] ?? 0) / 100),
+  );
 }
 
 describe('batchFetchByIds', () => {

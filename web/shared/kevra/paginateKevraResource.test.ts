@@ -1,24 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { paginateKevraResource } from './paginateKevraResource';
-import type { KevraQuery } from './types';
+import { recordedPages } from './test-support/recordedPages';
 
 const records = (from: number, count: number) => Array.from({ length: count }, (_, i) => ({ id: from + i }));
 
 // Answers the scripted pages in turn and records each query it was sent.
 function scripted(answers: unknown[]) {
-  const sent: KevraQuery[] = [];
-  let inFlight = 0;
-  let maxInFlight = 0;
-  const fetchPage = async (query: KevraQuery) => {
-    sent.push(query);
-    inFlight += 1;
-    maxInFlight = Math.max(maxInFlight, inFlight);
-    await new Promise((r) => setTimeout(r, 1));
-    inFlight -= 1;
-    if (sent.length > answers.length) throw new Error('asked past the last scripted page');
-    return answers[sent.length - 1];
-  };
-  return { sent, fetchPage, maxInFlight: () => maxInFlight };
+  return recordedPages((_query, sentCount) => {
+    if (sentCount > answers.length) throw new Error('asked past the last scripted page');
+    return answers[sentCount - 1];
+  });
 }
 
 describe('paginateKevraResource', () => {

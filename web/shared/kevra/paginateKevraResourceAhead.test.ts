@@ -1,32 +1,28 @@
 import { describe, expect, it } from 'vitest';
 import { paginateKevraResourceAhead } from './paginateKevraResourceAhead';
-import type { KevraQuery } from './types';
+import { recordedPages } from './test-support/recordedPages';
 
 // A list back end as KEVRA pages it: `limit` records from `offset` (and
-// `page`), with a next_url to the page after.
+// `page`), with a next_url to the page after. Later pages answer first, so
+// that arrival order is not list order.
 function listServer(count: number, options: { honoursOffset?: boolean; failAtOffset?: number } = {}) {
   const { honoursOffset = true } = options;
-  const sent: KevraQuery[] = [];
-  let inFlight = 0;
-  let maxInFlight = 0;
-  const fetchPage = async (query: KevraQuery) => {
-    sent.push(query);
-    inFlight += 1;
-    maxInFlight = Math.max(maxInFlight, inFlight);
-    // Later pages answer first, so that arrival order is not list order.
-    await new Promise((r) => setTimeout(r, Math.max(1, 20 - Number(query.offset ?? 0) / 100)));
-    inFlight -= 1;
-    const limit = Number(query.limit);
-    const page = Number(query.page ?? 1);
-    const offset = honoursOffset ? Number(query.offset ?? 0) || 0 : 0;
-    if (offset === options.failAtOffset) throw new Error('Failed to fetch events: Internal Server Error (500)');
-    const begin = offset + (page - 1) * limit;
-    const data = Array.from({ length: Math.max(0, Math.min(limit, count - begin)) }, (_, i) => ({ id: begin + i + 1 }));
-    const more = begin + limit < count;
-    const next = new URLSearchParams({ ...(query as Record<string, string>), page: String(page + 1) });
-    return { data, pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/events?${next}` : null } };
-  };
-  return { sent, fetchPage, maxInFlight: () => maxInFlight };
+  return recordedPages(
+    (query) => {
+      const limit = Number(query.limit);
+      const page = Number(query.page ?? 1);
+      const offset = honoursOffset ? Number(query.offset ?? 0) || 0 : 0;
+      if (offset === options.failAtOffset) throw new Error('Failed to fetch events: Internal Server Error (500)');
+      const begin = offset + (page - 1) * limit;
+      const data = Array.from({ length: Math.max(0, Math.min(limit, count - begin)) }, (_, i) => ({
+        id: begin + i + 1,
+      }));
+      const more = begin + limit < count;
+      const next = new URLSearchParams({ ...(query as Record<string, string>), page: String(page + 1) });
+      return { data, pagination: { page, next: more ? page + 1 : null, next_url: more ? `/v1/events?${next}` : null } };
+    },
+    (query) => Math.max(1, 20 - Number(query.offset ?? 0) / 100),
+  );
 }
 
 const ids = (count: number) => Array.from({ length: count }, (_, i) => i + 1);
