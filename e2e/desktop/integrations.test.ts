@@ -267,13 +267,17 @@ describe('sharing a KEVRA key in the desktop window', () => {
     expect(await invitations()).toEqual(expect.arrayContaining([expect.objectContaining({ status: 'pending' })]));
 
     await window.waitFor(clickTitled('Delete integration'));
-    const armedAt = Date.now();
     await window.waitFor(
       `return document.querySelector('button[title^="Click again to confirm"]')?.innerText === 'Sure?'`,
       1_000,
     );
     await shot(window, 'integrations-delete-armed', 1_000);
     await expectAccessible(windowHost(window), 'desktop-integrations-delete-armed');
+    // The screenshot and the accessibility check may outlast the 3 s on a busy
+    // machine: the timing is measured on an arming of its own.
+    await window.waitFor(`return !!document.querySelector('button[title^="Delete integration"]')`, 5_000);
+    await window.waitFor(clickTitled('Delete integration'));
+    const armedAt = Date.now();
     await new Promise((r) => setTimeout(r, Math.max(0, armedAt + 2_000 - Date.now())));
     expect(await window.run(`return !!document.querySelector('button[title^="Click again to confirm"]')`)).toBe(true);
     await window.waitFor(`return !!document.querySelector('button[title^="Delete integration"]')`, 3_000);

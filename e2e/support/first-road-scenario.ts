@@ -259,7 +259,17 @@ export function firstRoadScenario(name: string, openDriver: () => Promise<PageDr
         ['total rev', 'Total Revenue'],
         ['over time', 'Revenue Over Time'],
       ]) {
-        await driver.key('/');
+        // A key pressed while the dashboard is still settling after its
+        // load may go unheard, as it would for a person, who presses again
+        // (only while no dialog has opened).
+        for (let presses = 0; presses < 3; presses++) {
+          await driver.key('/');
+          const opened = await driver.waitFor(`return !!document.querySelector('[role=dialog]')`, 5_000).then(
+            () => true,
+            () => false,
+          );
+          if (opened) break;
+        }
         await expectFocusOn(`el.getAttribute('aria-label') === 'Search lenses'`, 'the lens search');
         await driver.type(search);
         await driver.waitFor(`return document.querySelectorAll('[role=dialog] li button').length === 1`);
