@@ -107,6 +107,19 @@ void GtkWindowHandle::set_icon(const unsigned char* rgba, int width, int height)
 
 void GtkWindowHandle::load(const std::string& url) { webkit_web_view_load_uri(web_view_, url.c_str()); }
 
+void GtkWindowHandle::after_first_load(std::function<void()> work) {
+  using Work = std::function<void()>;
+  g_signal_connect_data(
+      web_view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        Work once = std::move(*static_cast<Work*>(data));
+        g_signal_handlers_disconnect_by_data(view, data);  // frees `data` once the emission is over
+        once();
+      }),
+      new Work(std::move(work)), +[](gpointer data, GClosure*) { delete static_cast<Work*>(data); },
+      static_cast<GConnectFlags>(0));
+}
+
 void GtkWindowHandle::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 void GtkWindowHandle::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
 void GtkWindowHandle::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }

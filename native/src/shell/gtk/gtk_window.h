@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "context/app_config.h"
@@ -25,6 +26,10 @@ class GtkWindowHandle final : public WindowHandle {
   std::string page_url() const;
   void set_icon(const unsigned char* rgba, int width, int height);
   void load(const std::string& url);
+  // Runs `work` once, on the event loop, when the first page load has
+  // finished (its first frame drawn long before); never if the window goes
+  // first. For what the window need not have before the page shows.
+  void after_first_load(std::function<void()> work);
 
   std::string label() const override { return label_; }
   void minimize() override;
