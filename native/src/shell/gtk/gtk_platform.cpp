@@ -222,15 +222,20 @@ std::string start_url(const context::WindowConfig& window) {
 
 class GtkPlatform final : public Platform {
  public:
-  Status run(const ShellSetup& setup) override {
+  void prepare(const std::string& window_class) override {
     // The window's class (WM_CLASS on X11, the app id on Wayland): the desktop
     // entry's StartupWMClass names it, so that the launcher and the window
     // are one application to the desktop, whatever the executable is called.
-    const std::string& window_class = setup.context.package.crate_name;
     g_set_prgname(window_class.c_str());
-    if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
+    display_open_ = gtk_init_check(nullptr, nullptr);
     // GTK's start-up sets the class from the program name, capitalised.
-    gdk_set_program_class(window_class.c_str());
+    if (display_open_) gdk_set_program_class(window_class.c_str());
+    prepared_ = true;
+  }
+
+  Status run(const ShellSetup& setup) override {
+    if (!prepared_) prepare(setup.context.package.crate_name);
+    if (!display_open_) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     std::filesystem::path engine_data = directories.data / "webview";
@@ -316,6 +321,10 @@ class GtkPlatform final : public Platform {
     g_object_unref(data_manager);
     return ran;
   }
+
+ private:
+  bool prepared_ = false;
+  bool display_open_ = false;
 };
 
 }  // namespace
