@@ -48,6 +48,18 @@ class GtkRuntime final : public ShellRuntime {
   const AppDirectories& directories() const override { return directories_; }
   TaskPool& tasks() override { return tasks_; }
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
+
+  void after_first_page(std::function<void()> work) override {
+    if (first_page_loaded_) return run_on_main(std::move(work));
+    after_first_page_.push_back(std::move(work));
+  }
+
+  void first_page_loaded() {
+    if (first_page_loaded_) return;
+    first_page_loaded_ = true;
+    for (auto& work : after_first_page_) run_on_main(std::move(work));
+    after_first_page_.clear();
+  }
   void quit() override { gtk_main_quit(); }
 
   Status open_with_default_handler(const std::string& uri) override {
@@ -90,6 +102,8 @@ class GtkRuntime final : public ShellRuntime {
   AppDirectories directories_;
   TaskPool tasks_;
   std::map<std::string, OpenWindow> windows_;
+  bool first_page_loaded_ = false;
+  std::vector<std::function<void()>> after_first_page_;
 };
 
 void finish_with_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* why) {
@@ -298,7 +312,10 @@ class GtkPlatform final : public Platform {
       // The icon takes a few ms that the page need not wait for.
       GtkWindowHandle* window = opened[i].handle.get();
       const context::WindowIcon& icon = setup.context.default_window_icon;
-      window->after_first_load([window, icon] { window->set_icon(icon.rgba, icon.width, icon.height); });
+      window->after_first_load([window, icon, &runtime] {
+        window->set_icon(icon.rgba, icon.width, icon.height);
+        runtime.first_page_loaded();
+      });
       runtime.add_window(std::move(opened[i].handle), std::move(opened[i].frame_token));
     }
     // The rules that keep the main frame on our pages compile on the engine's
