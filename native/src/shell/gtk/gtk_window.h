@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "context/app_config.h"
 #include "shell/window_handle.h"
@@ -73,6 +74,7 @@ class GtkWindowHandle final : public WindowHandle {
   bool always_on_top_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  std::vector<gulong> first_load_handlers_;  // their work may use this handle
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   // The last primary-button press, from which a window move starts.
   guint press_button_ = 0;
