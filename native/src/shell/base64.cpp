@@ -48,7 +48,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
     std::size_t digits = last ? 4 - padding : 4;
     std::uint32_t group = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-      std::int8_t value = i < digits ? DECODING[static_cast<unsigned char>(text[at + i])] : 0;
+      std::int8_t value = i < digits ? DECODING[static_cast<unsigned char>(text[at + i])] : std::int8_t{0};
       if (value == NOT_BASE64) return std::nullopt;
       group = (group << 6) | static_cast<std::uint32_t>(value);
     }

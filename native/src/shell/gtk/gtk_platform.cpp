@@ -323,7 +323,7 @@ class GtkPlatform final : public Platform {
     // before they are installed: every request waits at the gate until then,
     // the start document first.
     Status ran = ok_status();
-    NavigationRules navigation_rules(engine_cache / "navigation-rules", content_managers, [&](Status installed) {
+    NavigationRules navigation_rules(engine_cache / "navigation-rules", content_managers, [&](const Status& installed) {
       if (installed) return page_gate.open();
       ran = installed;
       page_gate.shut();
