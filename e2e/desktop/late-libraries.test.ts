@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
 import { DEFAULT_PORTS, startStandin, type Standin } from '../support/standin';
 
-const LATE_LIBRARIES = ['libcurl.so', 'libsodium.so', 'libarchive.so'];
+const LATE_LIBRARIES = ['libcurl.so', 'libsodium.so', 'libarchive.so', 'libcrypto.so'];
 
 // The late-loaded libraries that the window's process has mapped.
 function mappedLateLibraries(pid: number): string[] {
@@ -11,7 +11,7 @@ function mappedLateLibraries(pid: number): string[] {
   return LATE_LIBRARIES.filter((name) => maps.includes(`/${name}`));
 }
 
-describe('the HTTP, update and signature libraries', () => {
+describe('the HTTP, update, signature and encryption libraries', () => {
   let standin: Standin;
   let app: DesktopApp | undefined;
 
@@ -23,7 +23,7 @@ describe('the HTTP, update and signature libraries', () => {
     await standin?.stop();
   });
 
-  it('are not mapped once the window is up, and libcurl is by the first request', async () => {
+  it('are not mapped once the window is up, and libcurl (with the libcrypto it needs) is by the first request', async () => {
     app = await DesktopApp.start();
     await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
     expect(mappedLateLibraries(app.pid)).toEqual([]);
@@ -37,6 +37,6 @@ describe('the HTTP, update and signature libraries', () => {
       if (!head.ok) throw new Error(head.error);
       return head.value.status;`);
     expect(status).toBeGreaterThanOrEqual(200);
-    expect(mappedLateLibraries(app.pid)).toEqual(['libcurl.so']);
+    expect(mappedLateLibraries(app.pid)).toEqual(['libcurl.so', 'libcrypto.so']);
   });
 });

@@ -322,7 +322,7 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(info).toContain(` Version: ${CONFIGURED_VERSION}\n`);
     expect(info).toMatch(/ Depends: .*libc6 \(>= [\d.]+\).*libwebkit2gtk-4\.1-0 \(>= [\d.]+\)/);
     // The libraries the program opens on first use, not at exec, are required all the same.
-    for (const late of ['libcurl4', 'libsodium23', 'libarchive13']) {
+    for (const late of ['libcurl4', 'libsodium23', 'libarchive13', 'libssl3']) {
       expect(info).toMatch(new RegExp(` Depends: .*\\b${late} \\(>= [\\d.]+\\)`));
     }
     const contents = run('dpkg-deb', ['--contents', deb]);
@@ -354,9 +354,14 @@ describe('a release installed for one user, updated in place and removed', () =>
   it("install.sh puts it in ~/.local for this user, with a launcher and metainfo that Debian's checkers accept", () => {
     const bundle = unpack(CONFIGURED_VERSION);
     // The libraries the program opens on first use are not linked, so ldd misses them: install.sh checks them by name.
-    expect(run('readelf', ['-d', join(bundle, 'veltrano')])).not.toMatch(/libcurl|libsodium|libarchive/);
+    expect(run('readelf', ['-d', join(bundle, 'veltrano')])).not.toMatch(/libcurl|libsodium|libarchive|libcrypto/);
     const required = readFileSync(join(bundle, 'required-packages.txt'), 'utf8');
-    for (const late of ['libcurl.so.4 libcurl4', 'libsodium.so.23 libsodium23', 'libarchive.so.13 libarchive13']) {
+    for (const late of [
+      'libcurl.so.4 libcurl4',
+      'libsodium.so.23 libsodium23',
+      'libarchive.so.13 libarchive13',
+      'libcrypto.so.3 libssl3',
+    ]) {
       expect(required).toContain(`\n${late} late\n`);
     }
     const started = Date.now();

@@ -1,5 +1,6 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
@@ -255,5 +256,39 @@ describe('the desktop window against frames and navigation away', () => {
     expect(await openedAddresses(opened, 3, 2_000)).toEqual(['https://example.com/terms', 'mailto:help@example.com']);
     expect(requested.slice(before)).toEqual([]);
     await app.screenshot('navigation-refused');
+  });
+});
+
+// The navigation rules compile while the engine starts; the first document
+// waits for them. A script that runs before anything of the page's own, in
+// the first document of all, still cannot take the window away.
+describe('the desktop window from its first document on', () => {
+  let app: DesktopApp | undefined;
+  let server: Server;
+  const requested: string[] = [];
+
+  beforeAll(async () => {
+    server = createServer((request, response) => {
+      requested.push(request.url ?? '');
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end('<p>away</p>');
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+  });
+  afterAll(async () => {
+    await app?.quit();
+    await new Promise((r) => server?.close(r));
+  });
+
+  it('stays on the application when the first script of its first page moves the top frame away', async () => {
+    const address = server.address();
+    const away = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}/away`;
+    const script = join(mkdtempSync(join(tmpdir(), 'veltrano-first-script-')), 'away.js');
+    writeFileSync(script, `window.triedAway = (window.triedAway ?? 0) + 1; location.href = ${JSON.stringify(away)};`);
+    app = await DesktopApp.start({ env: { VELTRANO_HARNESS_PAGE_SCRIPT: script } });
+    await app.waitFor(`return document.readyState === 'complete' && window.triedAway === 1`);
+    await new Promise((r) => setTimeout(r, 1_500));
+    expect(await app.run('return [location.href, window.triedAway]')).toEqual(['app://localhost/', 1]);
+    expect(requested).toEqual([]);
   });
 });

@@ -106,7 +106,7 @@ describe('the desktop window', () => {
     expect(properties).toMatch(/program specified minimum size: 800 by 600/);
     // Motif hints: flags, functions, decorations = 0 (no system frame).
     expect(properties).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0/);
-    // The application's 32 x 32 icon, set once the page has started loading.
+    // The application's 32 x 32 icon, set once the first page has loaded.
     const icon = app.x11('xprop', ['-id', app.windowIds()[0], '_NET_WM_ICON']);
     expect(icon).toContain('_NET_WM_ICON(CARDINAL) = \tIcon (32 x 32):');
   });

@@ -1,9 +1,23 @@
-// The least WebKitGTK program that shows the export as the host does, the
-// peer of the start-up benchmark: one window of the host's size, the scheme
-// "app" answered from the export on disk, the same probe and read-out as the
-// probed host (next_probe.h) and the host's choice of drawing with or without
-// GPU compositing. Nothing else.
-//   veltrano_bare_webkit <export dir> <width> <height>
+// The floor of the start-up benchmark: the least a WebKitGTK program does to
+// show the export as the host shows it. Each step is one the page cannot do
+// without, or one that keeps the comparison fair:
+// - gtk_init: the display connection every window needs;
+// - the default web context, the scheme "app" on it answered from the export
+//   on disk (the page's addresses are app://localhost/...; the routes resolve
+//   as the host resolves them, with the content type and its header, without
+//   which module scripts are refused and the page's scripts see no type),
+//   registered secure and CORS-enabled as the host does, so that the page
+//   runs as a secure context and takes the same paths;
+// - one undecorated window of the host's size and a web view in it, drawing
+//   as the host draws on this machine ("direct": no GPU compositing,
+//   "default": the engine's choice), told by the benchmark, which decides as
+//   the host does (gpu_presence.h) and so keeps the probe of the GPU out of
+//   this program;
+// - the probe and read-out that the probed host carries too (next_probe.h),
+//   in a user content manager, and load_uri.
+// No data manager, storage folders, navigation rules, page bridge, icon or
+// other settings: those are the host's own work, which the benchmark weighs.
+//   veltrano_bare_webkit <export dir> <width> <height> <direct|default>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -12,7 +26,6 @@
 #include <string>
 
 #include "next_probe.h"
-#include "shell/gtk/gpu_presence.h"
 
 namespace {
 
@@ -81,8 +94,8 @@ gboolean poll_probe(gpointer view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <export dir> <width> <height>\n", argv[0]);
+  if (argc != 5 || (std::string(argv[4]) != "direct" && std::string(argv[4]) != "default")) {
+    std::fprintf(stderr, "usage: %s <export dir> <width> <height> <direct|default>\n", argv[0]);
     return 2;
   }
   gtk_init(&argc, &argv);
@@ -104,9 +117,10 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(argv[2]), std::atoi(argv[3]));
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);  // as the host's window
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
-  // Drawn as the host draws: without GPU compositing where there is no GPU,
-  // so that the peer does the same engine work.
-  veltrano::shell::gtk::choose_compositing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
+  if (std::string(argv[4]) == "direct") {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);

@@ -16,6 +16,8 @@ class ScriptedPlatform final : public shell::Platform {
  public:
   ScriptedPlatform(std::string key, std::vector<std::string> scripts) : scripts_(std::move(key), std::move(scripts)) {}
 
+  void prepare(const std::string& window_class) override { inner_->prepare(window_class); }
+
   shell::Status run(const shell::ShellSetup& setup) override {
     std::vector<shell::Service*> services = setup.services;
     services.push_back(&scripts_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "shell/task_pool.h"
@@ -108,6 +109,30 @@ TEST(AssetServer, ServesWhileEveryServiceWorkerIsBusy) {
   release.set_value();
   ASSERT_TRUE(answered);
   EXPECT_EQ(answer.get(), "/dashboard/index.html");
+}
+
+// The window's first document comes from memory, decoded ahead: the same
+// answer a decode gives, for the start page's address only, and only once.
+TEST(AssetServer, HandsTheStartDocumentDecodedAheadOnceAndOnlyForItsAddress) {
+  AssetTable table(veltrano::context::fixture_asset_table());
+  AssetServer server(table, 1);
+  // One worker takes its tasks in turn: once this is answered, the start
+  // document has been decoded.
+  std::promise<void> served;
+  server.serve("/dashboard/", [&served](std::optional<AssetResponse>) { served.set_value(); });
+  ASSERT_EQ(served.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+  EXPECT_FALSE(server.take_start_document("/dashboard/"));
+  EXPECT_FALSE(server.take_start_document("/404.html"));
+  auto ahead = server.take_start_document("/?_rsc=1");
+  ASSERT_TRUE(ahead);
+  auto decoded = serve_asset(table, "/");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(ahead->key, decoded->key);
+  EXPECT_EQ(ahead->content_type, decoded->content_type);
+  EXPECT_FALSE(ahead->fell_back_to_start_page);
+  EXPECT_TRUE(std::ranges::equal(ahead->body.bytes(), decoded->body.bytes()));
+  EXPECT_FALSE(server.take_start_document("/")) << "a reload decodes anew";
 }
 
 }  // namespace

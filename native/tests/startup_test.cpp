@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "shell/app_builder.h"
 #include "shell/core_services.h"
 
@@ -18,6 +22,9 @@ using veltrano::host::StartupSteps;
 class RecordingPlatform : public veltrano::shell::Platform {
  public:
   explicit RecordingPlatform(std::optional<std::string> failure = std::nullopt) : failure_(std::move(failure)) {}
+  void prepare(const std::string& window_class) override {
+    if (on_prepare) on_prepare(window_class);
+  }
   veltrano::shell::Status run(const veltrano::shell::ShellSetup& setup) override {
     last_title = setup.context.config.windows.at(0).title;
     last_service_count = setup.services.size();
@@ -26,6 +33,7 @@ class RecordingPlatform : public veltrano::shell::Platform {
   }
   static inline std::string last_title;
   static inline std::size_t last_service_count = 0;
+  static inline std::function<void(const std::string&)> on_prepare;
 
  private:
   std::optional<std::string> failure_;
@@ -65,6 +73,23 @@ TEST(StartupDeathTest, AFailingContextBuilderEndsWithStatus101AndOneLine) {
   EXPECT_EXIT(run_application(steps), testing::ExitedWithCode(101),
               "failed: label pattern did not compile\nveltrano shell: the generated application context failed "
               "during creation\n$");
+}
+
+// The context builder waits for the display to be opened: were it opened
+// only after the join, the context would fail and the process end with 101.
+TEST(StartupDeathTest, OpensTheDisplayWhileTheContextIsBuilt) {
+  auto opened = std::make_shared<std::promise<std::string>>();
+  std::shared_future<std::string> window_class = opened->get_future().share();
+  StartupSteps steps = steps_with([window_class](veltrano::context::AssetTable assets) {
+    if (window_class.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+      throw std::runtime_error("the display was not opened meanwhile");
+    return veltrano::context::build_app_context(assets);
+  });
+  steps.window_class = "veltrano";
+  RecordingPlatform::on_prepare = [opened](const std::string& name) { opened->set_value(name); };
+  EXPECT_EXIT(std::exit(run_application(steps) == 0 && window_class.get() == "veltrano" ? 0 : 1),
+              testing::ExitedWithCode(0), "");
+  RecordingPlatform::on_prepare = nullptr;
 }
 
 TEST(StartupDeathTest, AThreadThatCannotBeCreatedEndsWithStatus101) {

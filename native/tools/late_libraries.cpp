@@ -8,18 +8,20 @@
 #include <cstdio>
 
 #include "shell/libs/archive_library.h"
+#include "shell/libs/crypto_library.h"
 #include "shell/libs/curl_library.h"
 #include "shell/libs/sodium_library.h"
 
 #define VELTRANO_REFERENCE(name) reinterpret_cast<void*>(&::name),
 
 // Kept, with the links it makes, though nothing reads it.
-[[gnu::used]] static void* const functions_the_host_calls[] = {VELTRANO_CURL_FUNCTIONS(
-    VELTRANO_REFERENCE) VELTRANO_SODIUM_FUNCTIONS(VELTRANO_REFERENCE) VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_REFERENCE)};
+[[gnu::used]] static void* const functions_the_host_calls[] = {
+    VELTRANO_CURL_FUNCTIONS(VELTRANO_REFERENCE) VELTRANO_SODIUM_FUNCTIONS(VELTRANO_REFERENCE)
+        VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_REFERENCE) VELTRANO_CRYPTO_FUNCTIONS(VELTRANO_REFERENCE)};
 
 int main() {
   using namespace veltrano::shell;
-  for (const char* soname : {CurlApi::SONAME, SodiumApi::SONAME, ArchiveApi::SONAME}) {
+  for (const char* soname : {CurlApi::SONAME, SodiumApi::SONAME, ArchiveApi::SONAME, CryptoApi::SONAME}) {
     if (!dlopen(soname, RTLD_NOW | RTLD_NOLOAD)) {
       std::fprintf(stderr, "late_libraries: the host opens %s, which this build does not link\n", soname);
       return 1;

@@ -20,6 +20,12 @@
 // script in every subject (native/bench/next_probe.h); the WebKit programs
 // print it as "next-at <ms since the epoch>", Chromium's page posts it to
 // the script's server.
+// Milestones (the two WebKit subjects): the same library,
+// build/native/libveltrano_milestone_probe.so (native/bench/milestone_probe.cpp),
+// is preloaded into both and notes when the loader is done, gtk_init has
+// returned, the web context is made, load_uri is called and the first scheme
+// request comes in and is answered; each is reported from exec, with the
+// median of the per-pair gaps host - bare.
 // Memory: RSS and PSS summed over the process tree (WebKit's web and network
 // processes, Chromium's zygotes, renderer, GPU and utility processes and its
 // crash handlers) 5 s after that moment.
@@ -29,7 +35,17 @@
 // with its stderr's tail and the pair counts as incomplete; the benchmark
 // goes on. Everything is written to test-artifacts/startup-bench.json.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  accessSync,
+  constants,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { join, resolve } from 'node:path';
@@ -61,16 +77,37 @@ const ARTIFACT = join(root, 'test-artifacts', 'startup-bench.json');
 
 const probe = readProbe(join(root, 'native', 'bench', 'next_probe.h'));
 const exportDir = resolve(options.export);
+const MILESTONE_PROBE = join(root, 'build', 'native', 'libveltrano_milestone_probe.so');
+const MILESTONES = ['linked', 'gtk_init', 'web_context', 'load_uri', 'request_in', 'request_answered', 'next'];
 const window = JSON.parse(readFileSync(join(root, 'native', 'config', 'app.json'), 'utf8')).app.windows[0];
+
+// The host draws without GPU compositing where no GPU render node is open to
+// it (native/src/shell/gtk/gpu_presence.h); the bare program is told to draw
+// the same way, so that both do the same engine work. The subjects' environment
+// holds no LIBGL_ALWAYS_SOFTWARE.
+function drawing() {
+  const dri = '/dev/dri';
+  const nodes = existsSync(dri) ? readdirSync(dri).filter((name) => name.startsWith('renderD')) : [];
+  const usable = nodes.some((name) => {
+    try {
+      accessSync(join(dri, name), constants.R_OK | constants.W_OK);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+  return usable ? 'default' : 'direct';
+}
 
 // How each subject is started and how its note arrives ("line": on its
 // standard output; "page": posted to the probe server).
 const SUBJECTS = {
-  host: { command: resolve(options.host), args: () => [], note: 'line' },
+  host: { command: resolve(options.host), args: () => [], note: 'line', milestones: true },
   bare: {
     command: join(root, 'build', 'native', 'veltrano_bare_webkit'),
-    args: () => [exportDir, String(window.width), String(window.height)],
+    args: () => [exportDir, String(window.width), String(window.height), drawing()],
     note: 'line',
+    milestones: true,
   },
   chromium: {
     command: CHROMIUM,
@@ -85,6 +122,7 @@ for (const name of subjectNames) {
   if (!existsSync(SUBJECTS[name].command))
     throw new Error(`${name}: ${SUBJECTS[name].command} not found (./scripts/build.sh)`);
 }
+if (!existsSync(MILESTONE_PROBE)) throw new Error(`${MILESTONE_PROBE} not found (./scripts/build.sh)`);
 if (!subjectNames.includes('host') || subjectNames.length < 2)
   throw new Error('--subjects needs host and at least one peer');
 if (!(pairs > 0) || !(RUN_LIMIT_MS > 0)) throw new Error('pairs and --run-limit must be positive numbers');
@@ -120,9 +158,11 @@ async function once(name, display) {
   let note;
   const noted = new Promise((r) => (note = r));
   pageNote = subject.note === 'page' ? note : () => {};
+  const milestoneFile = join(home, 'milestones.txt');
+  const probeEnv = subject.milestones ? { LD_PRELOAD: MILESTONE_PROBE, VELTRANO_MILESTONE_FILE: milestoneFile } : {};
   const execAt = wallMs();
   const child = spawn(subject.command, subject.args(home, server.url), {
-    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display },
+    env: { PATH: process.env.PATH, HOME: home, DISPLAY: display, ...probeEnv },
     cwd: home,
     detached: true, // its own process group, which its whole tree keeps
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -155,7 +195,11 @@ async function once(name, display) {
       ended.then(() => false),
     ]);
     outcome = settled
-      ? { startMs: first.nextAt - execAt, ...treeMemory(child.pid, { home }) }
+      ? {
+          startMs: first.nextAt - execAt,
+          ...(subject.milestones && { milestones: readMilestones(milestoneFile, execAt, first.nextAt) }),
+          ...treeMemory(child.pid, { home }),
+        }
       : { failure: `ended within ${SETTLE_MS} ms of the runtime running (${JSON.stringify(await ended)})` };
   }
   pageNote = () => {};
@@ -163,6 +207,17 @@ async function once(name, display) {
   rmSync(home, { recursive: true, force: true });
   runningHome = null;
   return outcome.failure ? { ...outcome, stderrTail: stderrTail() } : outcome;
+}
+
+// ms from exec of each milestone the probe noted, and the runtime's.
+function readMilestones(file, execAt, nextAt) {
+  const noted = { next: nextAt - execAt };
+  const text = existsSync(file) ? readFileSync(file, 'utf8') : '';
+  for (const line of text.split('\n')) {
+    const [name, at] = line.split(' ');
+    if (MILESTONES.includes(name)) noted[name] = Number(at) - execAt;
+  }
+  return noted;
 }
 
 // Every order of the subjects in turn, so that each follows each other
@@ -217,6 +272,31 @@ function summarise() {
   return figures;
 }
 
+// For each milestone: both medians from exec and the median of the per-pair
+// gaps host - bare, with its interval.
+function milestoneFigures() {
+  if (!subjectNames.includes('bare')) return [];
+  const byPair = new Map();
+  for (const run of runs) {
+    if (run.failure || !run.milestones) continue;
+    if (!byPair.has(run.pair)) byPair.set(run.pair, {});
+    byPair.get(run.pair)[run.subject] = run.milestones;
+  }
+  const both = [...byPair.values()].filter((p) => p.host && p.bare);
+  return MILESTONES.map((name) => {
+    const complete = both.filter((p) => p.host[name] !== undefined && p.bare[name] !== undefined);
+    const gaps = complete.map((p) => p.host[name] - p.bare[name]);
+    return {
+      milestone: name,
+      pairs: complete.length,
+      hostMedianMs: complete.length ? median(complete.map((p) => p.host[name])) : null,
+      bareMedianMs: complete.length ? median(complete.map((p) => p.bare[name])) : null,
+      gapMedianMs: complete.length ? median(gaps) : null,
+      gapInterval95: medianInterval(gaps),
+    };
+  });
+}
+
 function report(interruption) {
   const figures = summarise();
   const failures = runs.filter((r) => r.failure);
@@ -243,6 +323,19 @@ function report(interruption) {
           .join(', '),
     );
   }
+  const milestones = milestoneFigures();
+  if (milestones.length) {
+    console.log('\nmilestone (ms from exec)  pairs   host   bare  gap host - bare (95 % interval)');
+    for (const row of milestones) {
+      const ms = (value) => (value === null ? '-' : f(value, 1)).padStart(6);
+      const interval = row.gapInterval95
+        ? `(${f(row.gapInterval95.low, 1)} to ${f(row.gapInterval95.high, 1)})`
+        : '(too few pairs)';
+      console.log(
+        `${row.milestone.padEnd(24)} ${String(row.pairs).padStart(6)} ${ms(row.hostMedianMs)} ${ms(row.bareMedianMs)}  ${ms(row.gapMedianMs)} ${interval}`,
+      );
+    }
+  }
   console.log(`\nfailed or hung runs: ${failures.length}`);
   for (const run of failures) {
     console.log(
@@ -260,6 +353,7 @@ function report(interruption) {
         pairsGiven: pairs,
         subjects: Object.fromEntries(subjectNames.map((n) => [n, SUBJECTS[n].command])),
         figures,
+        milestones,
         runs,
       },
       null,

@@ -90,10 +90,13 @@ int run_application(const StartupSteps& steps) {
   if (error == 0) error = pthread_create(&thread, &attributes, &build_context_on_thread, &job);
   pthread_attr_destroy(&attributes);
   if (error != 0) fail_startup(std::string(THREAD_FAILURE_TEXT) + ": " + std::strerror(error));
+  // The display opens while the context is built: neither needs the other.
+  // A failed context still ends the process before any window exists.
+  std::unique_ptr<shell::Platform> platform = steps.make_platform();
+  platform->prepare(steps.window_class);
   pthread_join(thread, nullptr);
   if (!job.result) fail_startup(CONTEXT_FAILURE_TEXT);
 
-  std::unique_ptr<shell::Platform> platform = steps.make_platform();
   if (auto ran = builder.run(*job.result, *platform, steps.on_shell_started); !ran) {
     fail_startup(std::string(RUN_FAILURE_TEXT) + ": " + ran.error().message);
   }

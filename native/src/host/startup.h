@@ -27,6 +27,7 @@ struct StartupSteps {
   const context::AssetTableData* assets = nullptr;
   std::function<context::AppContext(context::AssetTable)> build_context;
   std::function<std::unique_ptr<shell::Platform>()> make_platform;
+  std::string window_class;             // the windows' class, known before the context
   shell::StartedHook on_shell_started;  // empty in the product
   std::size_t context_stack_bytes = CONTEXT_THREAD_STACK_BYTES;
 };

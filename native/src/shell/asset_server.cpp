@@ -146,7 +146,25 @@ std::optional<AssetResponse> serve_asset(const context::AssetTable& assets, std:
   return std::nullopt;
 }
 
-AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers) : assets_(assets), workers_(workers) {}
+AssetServer::AssetServer(const context::AssetTable& assets, std::size_t workers) : assets_(assets), workers_(workers) {
+  workers_.submit([this] {
+    std::optional<AssetResponse> decoded;
+    try {
+      decoded = serve_asset(assets_, "/");
+    } catch (const std::bad_alloc&) {
+    }
+    std::lock_guard lock(start_document_mutex_);
+    start_document_ = std::move(decoded);
+  });
+}
+
+std::optional<AssetResponse> AssetServer::take_start_document(std::string_view request_path) {
+  if (candidate_keys(request_path).front() != "/" + std::string(START_PAGE)) return std::nullopt;
+  std::lock_guard lock(start_document_mutex_);
+  std::optional<AssetResponse> taken = std::move(start_document_);
+  start_document_.reset();
+  return taken;
+}
 
 void AssetServer::serve(std::string request_path, Done done) {
   in_flight_.fetch_add(1);

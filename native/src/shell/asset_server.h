@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,11 @@ class AssetServer {
   // `done` runs on one of the server's workers.
   void serve(std::string request_path, Done done);
 
+  // The start page, decoded on a worker from construction, when the request
+  // asks for it and it is ready: the window's first document is answered from
+  // memory, with no decode in its way. Once only; later requests decode.
+  std::optional<AssetResponse> take_start_document(std::string_view request_path);
+
   // Decoding runs at hundreds of MB/s; two workers keep one large script
   // from delaying the small files requested beside it.
   static constexpr std::size_t WORKERS = 2;
@@ -52,7 +58,9 @@ class AssetServer {
  private:
   const context::AssetTable& assets_;
   std::atomic<std::size_t> in_flight_{0};
-  TaskPool workers_;
+  std::mutex start_document_mutex_;
+  std::optional<AssetResponse> start_document_;
+  TaskPool workers_;  // last: its workers end before the members they use
 };
 
 }  // namespace veltrano::shell

@@ -30,6 +30,11 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  // Called on the main thread while the application context is still being
+  // built, with the class its windows will carry: what needs no context (the
+  // display connection) starts here. run() reports a failure of it.
+  virtual void prepare(const std::string& /*window_class*/) {}
+
   // Opens the configured windows and runs the event loop until the
   // application ends; fails when it could not run.
   virtual Status run(const ShellSetup& setup) = 0;

@@ -25,6 +25,10 @@ class ShellRuntime {
   // Runs the function on the main thread (the event loop) soon.
   virtual void post_to_main(std::function<void()> work) = 0;
 
+  // Runs the function on the main thread once the first page has loaded:
+  // for work at start that the page need not wait for.
+  virtual void after_first_page(std::function<void()> work) { post_to_main(std::move(work)); }
+
   // nullptr when no window has that label.
   virtual WindowHandle* window(std::string_view label) = 0;
 

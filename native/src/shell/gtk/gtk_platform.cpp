@@ -20,6 +20,7 @@
 #include "shell/platform.h"
 #include "shell/private_directories.h"
 #include "shell/shell_runtime.h"
+#include "shell/start_gate.h"
 
 namespace veltrano::shell::gtk {
 namespace {
@@ -47,6 +48,18 @@ class GtkRuntime final : public ShellRuntime {
   const AppDirectories& directories() const override { return directories_; }
   TaskPool& tasks() override { return tasks_; }
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
+
+  void after_first_page(std::function<void()> work) override {
+    if (first_page_loaded_) return run_on_main(std::move(work));
+    after_first_page_.push_back(std::move(work));
+  }
+
+  void first_page_loaded() {
+    if (first_page_loaded_) return;
+    first_page_loaded_ = true;
+    for (auto& work : after_first_page_) run_on_main(std::move(work));
+    after_first_page_.clear();
+  }
   void quit() override { gtk_main_quit(); }
 
   Status open_with_default_handler(const std::string& uri) override {
@@ -89,16 +102,18 @@ class GtkRuntime final : public ShellRuntime {
   AppDirectories directories_;
   TaskPool tasks_;
   std::map<std::string, OpenWindow> windows_;
+  bool first_page_loaded_ = false;
+  std::vector<std::function<void()>> after_first_page_;
 };
 
+void finish_with_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* why) {
+  GError* error = g_error_new(G_IO_ERROR, code, "%s: %s", why, webkit_uri_scheme_request_get_path(request));
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
 void finish_with_asset(WebKitURISchemeRequest* request, std::optional<AssetResponse>& response) {
-  if (!response) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
-                                webkit_uri_scheme_request_get_path(request));
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
+  if (!response) return finish_with_error(request, G_IO_ERROR_NOT_FOUND, "asset not found");
   // The stream reads the decoded memory itself; the engine frees it after.
   std::size_t size = response->body.size;
   unsigned char* body = response->body.data.release();
@@ -118,17 +133,37 @@ void finish_with_asset(WebKitURISchemeRequest* request, std::optional<AssetRespo
   g_bytes_unref(bytes);
 }
 
-// Decompression of a large asset must not hold the event loop, so it runs on
-// the asset workers and the request is finished back on the main thread.
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* server = static_cast<AssetServer*>(data);
-  g_object_ref(request);
-  server->serve(webkit_uri_scheme_request_get_path(request), [request](std::optional<AssetResponse> answer) {
+struct PageAssets {
+  AssetServer& server;
+  StartGate& gate;  // open once the navigation rules are installed
+};
+
+// The start document is answered at once from memory. Decompression of the
+// others must not hold the event loop, so it runs on the asset workers and
+// the request is finished back on the main thread.
+void serve_request(AssetServer& server, WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (auto ready = server.take_start_document(path)) {
+    finish_with_asset(request, ready);
+    g_object_unref(request);
+    return;
+  }
+  server.serve(path, [request](std::optional<AssetResponse> answer) {
     auto response = std::make_shared<std::optional<AssetResponse>>(std::move(answer));
     run_on_main([request, response] {
       finish_with_asset(request, *response);
       g_object_unref(request);
     });
+  });
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* pages = static_cast<PageAssets*>(data);
+  g_object_ref(request);
+  pages->gate.pass([request, &server = pages->server](bool passed) {
+    if (passed) return serve_request(server, request);
+    finish_with_error(request, G_IO_ERROR_CANCELLED, "the window cannot show pages");
+    g_object_unref(request);
   });
 }
 
@@ -201,15 +236,20 @@ std::string start_url(const context::WindowConfig& window) {
 
 class GtkPlatform final : public Platform {
  public:
-  Status run(const ShellSetup& setup) override {
+  void prepare(const std::string& window_class) override {
     // The window's class (WM_CLASS on X11, the app id on Wayland): the desktop
     // entry's StartupWMClass names it, so that the launcher and the window
     // are one application to the desktop, whatever the executable is called.
-    const std::string& window_class = setup.context.package.crate_name;
     g_set_prgname(window_class.c_str());
-    if (!gtk_init_check(nullptr, nullptr)) return Error{"display", "failed to initialize GTK: cannot open display"};
+    display_open_ = gtk_init_check(nullptr, nullptr);
     // GTK's start-up sets the class from the program name, capitalised.
-    gdk_set_program_class(window_class.c_str());
+    if (display_open_) gdk_set_program_class(window_class.c_str());
+    prepared_ = true;
+  }
+
+  Status run(const ShellSetup& setup) override {
+    if (!prepared_) prepare(setup.context.package.crate_name);
+    if (!display_open_) return Error{"display", "failed to initialize GTK: cannot open display"};
 
     AppDirectories directories = app_directories_for(setup.context.config.identifier);
     std::filesystem::path engine_data = directories.data / "webview";
@@ -228,9 +268,6 @@ class GtkPlatform final : public Platform {
                                product + " again.");
       return closed;
     }
-    // Compiled on the engine's queue while the web context and the windows
-    // are made; no page loads before they are installed.
-    NavigationRules navigation_rules(engine_cache / "navigation-rules");
     GtkRuntime runtime(setup.context, directories);
     for (Service* service : setup.services) service->attach(runtime);
 
@@ -240,8 +277,10 @@ class GtkPlatform final : public Platform {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
 
+    StartGate page_gate;
     AssetServer asset_server(setup.context.assets);
-    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &asset_server, nullptr);
+    PageAssets page_assets{asset_server, page_gate};
+    webkit_web_context_register_uri_scheme(web_context, APP_SCHEME, on_scheme_request, &page_assets, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, APP_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, APP_SCHEME);
@@ -268,28 +307,41 @@ class GtkPlatform final : public Platform {
       guard_navigation(window->web_view());
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
-    // No page loads before the rules that keep the main frame on our pages.
-    if (auto installed = navigation_rules.install(content_managers); !installed) {
-      g_object_unref(web_context);
-      g_object_unref(data_manager);
-      return installed;
-    }
     for (std::size_t i = 0; i < opened.size(); ++i) {
       opened[i].handle->load(start_url(setup.context.config.windows[i]));
-      // After the load has gone to the web process: the icon takes a few ms
-      // that the page need not wait for.
+      // The icon takes a few ms that the page need not wait for.
+      GtkWindowHandle* window = opened[i].handle.get();
       const context::WindowIcon& icon = setup.context.default_window_icon;
-      opened[i].handle->set_icon(icon.rgba, icon.width, icon.height);
+      window->after_first_load([window, icon, &runtime] {
+        window->set_icon(icon.rgba, icon.width, icon.height);
+        runtime.first_page_loaded();
+      });
       runtime.add_window(std::move(opened[i].handle), std::move(opened[i].frame_token));
     }
+    // The rules that keep the main frame on our pages compile on the engine's
+    // queue while it starts its processes for the loads above. No page can act
+    // before they are installed: every request waits at the gate until then,
+    // the start document first.
+    Status ran = ok_status();
+    NavigationRules navigation_rules(engine_cache / "navigation-rules", content_managers, [&](const Status& installed) {
+      if (installed) return page_gate.open();
+      ran = installed;
+      page_gate.shut();
+      if (gtk_main_level() > 0) gtk_main_quit();
+    });
 
     if (setup.on_started) setup.on_started(runtime);
-    gtk_main();
+    if (ran) gtk_main();
+    page_gate.shut();  // what still waits is answered before the engine goes
     runtime.close_all_windows();
     g_object_unref(web_context);
     g_object_unref(data_manager);
-    return ok_status();
+    return ran;
   }
+
+ private:
+  bool prepared_ = false;
+  bool display_open_ = false;
 };
 
 }  // namespace

@@ -69,7 +69,12 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
 }
 
 GtkWindowHandle::~GtkWindowHandle() {
-  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
+  if (web_view_) {
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+    for (gulong handler : first_load_handlers_) {
+      if (g_signal_handler_is_connected(web_view_, handler)) g_signal_handler_disconnect(web_view_, handler);
+    }
+  }
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -106,6 +111,20 @@ void GtkWindowHandle::set_icon(const unsigned char* rgba, int width, int height)
 }
 
 void GtkWindowHandle::load(const std::string& url) { webkit_web_view_load_uri(web_view_, url.c_str()); }
+
+void GtkWindowHandle::after_first_load(std::function<void()> work) {
+  using Work = std::function<void()>;
+  gulong handler = g_signal_connect_data(
+      web_view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        Work once = std::move(*static_cast<Work*>(data));
+        g_signal_handlers_disconnect_by_data(view, data);  // frees `data` once the emission is over
+        once();
+      }),
+      new Work(std::move(work)), +[](gpointer data, GClosure*) { delete static_cast<Work*>(data); },
+      static_cast<GConnectFlags>(0));
+  first_load_handlers_.push_back(handler);
+}
 
 void GtkWindowHandle::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 void GtkWindowHandle::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }

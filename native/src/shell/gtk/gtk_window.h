@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "context/app_config.h"
 #include "shell/window_handle.h"
@@ -25,6 +27,10 @@ class GtkWindowHandle final : public WindowHandle {
   std::string page_url() const;
   void set_icon(const unsigned char* rgba, int width, int height);
   void load(const std::string& url);
+  // Runs `work` once, on the event loop, when the first page load has
+  // finished (its first frame drawn long before); never if the window goes
+  // first. For what the window need not have before the page shows.
+  void after_first_load(std::function<void()> work);
 
   std::string label() const override { return label_; }
   void minimize() override;
@@ -68,6 +74,7 @@ class GtkWindowHandle final : public WindowHandle {
   bool always_on_top_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  std::vector<gulong> first_load_handlers_;  // their work may use this handle
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   // The last primary-button press, from which a window move starts.
   guint press_button_ = 0;

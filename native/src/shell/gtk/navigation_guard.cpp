@@ -46,7 +46,11 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 
 }  // namespace
 
-NavigationRules::NavigationRules(const std::filesystem::path& directory) {
+NavigationRules::NavigationRules(const std::filesystem::path& directory,
+                                 const std::vector<WebKitUserContentManager*>& managers, Installed installed) {
+  for (WebKitUserContentManager* manager : managers)
+    compilation_.managers.push_back(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager)));
+  compilation_.installed = std::move(installed);
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(directory.c_str());
   std::string source = navigation_rules();
   GBytes* bytes = g_bytes_new(source.data(), source.size());
@@ -57,33 +61,27 @@ NavigationRules::NavigationRules(const std::filesystem::path& directory) {
         GError* error = nullptr;
         state->filter =
             webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
-        if (!state->filter) state->error = error ? error->message : "unknown error";
+        Status outcome = ok_status();
+        if (state->filter) {
+          for (WebKitUserContentManager* manager : state->managers)
+            webkit_user_content_manager_add_filter(manager, state->filter);
+        } else {
+          outcome = Error{"navigation_rules", std::string("failed to compile the navigation rules: ") +
+                                                  (error ? error->message : "unknown error")};
+        }
         g_clear_error(&error);
         state->done = true;
+        state->installed(outcome);
       },
       &compilation_);
   g_bytes_unref(bytes);
   g_object_unref(store);  // the pending save holds its own reference
 }
 
-// Waits for a compilation still under way: its callback writes here.
 NavigationRules::~NavigationRules() {
-  wait();
-  if (compilation_.filter) webkit_user_content_filter_unref(compilation_.filter);
-}
-
-void NavigationRules::wait() {
   while (!compilation_.done) g_main_context_iteration(nullptr, TRUE);
-}
-
-Status NavigationRules::install(const std::vector<WebKitUserContentManager*>& managers) {
-  // Before the event loop runs: no page may load without the rules.
-  wait();
-  if (!compilation_.filter)
-    return Error{"navigation_rules", "failed to compile the navigation rules: " + compilation_.error};
-  for (WebKitUserContentManager* manager : managers)
-    webkit_user_content_manager_add_filter(manager, compilation_.filter);
-  return ok_status();
+  if (compilation_.filter) webkit_user_content_filter_unref(compilation_.filter);
+  for (WebKitUserContentManager* manager : compilation_.managers) g_object_unref(manager);
 }
 
 void guard_navigation(WebKitWebView* web_view) {

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,25 +15,27 @@ namespace veltrano::shell::gtk {
 // the application's own pages, before any request is made. The engine's
 // navigation policy does not tell the top frame from the frames inside a
 // page; its content rules do. The engine compiles them into `directory` on
-// its own queue from construction, so that the windows are made meanwhile;
-// `install` waits for the result and adds it to each content manager.
+// its own queue from construction; on the event loop they are then added to
+// each content manager and `installed` is told the outcome.
 class NavigationRules {
  public:
-  explicit NavigationRules(const std::filesystem::path& directory);
+  using Installed = std::function<void(Status)>;
+
+  NavigationRules(const std::filesystem::path& directory, const std::vector<WebKitUserContentManager*>& managers,
+                  Installed installed);
+  // Waits for a compilation still under way: its callback writes here.
   ~NavigationRules();
   NavigationRules(const NavigationRules&) = delete;
   NavigationRules& operator=(const NavigationRules&) = delete;
-
-  Status install(const std::vector<WebKitUserContentManager*>& managers);
 
  private:
   // Where the engine's callback writes; the object never moves.
   struct Compilation {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
-    std::string error;
+    std::vector<WebKitUserContentManager*> managers;  // referenced until the end
+    Installed installed;
   };
-  void wait();
 
   Compilation compilation_;
 };

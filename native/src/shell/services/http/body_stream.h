@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/base64.h"
 #include "shell/responder.h"
 #include "shell/result.h"
 
@@ -66,8 +67,5 @@ class BodyStream {
   std::chrono::steady_clock::time_point touched_ = std::chrono::steady_clock::now();
   std::atomic<bool> cancelled_{false};
 };
-
-std::string base64_encode(std::string_view bytes);
-std::optional<std::string> base64_decode(std::string_view text);
 
 }  // namespace veltrano::shell

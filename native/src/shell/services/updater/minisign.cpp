@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "shell/base64.h"
 #include "shell/libs/sodium_library.h"
-#include "shell/services/http/body_stream.h"
 
 namespace veltrano::shell {
 namespace {

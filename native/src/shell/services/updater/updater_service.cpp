@@ -38,11 +38,11 @@ void UpdaterService::on_attach(ShellRuntime& runtime) {
   identifier_ = runtime.context().config.identifier;
   const InstallTarget target = install_location().target;
   updater_ = std::make_unique<Updater>(settings_from(runtime.context(), target, runtime.directories()));
-  // What an installation killed half-way left beside the application; the
-  // look is one directory listing, the removal may take long.
-  if (auto abandoned = abandoned_update_folders(target.directory); !abandoned.empty()) {
-    runtime.tasks().submit([abandoned] { remove_update_folders(abandoned); });
-  }
+  // What an installation killed half-way left beside the application, looked
+  // for and removed on a worker once the page is up.
+  runtime.after_first_page([&runtime, directory = target.directory] {
+    runtime.tasks().submit([directory] { remove_update_folders(abandoned_update_folders(directory)); });
+  });
 }
 
 InstallLocation UpdaterService::install_location() const { return locate_installation(executable_, identifier_); }
