@@ -60,7 +60,7 @@ beforeEach(() => {
   source = controllableFetch();
   logs = [];
   errors = [];
-  vi.spyOn(console, 'log').mockImplementation((line: string) => void logs.push(line));
+  vi.spyOn(console, 'debug').mockImplementation((line: string) => void logs.push(line));
   vi.spyOn(console, 'error').mockImplementation((...args: unknown[]) => void errors.push(args));
   vi.useFakeTimers({ toFake: ['Date'] });
   vi.setSystemTime(new Date('2025-05-01T12:00:00Z'));
