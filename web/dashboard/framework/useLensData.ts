@@ -65,7 +65,10 @@ export function useLensData<T>({
       const filtersChanged = requestText !== lastFetchedFiltersText.current;
 
       const entry = getCache(lensId);
-      if (!bypass && !filtersChanged && entry && isCacheValid(lensId, maxCacheAge)) {
+      // An entry shared by several lenses (every world lens) may hold the
+      // figures of another lens's filters: those are never shown here.
+      const entryFitsFilters = !!entry && JSON.stringify(entry.filters) === requestText;
+      if (!bypass && !filtersChanged && entryFitsFilters && isCacheValid(lensId, maxCacheAge)) {
         const ageMinutes = (entryAgeMs(entry) / MS_PER_MINUTE).toFixed(1);
         log.debug(`[${lensId}] Using cached data (age: ${ageMinutes}m)`);
         setData(entry.data as T);
