@@ -3,8 +3,7 @@
 // over 10 s of nobody touching it, and the globe's frame rate and CPU while
 // it is dragged. The globe's peer, measured in the same run, is a loop that
 // draws every display frame, as the globe did before it drew on demand: a
-// page script moves the pointer over an empty corner of the canvas each
-// frame, and each pointer move draws a frame.
+// page script asks the globe for a frame on every display frame.
 //
 // usage (from the repository root, after ./scripts/build.sh):
 //   npx vitest run --config e2e/bench/vitest.config.mts
@@ -14,21 +13,12 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
-import { globeCanvasBox, removeLens, scrollLensIntoView } from '../support/geography-page';
+import { ASK_GLOBE_FRAME, globeCanvasBox, removeLens, scrollLensIntoView } from '../support/geography-page';
 import type { CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
-import {
-  addLensAndWait,
-  framesDrawn,
-  GLOBE,
-  GLOBE_CANVAS,
-  lensesLoaded,
-  pause,
-  settleGlobe,
-  SIX_LENSES,
-} from './dashboard-lenses';
+import { addLensAndWait, framesDrawn, GLOBE, lensesLoaded, pause, settleGlobe, SIX_LENSES } from './dashboard-lenses';
 import { busyCores } from './process-tree-cpu';
 
 const ROUNDS = Number(process.env.IDLE_BENCH_ROUNDS ?? 3);
@@ -36,11 +26,9 @@ const SECONDS = 10;
 const everyFrame = (on: boolean) => `
   window.__everyFrame = ${on};
   if (!${on}) return true;
-  const canvas = ${GLOBE_CANVAS};
   const poke = () => {
     if (!window.__everyFrame) return;
-    const box = canvas.getBoundingClientRect();
-    canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: box.left + 2, clientY: box.top + 2 }));
+    ${ASK_GLOBE_FRAME}
     requestAnimationFrame(poke);
   };
   requestAnimationFrame(poke);

@@ -12,6 +12,7 @@ import {
   scrollLensIntoView,
   framesDrawn,
   settledGlobe,
+  ASK_GLOBE_FRAME,
   WEBGL_PROBE,
   worldArtistList,
 } from '../support/geography-page';
@@ -125,7 +126,7 @@ describe('the geography lenses in the desktop window', () => {
 
   it('shows the card of the marker under the pointer', async () => {
     await app.run(scrollLensIntoView('The Globe'));
-    await waitForSettledGlobe(app);
+    const settled = await waitForSettledGlobe(app);
     const box = await app.run<CanvasBox>(globeCanvasBox);
     const marker = hoverableMarker(figures.world.markers, box);
     expect(marker).not.toBeNull();
@@ -150,6 +151,8 @@ describe('the geography lenses in the desktop window', () => {
     await expectAccessible(windowHost(app), 'desktop-geography-globe-card');
     app.xdotool(['mousemove', String(x + 5), String(y + 5)]);
     await app.waitFor(`return !document.querySelector('[data-testid="globe-card"]')`);
+    // The card is HTML: showing and hiding it drew no WebGL frame.
+    expect(await app.run<number>(framesDrawn)).toBe(settled);
   }, 60_000);
 
   it('glides between the zoom presets and disables each button at its end', async () => {
@@ -199,14 +202,13 @@ describe('the geography lenses in the desktop window', () => {
     };
     await pause(1_000);
     const still = app.screenshotRegion('globe-settled', region);
-    // What the loop that drew every display frame showed: a pointer move on
-    // an empty corner each frame makes the globe draw every frame.
+    // What the loop that drew every display frame showed: asked for a frame
+    // on every display frame, the globe draws every frame.
     await app.run(`
-      const canvas = document.querySelector('[data-testid="globe-canvas"] canvas');
       window.__everyFrame = true;
       const poke = () => {
         if (!window.__everyFrame) return;
-        canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: canvas.getBoundingClientRect().left + 2, clientY: canvas.getBoundingClientRect().top + 2 }));
+        ${ASK_GLOBE_FRAME}
         requestAnimationFrame(poke);
       };
       requestAnimationFrame(poke);

@@ -95,12 +95,14 @@ export function markerPoint(lat: number, lng: number) {
 }
 
 // Read from the next frame drawn. The globe draws only when its picture may
-// change: a pointer move over an empty corner of the canvas asks for one.
+// change, or when it can be seen again: the page reported hidden and shown
+// again asks for one frame of the same picture.
 export function pixelsAt(points: [number, number][]): Promise<number[][]> {
   const pixels = new Promise<number[][]>((resolve) => (probe = { points, resolve }));
-  const canvas = box!.querySelector('canvas')!;
-  const bounds = canvas.getBoundingClientRect();
-  canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: bounds.left + 1, clientY: bounds.top + 1 }));
+  Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+  delete (document as { visibilityState?: unknown }).visibilityState;
+  document.dispatchEvent(new Event('visibilitychange'));
   return pixels;
 }
 

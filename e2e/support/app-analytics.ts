@@ -85,8 +85,8 @@ export async function signInAnalytics(standin: Standin, email: string) {
     pins: { time: number[]; roster: number[] } = { time: [], roster: [] },
   ): Promise<ExpectedFigures> {
     const layer = new DataLayer(service).api;
-    const log = console.log;
-    console.log = () => undefined; // the data layer's cache lines
+    const log = console.debug;
+    console.debug = () => undefined; // the data layer's cache lines
     try {
       const totals = TotalsFormatter.formatTotals(
         await new TotalsService(layer).getTotals(lensFilters(filters.totals, true)),
@@ -123,7 +123,7 @@ export async function signInAnalytics(standin: Standin, email: string) {
         },
       };
     } finally {
-      console.log = log;
+      console.debug = log;
     }
   }
 

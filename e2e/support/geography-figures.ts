@@ -59,8 +59,8 @@ export async function geographyFigures(standin: Standin): Promise<GeographyFigur
   const layer = new DataLayer(service).api;
   const month = getCurrentMonthRange();
 
-  const log = console.log;
-  console.log = () => undefined; // the data layer's cache lines
+  const log = console.debug;
+  console.debug = () => undefined; // the data layer's cache lines
   try {
     const countries = await new CountryGrossService(layer).getGrossByCountry(month);
     const commission = await new AgencyCommissionService(layer).getCommissionData(undefined);
@@ -98,7 +98,7 @@ export async function geographyFigures(standin: Standin): Promise<GeographyFigur
       },
     };
   } finally {
-    console.log = log;
+    console.debug = log;
     await centralAuthClient.auth.signOut();
   }
 }

@@ -105,6 +105,16 @@ export const globeCanvasBox = `
   const box = canvas.getBoundingClientRect();
   return { left: box.left, top: box.top, width: canvas.clientWidth, height: canvas.clientHeight };`;
 
+// Statements that make the globe draw one more frame of the picture it
+// already shows: the page is reported hidden and shown again, and a globe
+// that can be seen again redraws. The events do not bubble, so listeners on
+// the window (the account client's session refresh) never hear them.
+export const ASK_GLOBE_FRAME = `
+  Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+  delete document.visibilityState;
+  document.dispatchEvent(new Event('visibilitychange'));`;
+
 export const framesDrawn = `return Number(document.querySelector('[data-testid="globe-canvas"] canvas')?.dataset.framesDrawn ?? 0)`;
 
 // Waits until the globe has drawn no frame for a second (it draws only while

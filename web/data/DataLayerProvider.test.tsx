@@ -24,7 +24,7 @@ beforeEach(() => {
   resetSettingsStoreForTesting();
   resetPerRunMapForTesting();
   shell = installFakeShell();
-  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  vi.spyOn(console, 'debug').mockImplementation(() => undefined);
 });
 afterEach(() => {
   shell.uninstall();

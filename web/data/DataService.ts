@@ -2,6 +2,7 @@ import { APP_UUID } from '@/shared/settings';
 import { batchFetchByIds } from '@/shared/kevra/batchFetchByIds';
 import { invokeKevra } from '@/shared/kevra/invokeKevra';
 import { AppError } from '@/shared/errors/AppError';
+import { log } from '@/shared/log';
 import { paginateKevraResourceAhead } from '@/shared/kevra/paginateKevraResourceAhead';
 import type { KevraQuery, KevraRecord, KevraResource, PageFunction } from '@/shared/kevra/types';
 import { normalizeDealsToEUR, normalizeDealToEUR, type RatesAsked } from './eur/dealToEUR';
@@ -46,7 +47,7 @@ export class DataService {
 
   private constructor() {
     this.appId = APP_UUID;
-    if (!this.appId) console.warn('DataService initialized without APP_UUID');
+    if (!this.appId) log.warn('DataService initialized without APP_UUID');
   }
 
   get fxRates(): Map<string, FxRate> {
@@ -117,9 +118,9 @@ export class DataService {
   getContractsByIds = (ids: readonly number[]) => this.many<ContractRecord>('contracts', 'contract', ids);
 
   getInvoices = async (filters?: DataFilters) => {
-    console.log('[DataService] getInvoices query:', convertFiltersToQuery(filters));
+    log.debug('[DataService] getInvoices query:', convertFiltersToQuery(filters));
     const invoices = await this.list<InvoiceRecord>('invoices', filters);
-    console.log('[DataService] getInvoices fetched:', invoices.length, 'invoices');
+    log.debug('[DataService] getInvoices fetched:', invoices.length, 'invoices');
     return invoices;
   };
   getInvoiceById = (id: number) => this.one<InvoiceRecord>('invoices', 'invoice', id);
@@ -165,7 +166,7 @@ export class DataService {
     try {
       return await this.readOne<T>(resource, id);
     } catch (error) {
-      console.error(`Failed to fetch ${noun} ${id}:`, error);
+      log.error(`Failed to fetch ${noun} ${id}:`, error);
       return null;
     }
   }
@@ -187,10 +188,10 @@ export class DataService {
       found = await batchFetchByIds(ids, deals?.fetchPage ?? pages);
     } catch (error) {
       if (NO_PER_ID_FALLBACK.has(resource)) {
-        console.error(`Batched ${resource} fetch failed:`, error);
+        log.error(`Batched ${resource} fetch failed:`, error);
         throw error;
       }
-      console.warn(`Batched ${resource} fetch failed, falling back to per-id:`, error);
+      log.warn(`Batched ${resource} fetch failed, falling back to per-id:`, error);
       const fallback = await this.readEachId(resource, noun, ids);
       if (!fallback) throw error;
       found = fallback;
@@ -218,7 +219,7 @@ export class DataService {
           if (record) found.set(id, record);
         } catch (error) {
           if (error instanceof AppError && error.status === 404) continue;
-          console.error(`Failed to fetch ${noun} ${id}:`, error);
+          log.error(`Failed to fetch ${noun} ${id}:`, error);
           failed = true;
         }
       }

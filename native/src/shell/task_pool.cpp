@@ -1,5 +1,8 @@
 #include "shell/task_pool.h"
 
+#include <exception>
+#include <iostream>
+
 namespace veltrano::shell {
 
 TaskPool::TaskPool(std::size_t workers) : max_workers_(workers) {}
@@ -47,10 +50,14 @@ void TaskPool::work() {
       queue_.pop_front();
       ++running_;
     }
+    // A task answers its own errors; one that escapes is told on standard
+    // error, and the worker goes on.
     try {
       task();
+    } catch (const std::exception& error) {
+      std::cerr << "a worker task failed: " << error.what() << std::endl;
     } catch (...) {
-      // A task answers its own errors; nothing may escape into the pool.
+      std::cerr << "a worker task failed" << std::endl;
     }
     task = nullptr;  // its captures go before the pool counts as idle
     std::lock_guard lock(mutex_);

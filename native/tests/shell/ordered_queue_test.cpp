@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace veltrano {
@@ -43,6 +45,20 @@ TEST(OrderedQueue, RunsEachQueuesTasksOneAtATimeInOrderBesideOtherQueues) {
     ASSERT_EQ(trace.order.size(), static_cast<std::size_t>(TASKS));
     for (int task = 0; task < TASKS; ++task) ASSERT_EQ(trace.order[task], task);
   }
+}
+
+TEST(OrderedQueue, AnEscapedExceptionIsToldWithItsTextAndTheTasksBehindItRun) {
+  std::vector<int> ran;
+  shell::TaskPool pool;
+  auto queue = shell::OrderedQueue::create(pool);
+  testing::internal::CaptureStderr();
+  queue->push([&ran] { ran.push_back(1); });
+  queue->push([] { throw std::runtime_error("disk full"); });
+  queue->push([&ran] { ran.push_back(3); });
+  ASSERT_TRUE(pool.wait_until_idle(std::chrono::seconds(20)));
+  std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged, "a queued task failed: disk full\n");
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }
 
 }  // namespace

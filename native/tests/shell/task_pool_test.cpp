@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace veltrano {
@@ -46,6 +48,19 @@ TEST(TaskPoolWorkers, StartOnlyAsWorkArrivesAndNeverPastTheirNumber) {
   EXPECT_TRUE(pool.wait_until_idle(std::chrono::seconds(20)));
   EXPECT_EQ(pool.started_workers(), 3u);
   EXPECT_EQ(finished, 6);
+}
+
+TEST(TaskPoolFailures, AnEscapedExceptionIsToldWithItsTextAndTheWorkerGoesOn) {
+  shell::TaskPool pool(1);
+  std::atomic<int> finished{0};
+  testing::internal::CaptureStderr();
+  pool.submit([] { throw std::runtime_error("store file unwritable"); });
+  pool.submit([] { throw 42; });
+  pool.submit([&finished] { ++finished; });
+  ASSERT_TRUE(pool.wait_until_idle(std::chrono::seconds(20)));
+  std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged, "a worker task failed: store file unwritable\na worker task failed\n");
+  EXPECT_EQ(finished, 1);
 }
 
 }  // namespace

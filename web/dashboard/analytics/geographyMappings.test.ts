@@ -80,7 +80,7 @@ describe('name mappings against the stand-in', () => {
     sessionStorage.clear();
     await standin.clearSwitches();
     await standin.clearRequests();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    vi.spyOn(console, 'debug').mockImplementation(() => undefined);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   });
 

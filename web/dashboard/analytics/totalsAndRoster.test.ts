@@ -23,7 +23,7 @@ function services(data: { events: EventRecord[]; deals: DealRecord[]; projects: 
 }
 
 beforeEach(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  vi.spyOn(console, 'debug').mockImplementation(() => undefined);
 });
 
 const projects: ProjectRecord[] = [

@@ -60,7 +60,7 @@ beforeEach(() => {
   source = controllableFetch();
   logs = [];
   errors = [];
-  vi.spyOn(console, 'log').mockImplementation((line: string) => void logs.push(line));
+  vi.spyOn(console, 'debug').mockImplementation((line: string) => void logs.push(line));
   vi.spyOn(console, 'error').mockImplementation((...args: unknown[]) => void errors.push(args));
   vi.useFakeTimers({ toFake: ['Date'] });
   vi.setSystemTime(new Date('2025-05-01T12:00:00Z'));
@@ -127,6 +127,19 @@ describe('loads at start', () => {
     expect(logs).toEqual([`[${LENS}] Using cached data (age: 1.5m)`, fetching(true, false)]);
     expect(lens).toMatchObject({ data: 'kept', loading: true });
     expect(source.calls).toHaveLength(3);
+  });
+  it('never takes an entry stored with other filters, as world lenses share one', async () => {
+    const march = { startDate: '2025-03-01', endDate: '2025-03-31', statuses: [] };
+    const first = await mountLens(march);
+    await source.calls[1].resolve('march figures');
+    await first.hide();
+    logs.length = 0;
+
+    await first.rerender({ ...march, startDate: '2025-02-01' });
+    expect(logs).toEqual([fetching(false, false), fetching(true, false)]);
+    expect(lens).toMatchObject({ data: null, loading: true });
+    await source.calls[3].resolve('february figures');
+    expect(lens).toMatchObject({ data: 'february figures', loading: false });
   });
 });
 

@@ -2,6 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useGlobalRefresh } from '@/data/GlobalRefreshProvider';
+import { log } from '@/shared/log';
 import { entryAgeMs } from './lensCacheEntries';
 import { useLensCache } from './LensCacheProvider';
 import { describeLoadFailure } from './loadFailure';
@@ -64,15 +65,18 @@ export function useLensData<T>({
       const filtersChanged = requestText !== lastFetchedFiltersText.current;
 
       const entry = getCache(lensId);
-      if (!bypass && !filtersChanged && entry && isCacheValid(lensId, maxCacheAge)) {
+      // An entry shared by several lenses (every world lens) may hold the
+      // figures of another lens's filters: those are never shown here.
+      const entryFitsFilters = !!entry && JSON.stringify(entry.filters) === requestText;
+      if (!bypass && !filtersChanged && entryFitsFilters && isCacheValid(lensId, maxCacheAge)) {
         const ageMinutes = (entryAgeMs(entry) / MS_PER_MINUTE).toFixed(1);
-        console.log(`[${lensId}] Using cached data (age: ${ageMinutes}m)`);
+        log.debug(`[${lensId}] Using cached data (age: ${ageMinutes}m)`);
         setData(entry.data as T);
         setLoading(false);
         return;
       }
 
-      console.log(`[${lensId}] Fetching data (bypassCache: ${bypass}, filtersChanged: ${filtersChanged})`);
+      log.debug(`[${lensId}] Fetching data (bypassCache: ${bypass}, filtersChanged: ${filtersChanged})`);
       setLoading(true);
       setError(null);
       setErrorDetails(null);
@@ -87,7 +91,7 @@ export function useLensData<T>({
         const described = describeLoadFailure(failure);
         setError(described.error);
         setErrorDetails(described.errorDetails);
-        console.error(`Failed to load data for lens ${lensId}:`, failure);
+        log.error(`Failed to load data for lens ${lensId}:`, failure);
       }
       setLoading(false);
     },

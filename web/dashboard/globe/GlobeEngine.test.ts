@@ -273,10 +273,6 @@ describe('GlobeEngine draws only when the picture changes', () => {
 
   it.each([
     ['a drag of the controls', (h: Harness) => drag(h.canvas)],
-    [
-      'a pointer move over the canvas',
-      (h: Harness) => h.canvas.dispatchEvent(new MouseEvent('pointermove', { clientX: 5, clientY: 5 })),
-    ],
     ['a resize', (h: Harness) => resizeTo(h.container, 800, 600)],
     ['new markers', (h: Harness) => h.engine.setData([{ lat: 5, lng: 5, status: 'option' }], [])],
     ['a texture that finished loading', (h: Harness) => h.textureLoads[1]()],
@@ -325,6 +321,29 @@ describe('GlobeEngine draws only when the picture changes', () => {
     engine.zoomIn();
     expect(settle()).toBe(1);
     expect(camera().position.length()).toBeCloseTo(5.5, 9);
+  });
+
+  it('draws nothing for a pointer move that only shows, moves or hides the card', () => {
+    const { engine, settle, pointAt, lastHovered, lastAnchor, canvas, renderer } = mountEngine();
+    engine.setData(
+      [
+        { lat: 0, lng: -90, status: 'confirmed' },
+        { lat: 20, lng: -80, status: 'option' },
+      ],
+      [card(1, 'confirmed'), card(2, 'option')],
+    );
+    settle();
+    const drawn = renderer.frames;
+    pointAt(markerPosition(0, -90));
+    expect(lastHovered()?.id).toBe(1);
+    const shownAt = lastAnchor();
+    pointAt(markerPosition(20, -80));
+    expect(lastHovered()?.id).toBe(2);
+    expect(lastAnchor()).not.toEqual(shownAt);
+    canvas.dispatchEvent(new MouseEvent('pointermove', { clientX: 5, clientY: 5 }));
+    expect(lastHovered()).toBeNull();
+    expect(settle()).toBe(0);
+    expect(renderer.frames).toBe(drawn);
   });
 
   it('draws nothing for new card records alone', () => {

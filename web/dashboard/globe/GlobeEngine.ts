@@ -47,7 +47,7 @@ const KEY_TURNS: Record<string, [number, number]> = {
 // whole life, layers that release their own GPU resources, and a take-down
 // that leaves no context, frame, observer or listener behind. A frame is
 // drawn only when it would differ from the last one (a glide or an easing
-// under way, a drag, a pointer move, a resize, a loaded texture, new data)
+// under way, a drag, a resize, a loaded texture, new data)
 // and the globe can be seen; once everything has settled no frame is asked
 // for, so a dashboard left open costs nothing.
 export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
@@ -232,8 +232,9 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const hit = this.picker.pick(x, y, this.camera, this.dots);
     const container = this.container.getBoundingClientRect();
     const pointer = { x: event.clientX - container.left, y: event.clientY - container.top };
+    // The card is HTML: a hover changes nothing in the drawn picture, and a
+    // drag asks for its frames through the controls.
     this.setHovered(hit ? (this.cards[hit.kind][hit.index] ?? null) : null, pointer);
-    this.invalidate();
   };
 
   private readonly handlePointerLeave = (): void => {

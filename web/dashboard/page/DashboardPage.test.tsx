@@ -73,7 +73,7 @@ beforeEach(() => {
   selection.kevra = null;
   source = currentMonthData();
   agency.current = { layer: new DataLayer(source.source).api };
-  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  vi.spyOn(console, 'debug').mockImplementation(() => undefined);
 });
 afterEach(() => {
   vi.useRealTimers();

@@ -1,6 +1,7 @@
 'use client';
 
 import { DashboardToolbar } from './DashboardToolbar';
+import { LayoutSaveNotice } from './LayoutSaveNotice';
 import { LensGrid } from './LensGrid';
 
 export function DashboardView() {
@@ -19,6 +20,7 @@ export function DashboardView() {
       >
         <LensGrid />
       </div>
+      <LayoutSaveNotice />
       <DashboardToolbar />
     </div>
   );

@@ -5,6 +5,8 @@ import type { IntegrationRecord } from '@/shared/integrations/types';
 import { installFakeShell, shellFailure, type FakeShell } from '@/test/fake-shell';
 import { renderSignedIn, resetStorage } from '../framework/test-support/session';
 import type { LensInstance } from '../framework/types';
+import { SAVE_RETRY_DELAYS_MS } from './keepSaving';
+import { LayoutSaveNotice } from './LayoutSaveNotice';
 import { useLensManagement, type LensManagementContextValue } from './lensManagementContext';
 import { LensManagementProvider } from './LensManagementProvider';
 
@@ -38,6 +40,7 @@ const mount = (userId: string | null) =>
   renderSignedIn(
     <LensManagementProvider>
       <Probe />
+      <LayoutSaveNotice />
     </LensManagementProvider>,
     userId,
   );
@@ -74,7 +77,8 @@ describe('loading a user list', () => {
       ['geo', 'geo'],
     ]);
     expect(lenses.lensInstances.map((lens) => lens.instanceId.slice(-2))).toEqual(['-0', '-1']);
-    expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances);
+    // The list's own save may land after the older keys are gone.
+    await waitFor(() => expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances));
     expect(lenses.getInstanceViews().map((view) => view.meta.name)).toEqual(['Total Revenue', 'Revenue Per Country']);
   });
 
@@ -174,6 +178,83 @@ describe('changes of the list', () => {
     expect(lenses.lensInstances).toEqual(mineForB);
     expect(storedValue('dashboard_lens_instances-a')).toEqual(own);
     expect(storedValue('dashboard_lens_instances-b')).toEqual(mineForB);
+  });
+});
+
+describe('a failing save', () => {
+  // Refuses to write the store file while `down` is set, as a shell whose
+  // disk is full answers; counts the writes it refused and all it was asked for.
+  function storeFile() {
+    const file = { down: false, refused: 0, asked: 0 };
+    const bridge = (
+      window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
+    ).webkit.messageHandlers.veltrano;
+    const answer = bridge.postMessage;
+    bridge.postMessage = async (message) => {
+      if (message.cmd !== 'plugin:store|save') return answer(message);
+      file.asked++;
+      if (!file.down) return answer(message);
+      file.refused++;
+      return { ok: false, error: 'No space left on device' };
+    };
+    return file;
+  }
+  const notice = () => screen.queryByRole('alert');
+  const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+  // Mounted with the user's list loaded, stored back and the older keys gone.
+  async function mountSettled() {
+    const file = storeFile();
+    shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own });
+    const view = await mount('u1');
+    await waitFor(() => expect(commands('plugin:store|set')).toHaveLength(1));
+    await waitFor(() => expect(commands('plugin:store|delete')).toHaveLength(2));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    file.down = true;
+    return { file, view };
+  }
+
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('is shown with its reason and tried again until the list is stored; the newest list is the one stored', async () => {
+    const { file } = await mountSettled();
+    await act(async () => lenses.addInstance('totals', 'Gross'));
+    expect(file.refused).toBe(1);
+    expect(notice()).toHaveTextContent('Failed to save your lens layout. Retrying...');
+    expect(notice()).toHaveTextContent('No space left on device');
+    await wait(SAVE_RETRY_DELAYS_MS[0]);
+    expect(file.refused).toBe(2);
+    await wait(SAVE_RETRY_DELAYS_MS[1]);
+    expect(file.refused).toBe(3);
+    expect(storedValue('dashboard_lens_instances-u1')).toEqual(own);
+
+    // A change while retrying: its list is the one tried from now on.
+    await act(async () => lenses.addInstance('geo', 'Countries'));
+    expect(file.refused).toBe(4);
+    file.down = false;
+    await wait(SAVE_RETRY_DELAYS_MS[0]);
+    expect(notice()).toBeNull();
+    expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances);
+    expect(lenses.lensInstances.map((lens) => lens.title)).toEqual(['Mine', 'Gross', 'Countries']);
+
+    // Stored: nothing more is tried.
+    const asked = file.asked;
+    await wait(SAVE_RETRY_DELAYS_MS.at(-1)! * 2);
+    expect(file.asked).toBe(asked);
+  });
+
+  it('is no longer tried once the user signs out', async () => {
+    const { file, view } = await mountSettled();
+    await act(async () => lenses.addInstance('totals'));
+    expect(notice()).not.toBeNull();
+    file.down = false;
+    await view.signOut();
+    expect(notice()).toBeNull();
+    const asked = file.asked;
+    await wait(SAVE_RETRY_DELAYS_MS.at(-1)! * 2);
+    expect(file.asked).toBe(asked);
   });
 });
 

@@ -6,6 +6,7 @@ import { useIntegrationsContext } from '@/shared/integrations/IntegrationsProvid
 import { loadLensInstances, removeLegacyLensKeys, saveLensInstances } from '../framework/lensInstanceStore';
 import type { LensFilters, LensInstance, LensState } from '../framework/types';
 import { AddLensDialog } from './AddLensDialog';
+import { keepSaving } from './keepSaving';
 import { createInstance, withFilters, withoutInstance, withState, withTitle } from './lensInstanceList';
 import { LensManagementContext, type LensManagementContextValue } from './lensManagementContext';
 import { visibleInstanceViews } from './scopeGating';
@@ -24,6 +25,9 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
   // waits for it to match the signed-in user, so a list is never written
   // before its load or under another user's key.
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
+  // The text of the last failed save of the list while it is being retried;
+  // null once the list is stored.
+  const [layoutSaveError, setLayoutSaveError] = useState<string | null>(null);
 
   // Another user's lenses are never shown, not even while this user's
   // list is loading or after its load failed.
@@ -31,6 +35,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     setSeenUserId(userId);
     setLoadedFor(null);
     setLensInstances([]);
+    setLayoutSaveError(null);
   }
 
   useEffect(() => {
@@ -51,9 +56,11 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     };
   }, [userId]);
 
+  // A failed save is shown and tried again until the list is stored; a
+  // newer list takes the place of the one being retried.
   useEffect(() => {
     if (!userId || loadedFor !== userId) return;
-    saveLensInstances(userId, lensInstances).catch(() => undefined);
+    return keepSaving(() => saveLensInstances(userId, lensInstances), setLayoutSaveError);
   }, [lensInstances, loadedFor, userId]);
 
   const addInstance = useCallback((typeId: string, title?: string, filters?: LensFilters) => {
@@ -88,6 +95,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     () => ({
       lensInstances,
       addedInstanceId,
+      layoutSaveError,
       isDialogOpen,
       addInstance,
       removeInstance,
@@ -102,6 +110,7 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     [
       lensInstances,
       addedInstanceId,
+      layoutSaveError,
       isDialogOpen,
       addInstance,
       removeInstance,

@@ -8,6 +8,9 @@ export interface LensManagementContextValue {
   lensInstances: LensInstance[];
   // The lens last added through the dialog, which takes the keyboard focus.
   addedInstanceId: string | null;
+  // Why the list could not be stored while its save is being retried; null
+  // while it is stored.
+  layoutSaveError: string | null;
   isDialogOpen: boolean;
   addInstance: (typeId: string, title?: string, filters?: LensFilters) => void;
   removeInstance: (instanceId: string) => void;

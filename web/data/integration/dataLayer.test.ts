@@ -18,7 +18,7 @@ describe('data layer against the stand-in', () => {
     await env.standin.clearSwitches();
     await env.standin.clearRequests();
     env.service.setAuthContext(ownerId, env.appId, ownerId);
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    vi.spyOn(console, 'debug').mockImplementation(() => undefined);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
   });

@@ -1,4 +1,5 @@
 import { AppError } from '@/shared/errors/AppError';
+import { log } from '@/shared/log';
 import { isDateText, monthsInRange, monthWindow, type DateRange, type MonthKey } from '../dates';
 import type { DataFilters } from '../filters';
 import type { ContactRecord, DealRecord, EventRecord, InvoiceRecord, LocationRecord, ProjectRecord } from '../records';
@@ -64,9 +65,9 @@ export interface DataLayerApi {
 }
 
 const MONTH_NOTES: LoadNotes<MonthKey> = {
-  hit: (key, ageMs) => console.log(`[DataLayer] Month ${key} cache HIT (age: ${(ageMs / 60_000).toFixed(1)}m)`),
-  shared: (key) => console.log(`[DataLayer] Month ${key} already fetching, deduping request`),
-  reading: (key) => console.log(`[DataLayer] Fetching month ${key} from KEVRA API`),
+  hit: (key, ageMs) => log.debug(`[DataLayer] Month ${key} cache HIT (age: ${(ageMs / 60_000).toFixed(1)}m)`),
+  shared: (key) => log.debug(`[DataLayer] Month ${key} already fetching, deduping request`),
+  reading: (key) => log.debug(`[DataLayer] Fetching month ${key} from KEVRA API`),
 };
 
 interface RangeRead {

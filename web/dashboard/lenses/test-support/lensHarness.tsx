@@ -48,7 +48,7 @@ async function connectLensHarness() {
 
 // Called inside a describe block: starts a stand-in for the block, imports
 // the lens once it is up, and starts every test with an empty per-run cache
-// and a quiet console log.
+// and the debug lines of the console quiet.
 export function lensAgainstStandin(importLens: () => Promise<Lens>) {
   let harness: { env: Env; Stack: ComponentType<{ children: ReactNode }>; Lens: Lens } | undefined;
   const connected = () => {
@@ -63,7 +63,7 @@ export function lensAgainstStandin(importLens: () => Promise<Lens>) {
   afterAll(() => harness?.env.standin.stop());
   beforeEach(() => {
     sessionStorage.clear();
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    vi.spyOn(console, 'debug').mockImplementation(() => undefined);
   });
 
   return {

@@ -5,17 +5,31 @@ import type { GlobeProps } from '../../globe/Globe';
 import type { GlobeCardRecord } from '../../globe/globeTypes';
 import { lensAgainstStandin, MARCH_2024 } from '../test-support/lensHarness';
 
+// Every globe ever put on screen: the title of its lens and its markers.
+const shownGlobes = vi.hoisted(() => [] as { lens: string | null; markers: string }[]);
+
 // jsdom has no WebGL: the globe is replaced by a probe of what the lens
 // hands it (the window tests drive the real one).
-vi.mock('../../globe/Globe', () => ({
-  Globe: ({ eventLocations = [], enrichedEvents = [] }: GlobeProps<GlobeCardRecord>) => (
-    <div
-      data-testid="globe-probe"
-      data-markers={JSON.stringify(eventLocations)}
-      data-artists={JSON.stringify(enrichedEvents.map((event) => event.artist))}
-    />
-  ),
-}));
+vi.mock('../../globe/Globe', async () => {
+  const { useLayoutEffect, useRef } = await import('react');
+  return {
+    Globe: function GlobeProbe({ eventLocations = [], enrichedEvents = [] }: GlobeProps<GlobeCardRecord>) {
+      const probe = useRef<HTMLDivElement>(null);
+      const markers = JSON.stringify(eventLocations);
+      useLayoutEffect(() => {
+        shownGlobes.push({ lens: probe.current!.closest('article')!.getAttribute('aria-label'), markers });
+      });
+      return (
+        <div
+          ref={probe}
+          data-testid="globe-probe"
+          data-markers={markers}
+          data-artists={JSON.stringify(enrichedEvents.map((event) => event.artist))}
+        />
+      );
+    },
+  };
+});
 
 // Months of the demo dataset that never move.
 const march2024 = MARCH_2024;
@@ -88,6 +102,47 @@ describe('WorldLens against the stand-in', () => {
     expect(markers()).toHaveLength(all.length);
     expect(screen.queryByRole('button', { name: 'Clear search' })).toBeNull();
     expect(onFiltersChange).not.toHaveBeenCalled();
+  }, 30_000);
+
+  it('never shows one world lens the figures of another with a different range', async () => {
+    const user = userEvent.setup();
+    const { Lens: WorldLens } = lens;
+    const february = () => screen.getByRole('article', { name: 'February' });
+    const globeIn = (article: HTMLElement) => within(article).queryByTestId('globe-probe');
+    const { rerender } = lens.render(<WorldLens instanceId="b" title="February" initialFilters={february2024} />);
+    await waitFor(() => expect(globeIn(february())).not.toBeNull(), { timeout: 10_000 });
+    const februaryMarkers = globeIn(february())!.dataset.markers!;
+    // The March lens fetches last, so the shared entry holds its figures.
+    rerender(
+      <>
+        <WorldLens instanceId="b" title="February" initialFilters={february2024} />
+        <WorldLens instanceId="a" title="March" initialFilters={march2024} />
+      </>,
+    );
+    const march = () => screen.getByRole('article', { name: 'March' });
+    await waitFor(() => expect(globeIn(march())).not.toBeNull(), { timeout: 10_000 });
+    const marchMarkers = globeIn(march())!.dataset.markers!;
+    expect(marchMarkers).not.toBe(februaryMarkers);
+
+    // The February lens asks for a range that fails, then for February again.
+    const failures = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const setStartYear = async (year: string) => {
+      await user.click(within(february()).getByRole('button', { name: 'date range' }));
+      const field = within(february()).getByRole('textbox', { name: 'Start year' });
+      await user.clear(field);
+      await user.type(field, year);
+      await user.click(within(february()).getByRole('button', { name: 'Submit' }));
+    };
+    await setStartYear('202');
+    await waitFor(() => expect(within(february()).getByRole('alert')).toHaveTextContent('Failed to load world data'));
+    await setStartYear('2024');
+    await waitFor(() => expect(globeIn(february())?.dataset.markers).toBe(februaryMarkers), { timeout: 10_000 });
+
+    const shownIn = (title: string) =>
+      new Set(shownGlobes.filter((shown) => shown.lens === title).map((shown) => shown.markers));
+    expect(shownIn('February')).toEqual(new Set([februaryMarkers]));
+    expect(shownIn('March')).toEqual(new Set([marchMarkers]));
+    failures.mockRestore();
   }, 30_000);
 
   it('shares one cache entry between world lenses of different ranges', async () => {

@@ -1,5 +1,8 @@
 #include "shell/services/store/ordered_queue.h"
 
+#include <exception>
+#include <iostream>
+
 namespace veltrano::shell {
 
 std::shared_ptr<OrderedQueue> OrderedQueue::create(TaskPool& pool) {
@@ -30,10 +33,14 @@ void OrderedQueue::drain() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
+    // A task answers its own errors; one that escapes is told on standard
+    // error, and the tasks behind it still run.
     try {
       task();
+    } catch (const std::exception& error) {
+      std::cerr << "a queued task failed: " << error.what() << std::endl;
     } catch (...) {
-      // A task answers its own errors; the tasks behind it still run.
+      std::cerr << "a queued task failed" << std::endl;
     }
   }
 }
