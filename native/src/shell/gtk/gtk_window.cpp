@@ -45,8 +45,10 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
   if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
 
-  web_view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager, nullptr));
+  // Our own reference: the window's close destroys the view long before
+  // this handle goes, and the handle still disconnects from it then.
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager, nullptr)));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
@@ -69,12 +71,11 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
 }
 
 GtkWindowHandle::~GtkWindowHandle() {
-  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
-  }
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+  g_object_unref(web_view_);
+  g_object_unref(window_);
 }
 
 gboolean GtkWindowHandle::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {

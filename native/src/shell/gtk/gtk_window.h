@@ -10,8 +10,9 @@
 
 namespace veltrano::shell::gtk {
 
-// One top-level window with its web view. Owns both; the signals it connects
-// are disconnected when the widgets go.
+// One top-level window with its web view. Holds a reference to each, so both
+// outlive a close by the user until the handle goes; the signals it connects
+// are disconnected then.
 class GtkWindowHandle final : public WindowHandle {
  public:
   GtkWindowHandle(const context::WindowConfig& config, WebKitWebContext* web_context,
