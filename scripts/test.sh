@@ -2,8 +2,9 @@
 # Installs, builds, runs the linters and format checks (after the build:
 # clang-tidy reads its compile commands), then every test: native unit tests
 # (CTest), the account service's database rules (pgTAP), the web unit tests,
-# the stand-in's tests, and the end-to-end tests in the desktop window (Xvfb)
-# and in Chromium.
+# the stand-in's tests, the end-to-end tests in the desktop window (Xvfb) and
+# in Chromium, and last the native code again under the sanitizers
+# (scripts/test-sanitized.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -18,3 +19,4 @@ build/standin/standin --prepare-database
 npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts
+./scripts/test-sanitized.sh
