@@ -1,4 +1,5 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
@@ -132,6 +133,45 @@ describe('updates in the desktop window', () => {
     expect(await reportedVersion()).toBe(INSTALLED_VERSION);
     expectInstallationUntouched();
   });
+
+  // Where a download arrives: the cache folder's updates.
+  const partialDownload = () =>
+    join(release.home, '.cache', 'ai.tirvo.veltrano', 'updates', `update-${NEXT_VERSION}.tar.gz`);
+  // Starts the installation with the download slowed to about a minute, and
+  // waits until a little of it has arrived.
+  async function startSlowDownload() {
+    const size = readFileSync(release.feedArchive).length;
+    await setFeed({ mode: 'drip', drip_bytes: Math.ceil(size / 240), drip_interval_ms: 250 });
+    await freshSettingsPage();
+    await app.waitFor(page.clickButton('Check for Updates'));
+    await app.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
+    await app.waitFor(page.clickButton('Install Update & Restart'));
+    await app.waitFor(
+      `return Number(document.querySelector('[role=progressbar]')?.getAttribute('aria-valuenow')) >= 1`,
+    );
+    expect(existsSync(partialDownload())).toBe(true);
+  }
+
+  it('closing the window during a download ends the program at once and removes what arrived', async () => {
+    await startSlowDownload();
+    // The click ends the program, which may leave the script unanswered.
+    void app.run(`document.querySelector('button[title="Close"]').click(); return true;`).catch(() => undefined);
+    expect(await app.endsWithin(15_000)).toBe(true);
+    expect(app.ending).toEqual({ code: 0, signal: null });
+    expect(existsSync(partialDownload())).toBe(false);
+    expectInstallationUntouched();
+    app = await startInstalled();
+  }, 120_000);
+
+  it('what a download killed half-way left is swept at the next start, once the page is up', async () => {
+    await startSlowDownload();
+    expect(await app.endsWithin(0)).toBe(false); // killed
+    expect(existsSync(partialDownload())).toBe(true);
+    app = await startInstalled();
+    await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
+    await expect.poll(() => existsSync(partialDownload()), { timeout: 10_000 }).toBe(false);
+    expectInstallationUntouched();
+  }, 120_000);
 
   it('shows the release on the settings page, installs it with progress and restarts as the new version', async () => {
     await app.waitFor(page.clickButton('Open Settings'));

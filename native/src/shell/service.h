@@ -45,6 +45,11 @@ class Service {
   // Must answer through the responder exactly once, now or later.
   virtual void handle(const ServiceCall& call, const Responder& responder) = 0;
 
+  // Called once on the main thread when the first page has loaded: work
+  // that can wait (sweeping what an earlier run left behind) starts here
+  // rather than before the page.
+  virtual void on_first_page_loaded() {}
+
   // Scripts the service adds to the top frame of every page at document
   // start. Each is the body of a function given `post(cmd, args)`, which
   // sends one command through the bridge and resolves with the reply

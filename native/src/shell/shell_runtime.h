@@ -6,6 +6,7 @@
 
 #include "context/app_context.h"
 #include "shell/app_directories.h"
+#include "shell/lifetime.h"
 #include "shell/result.h"
 #include "shell/task_pool.h"
 #include "shell/window_handle.h"
@@ -27,13 +28,20 @@ class ShellRuntime {
   // nullptr when no window has that label.
   virtual WindowHandle* window(std::string_view label) = 0;
 
-  // Ends the event loop, so that the process exits normally.
+  // Ends the event loop, so that the process exits normally, once the work
+  // that holds the application's end off is done.
   virtual void quit() = 0;
 
   // Opens an address with the system's default handler for its scheme.
   virtual Status open_with_default_handler(const std::string& uri) {
     return Error{"no_handler", "no default handler in this shell for " + uri};
   }
+
+  // When the application ends, and what holds its end off.
+  Lifetime& lifetime() { return lifetime_; }
+
+ private:
+  Lifetime lifetime_;
 };
 
 }  // namespace veltrano::shell

@@ -24,6 +24,10 @@ namespace {
 constexpr const char* APP_SCHEME = "app";
 constexpr const char* APP_ORIGIN = "app://localhost";
 
+void quit_main_loop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
 void run_on_main(std::function<void()> work) {
   auto* boxed = new std::function<void()>(std::move(work));
   g_idle_add_full(
@@ -44,7 +48,9 @@ class GtkRuntime final : public ShellRuntime {
   const AppDirectories& directories() const override { return directories_; }
   TaskPool& tasks() override { return tasks_; }
   void post_to_main(std::function<void()> work) override { run_on_main(std::move(work)); }
-  void quit() override { gtk_main_quit(); }
+  void quit() override {
+    lifetime().end([] { run_on_main(&quit_main_loop); });
+  }
 
   Status open_with_default_handler(const std::string& uri) override {
     GError* error = nullptr;
@@ -54,19 +60,24 @@ class GtkRuntime final : public ShellRuntime {
     return Error{"open", message};
   }
 
+  // A window closed by the user is no longer found, though its handle stays
+  // until the event loop has ended.
   WindowHandle* window(std::string_view label) override {
     auto found = windows_.find(std::string(label));
-    return found == windows_.end() ? nullptr : found->second.handle.get();
+    return found == windows_.end() || !found->second.open ? nullptr : found->second.handle.get();
   }
 
   // A window and the token its top frame's messages carry.
   struct OpenWindow {
     std::unique_ptr<GtkWindowHandle> handle;
     std::string frame_token;
+    bool open = true;
   };
 
   void add_window(std::unique_ptr<GtkWindowHandle> window, std::string frame_token) {
     std::string label = window->label();
+    g_signal_connect(window->widget(), "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window->widget(), "destroy", G_CALLBACK(on_destroy), this);
     windows_[label] = OpenWindow{std::move(window), std::move(frame_token)};
   }
 
@@ -77,9 +88,43 @@ class GtkRuntime final : public ShellRuntime {
     return nullptr;
   }
 
-  void close_all_windows() { windows_.clear(); }
+  void close_all_windows() {
+    for (auto& [label, window] : windows_) g_signal_handlers_disconnect_by_data(window.handle->widget(), this);
+    windows_.clear();
+  }
 
  private:
+  OpenWindow* find_open(GtkWidget* widget) {
+    for (auto& [label, window] : windows_) {
+      if (window.open && window.handle->widget() == widget) return &window;
+    }
+    return nullptr;
+  }
+
+  std::size_t open_windows() const {
+    std::size_t count = 0;
+    for (const auto& [label, window] : windows_) count += window.open ? 1 : 0;
+    return count;
+  }
+
+  // Closing the last window ends the application. Work that must not be cut
+  // off (an update swapping the application in) keeps that window on
+  // screen, shown busy, until it has finished or rolled back.
+  static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
+    auto* runtime = static_cast<GtkRuntime*>(self);
+    OpenWindow* window = runtime->find_open(widget);
+    if (!window || runtime->open_windows() > 1 || !runtime->lifetime().held()) return FALSE;
+    window->handle->show_busy();
+    runtime->quit();
+    return TRUE;
+  }
+
+  static void on_destroy(GtkWidget* widget, gpointer self) {
+    auto* runtime = static_cast<GtkRuntime*>(self);
+    if (OpenWindow* window = runtime->find_open(widget)) window->open = false;
+    if (runtime->open_windows() == 0) runtime->quit();
+  }
+
   const context::AppContext& context_;
   AppDirectories directories_;
   TaskPool tasks_;
@@ -165,6 +210,21 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   return TRUE;
 }
 
+// The services' work that waits for the page: it starts once the first page
+// has loaded, never before.
+struct FirstLoad {
+  const std::vector<Service*>* services;
+  bool done = false;
+};
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* first = static_cast<FirstLoad*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || first->done) return;
+  first->done = true;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_load_changed), data);
+  for (Service* service : *first->services) service->on_first_page_loaded();
+}
+
 void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -246,10 +306,6 @@ class GtkPlatform final : public Platform {
       auto window = std::make_unique<GtkWindowHandle>(config, web_context, content_manager);
       content_managers.push_back(content_manager);
       g_object_unref(content_manager);  // the web view holds it
-      g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-                         if (gtk_main_level() > 0) gtk_main_quit();
-                       }),
-                       nullptr);
       guard_navigation(window->web_view());
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
@@ -258,6 +314,10 @@ class GtkPlatform final : public Platform {
       g_object_unref(web_context);
       g_object_unref(data_manager);
       return installed;
+    }
+    FirstLoad first_load{&setup.services};
+    if (!opened.empty()) {
+      g_signal_connect(opened.front().handle->web_view(), "load-changed", G_CALLBACK(on_load_changed), &first_load);
     }
     for (std::size_t i = 0; i < opened.size(); ++i) {
       opened[i].handle->load(start_url(setup.context.config.windows[i]));
@@ -270,6 +330,9 @@ class GtkPlatform final : public Platform {
 
     if (setup.on_started) setup.on_started(runtime);
     gtk_main();
+    // However the loop ended, long work stops now rather than keep the
+    // process alive without its window.
+    runtime.lifetime().end({});
     runtime.close_all_windows();
     g_object_unref(web_context);
     g_object_unref(data_manager);

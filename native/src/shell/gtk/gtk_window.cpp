@@ -108,6 +108,18 @@ void GtkWindowHandle::set_icon(const unsigned char* rgba, int width, int height)
 
 void GtkWindowHandle::load(const std::string& url) { webkit_web_view_load_uri(web_view_, url.c_str()); }
 
+void GtkWindowHandle::show_busy() {
+  gtk_widget_set_sensitive(GTK_WIDGET(web_view_), FALSE);
+  // The view's own surface sets the page's pointer over the window's.
+  for (GtkWidget* widget : {window_, GTK_WIDGET(web_view_)}) {
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    if (!surface) continue;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(surface), "wait");
+    gdk_window_set_cursor(surface, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
+}
+
 void GtkWindowHandle::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 void GtkWindowHandle::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
 void GtkWindowHandle::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }

@@ -26,6 +26,9 @@ class GtkWindowHandle final : public WindowHandle {
   std::string page_url() const;
   void set_icon(const unsigned char* rgba, int width, int height);
   void load(const std::string& url);
+  // Takes no more input and shows the busy pointer: the window stays only
+  // until the work that holds the application's end off is done.
+  void show_busy();
 
   std::string label() const override { return label_; }
   void minimize() override;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "shell/result.h"
 #include "shell/services/updater/archive_limits.h"
@@ -15,6 +17,13 @@ struct InstallTarget {
   std::string executable_name;
 };
 
+// The entry checks and limits of install_bundle over an archive's bytes,
+// as it reads the headers before it writes anything.
+Status check_archive_entries(std::string_view bytes, const ArchiveLimits& limits = {});
+
+// What an update step answers when the application's end stopped it.
+inline Error update_stopped() { return Error{"stopped", "the update stopped: the application is closing"}; }
+
 // Unpacks a gzip-compressed tar archive of the application next to the
 // installed directory and swaps the two in one step. The archive may hold the
 // files directly or inside one top-level directory; it must contain the
@@ -25,8 +34,10 @@ struct InstallTarget {
 // archive, as does an archive past `limits` (counted before anything is
 // written and again while writing) or larger than the free space. Modes are
 // installed without write access for group and others. Any failure leaves the
-// installed directory as it was.
+// installed directory as it was. `stop`, set before the swap, rolls the
+// installation back at the next entry or block; after it, nothing is left to
+// stop.
 Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target,
-                      const ArchiveLimits& limits = {});
+                      const ArchiveLimits& limits = {}, std::stop_token stop = {});
 
 }  // namespace veltrano::shell

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "shell/result.h"
 
 namespace veltrano::shell {
 
@@ -19,5 +22,18 @@ std::filesystem::path incoming_folder(const std::filesystem::path& installed);
 std::vector<std::filesystem::path> abandoned_update_folders(const std::filesystem::path& installed);
 
 void remove_update_folders(const std::vector<std::filesystem::path>& folders);
+
+// A release's download in the download folder: "update-<version>.tar.gz".
+inline constexpr const char* DOWNLOAD_PREFIX = "update-";
+inline constexpr const char* DOWNLOAD_SUFFIX = ".tar.gz";
+
+// Opens a download's file for writing, emptied, and locks it for as long as
+// it stays open, so that no sweep takes a download still arriving. Refused
+// while another process holds the lock.
+Result<std::FILE*> open_locked_download(const std::filesystem::path& file);
+
+// Removes the downloads in `directory` that nobody holds locked: what a
+// download killed half-way, or a verified one never installed, left behind.
+void sweep_partial_downloads(const std::filesystem::path& directory);
 
 }  // namespace veltrano::shell

@@ -36,13 +36,16 @@ UpdaterService::UpdaterService() : executable_(current_process_image().executabl
 
 void UpdaterService::on_attach(ShellRuntime& runtime) {
   identifier_ = runtime.context().config.identifier;
-  const InstallTarget target = install_location().target;
-  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), target, runtime.directories()));
-  // What an installation killed half-way left beside the application; the
-  // look is one directory listing, the removal may take long.
-  if (auto abandoned = abandoned_update_folders(target.directory); !abandoned.empty()) {
-    runtime.tasks().submit([abandoned] { remove_update_folders(abandoned); });
-  }
+  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_location().target, runtime.directories()));
+}
+
+// What a download or an installation killed half-way left behind: once the
+// page is up, on a worker, as the removal may take long.
+void UpdaterService::on_first_page_loaded() {
+  runtime_->tasks().submit([settings = updater_->settings()] {
+    remove_update_folders(abandoned_update_folders(settings.install.directory));
+    sweep_partial_downloads(settings.download_directory);
+  });
 }
 
 InstallLocation UpdaterService::install_location() const { return locate_installation(executable_, identifier_); }
@@ -61,7 +64,7 @@ void UpdaterService::handle(const ServiceCall& call, const Responder& responder)
 
 void UpdaterService::check(const Responder& responder) {
   runtime_->tasks().submit([this, responder] {
-    auto found = updater_->check();
+    auto found = updater_->check(runtime_->lifetime().stop_token());
     if (!found) return responder.reject_message(found.error().message);
     if (!found->has_value()) return responder.resolve(nullptr);
     const ReleaseManifest& release = **found;
@@ -98,10 +101,11 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
         return responder.reject_message(permitted.error().message);
       }
     }
-    auto archive = updater_->download(release, [&channel](const json& event) { channel.send(event); });
+    auto archive = updater_->download(
+        release, [&channel](const json& event) { channel.send(event); }, runtime_->lifetime().stop_token());
     if (!archive) return responder.reject_message(archive.error().message);
     if (then_install) {
-      auto installed = updater_->install(*archive);
+      auto installed = install_held(*archive);
       if (!installed) return responder.reject_message(installed.error().message);
       restart_from(installed->string());
     } else {
@@ -123,11 +127,19 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
     if (auto permitted = install_location().replace_permitted(); !permitted) {
       return responder.reject_message(permitted.error().message);
     }
-    auto installed = updater_->install(archive);
+    auto installed = install_held(archive);
     if (!installed) return responder.reject_message(installed.error().message);
     restart_from(installed->string());
     responder.resolve(nullptr);
   });
+}
+
+// An installation holds the application's end off: closing the window then
+// waits, the window still shown, until it has swapped the new version in or
+// rolled back, which it does at its next step once the end is asked for.
+Result<std::filesystem::path> UpdaterService::install_held(const std::filesystem::path& archive) {
+  Lifetime::Hold hold = runtime_->lifetime().hold();
+  return updater_->install(archive, runtime_->lifetime().stop_token());
 }
 
 }  // namespace veltrano::shell

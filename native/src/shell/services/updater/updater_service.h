@@ -27,6 +27,7 @@ class UpdaterService final : public Service {
 
   std::string_view key() const override { return "updater"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  void on_first_page_loaded() override;
 
  protected:
   void on_attach(ShellRuntime& runtime) override;
@@ -40,6 +41,7 @@ class UpdaterService final : public Service {
   void check(const Responder& responder);
   void download(std::uint64_t rid, const ServiceCall& call, bool then_install, const Responder& responder);
   void install(std::uint64_t rid, const Responder& responder);
+  Result<std::filesystem::path> install_held(const std::filesystem::path& archive);
   // Read afresh each time: the folder may change while the program runs.
   InstallLocation install_location() const;
 
