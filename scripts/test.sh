@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 . scripts/lib/node-path.sh
-./scripts/build.sh
+# In CI a warning in our own code fails the build.
+./scripts/build.sh -DVELTRANO_WERROR=ON
 ./scripts/lint.sh
 
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
