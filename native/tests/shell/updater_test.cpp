@@ -330,8 +330,7 @@ TEST(UpdateLeftovers, TheSweepTakesOnlyDownloadsNobodyIsWriting) {
   shell::sweep_partial_downloads(dir.path());
   EXPECT_FALSE(fs::exists(abandoned));
   EXPECT_TRUE(fs::exists(arriving));
-  for (const char* other :
-       {"notes.txt", "update-.tar.gz", "update-0.3.0.tar.gz.minisig", "update-0.4.0.tar.gz"}) {
+  for (const char* other : {"notes.txt", "update-.tar.gz", "update-0.3.0.tar.gz.minisig", "update-0.4.0.tar.gz"}) {
     EXPECT_TRUE(fs::exists(dir.path() / other)) << other;
   }
   std::fclose(*writing);
@@ -344,12 +343,11 @@ TEST(UpdateLeftovers, TheSweepTakesOnlyDownloadsNobodyIsWriting) {
 TEST_F(Updates, AnEndStopsADownloadAndRemovesItsFile) {
   const std::string archive = feed.archive;
   feed.serve_archive = [archive](httplib::Response& response) {
-    response.set_content_provider(archive.size(), "application/gzip",
-                                  [archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                    if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                                    return sink.write(archive.data() + offset, std::min<std::size_t>(
-                                                                                   1024, archive.size() - offset));
-                                  });
+    response.set_content_provider(
+        archive.size(), "application/gzip", [archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          return sink.write(archive.data() + offset, std::min<std::size_t>(1024, archive.size() - offset));
+        });
   };
   shell::Updater updater(settings());
   auto release = updater.check();

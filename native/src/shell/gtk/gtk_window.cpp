@@ -47,8 +47,8 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
 
   // Our own reference: the window's close destroys the view long before
   // this handle goes, and the handle still disconnects from it then.
-  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager, nullptr)));
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                                             "user-content-manager", content_manager, nullptr)));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);

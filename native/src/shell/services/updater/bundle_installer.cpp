@@ -258,7 +258,7 @@ Status check_archive_entries(std::string_view bytes, const ArchiveLimits& limits
 }
 
 Status install_bundle(const fs::path& archive, const InstallTarget& target, const ArchiveLimits& limits,
-                      std::stop_token stop) {
+                      const std::stop_token& stop) {
   if (auto loaded = load_libarchive(); !loaded) return loaded.error();
   std::error_code error;
   fs::path directory = fs::absolute(target.directory, error);

@@ -38,6 +38,6 @@ inline Error update_stopped() { return Error{"stopped", "the update stopped: the
 // installation back at the next entry or block; after it, nothing is left to
 // stop.
 Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target,
-                      const ArchiveLimits& limits = {}, std::stop_token stop = {});
+                      const ArchiveLimits& limits = {}, const std::stop_token& stop = {});
 
 }  // namespace veltrano::shell

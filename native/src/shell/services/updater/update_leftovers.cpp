@@ -31,7 +31,8 @@ bool is_download_name(const std::string& name) {
 // Whether `fd` is still the file named `path`: a sweep may have removed the
 // name between the open and the lock.
 bool still_named(int fd, const fs::path& path) {
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }

@@ -256,7 +256,7 @@ std::string Updater::endpoint_url(const std::string& url_template) const {
   return replace_all(url, "{{current_version}}", settings_.current_version);
 }
 
-Result<std::optional<ReleaseManifest>> Updater::check(std::stop_token stop) const {
+Result<std::optional<ReleaseManifest>> Updater::check(const std::stop_token& stop) const {
   if (settings_.endpoints.empty()) return Error{"config", "no update endpoint is configured"};
   if (auto ready = ensure_curl_initialised(); !ready) return ready.error();
   TrustStore trust(settings_.extra_ca_file);
@@ -307,7 +307,7 @@ Result<std::optional<ReleaseManifest>> Updater::check(std::stop_token stop) cons
 }
 
 Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, const Progress& progress,
-                                                std::stop_token stop) const {
+                                                const std::stop_token& stop) const {
   auto key = parse_minisign_key(settings_.public_key);
   if (!key) return key.error();
   auto signature = parse_minisign_signature(release.signature);

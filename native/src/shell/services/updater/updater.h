@@ -76,7 +76,7 @@ class Updater {
 
   // nullopt when the feed has nothing newer (204, or an older version). Each
   // step stops, with an error, soon after `stop` is set.
-  Result<std::optional<ReleaseManifest>> check(std::stop_token stop = {}) const;
+  Result<std::optional<ReleaseManifest>> check(const std::stop_token& stop = {}) const;
 
   // Downloads the release archive over https into the download directory,
   // verifying its signature over the bytes as they arrive; the path of the
@@ -85,7 +85,7 @@ class Updater {
   // does a download that `stop` ends. The file is locked while it is written
   // (see sweep_partial_downloads). Nothing is installed here.
   Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress,
-                                         std::stop_token stop = {}) const;
+                                         const std::stop_token& stop = {}) const;
 
   // Installs the verified archive over the installed folder, then has the
   // new release refresh what the installed copy keeps outside it (its

@@ -36,7 +36,8 @@ UpdaterService::UpdaterService() : executable_(current_process_image().executabl
 
 void UpdaterService::on_attach(ShellRuntime& runtime) {
   identifier_ = runtime.context().config.identifier;
-  updater_ = std::make_unique<Updater>(settings_from(runtime.context(), install_location().target, runtime.directories()));
+  updater_ =
+      std::make_unique<Updater>(settings_from(runtime.context(), install_location().target, runtime.directories()));
 }
 
 // What a download or an installation killed half-way left behind: once the
