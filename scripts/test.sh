@@ -4,7 +4,8 @@
 # (CTest), the account service's database rules (pgTAP), the web unit tests,
 # the stand-in's tests, the end-to-end tests in the desktop window (Xvfb) and
 # in Chromium, and last the native code again under the sanitizers
-# (scripts/test-sanitized.sh).
+# (scripts/test-sanitized.sh) and each fuzz target for a short fixed number
+# of runs (scripts/fuzz.sh regress).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -21,3 +22,4 @@ npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
 npx vitest run --config e2e/vitest.config.mts
 ./scripts/test-sanitized.sh
+./scripts/fuzz.sh regress

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "shell/net/cookie_lines.h"
 #include "shell/net/curl_setup.h"
 #include "test_runtime.h"
 
@@ -20,6 +21,28 @@ TEST(CookieJar, ASaveThatFailsIsWrittenToStandardError) {
   jar.persist();
   std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(logged.rfind("cookies not saved: cannot create " + (dir.path() / "a-file").string(), 0), 0u) << logged;
+}
+
+// The file is read from disk, where anything may have changed it: a cookie
+// with a field of another type than the jar writes is left out, and the
+// others still reach libcurl.
+TEST(CookieFile, CookiesWithAFieldOfAnotherTypeAreLeftOut) {
+  using nlohmann::json;
+  const json good = {{"domain", "127.0.0.1"}, {"includeSubdomains", false},
+                     {"path", "/"},           {"secure", true},
+                     {"expires", 0},          {"name", "s"},
+                     {"value", "v"},          {"httpOnly", true}};
+  const std::pair<const char*, json> wrong[] = {
+      {"httpOnly", "n"},       {"secure", nullptr}, {"includeSubdomains", 1},  {"domain", 1},
+      {"path", json::array()}, {"name", false},     {"value", json::object()}, {"expires", "soon"},
+  };
+  const std::vector<std::string> good_only = {shell::line_from_cookie(good)};
+  EXPECT_EQ(good_only[0], "#HttpOnly_127.0.0.1\tFALSE\t/\tTRUE\t0\ts\tv");
+  for (const auto& [field, value] : wrong) {
+    json bad = good;
+    bad[field] = value;
+    EXPECT_EQ(shell::cookie_lines({{"cookies", {bad, good, "not a cookie"}}}), good_only) << field;
+  }
 }
 
 }  // namespace

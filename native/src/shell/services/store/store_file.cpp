@@ -56,7 +56,11 @@ std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path)
   if (!input) return std::nullopt;
   std::ostringstream text;
   text << input.rdbuf();
-  auto value = parse_json_within_limits(text.str());
+  return parse_store_text(text.str());
+}
+
+std::optional<nlohmann::json> parse_store_text(std::string_view text) {
+  auto value = parse_json_within_limits(text);
   if (!value || !value->is_object()) return std::nullopt;
   return std::move(*value);
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "shell/result.h"
 
@@ -12,6 +14,8 @@ namespace veltrano::shell {
 // Reads a store file: one JSON object. A missing, unreadable or non-object
 // file gives nullopt, which callers treat as an empty store.
 std::optional<nlohmann::json> read_store_file(const std::filesystem::path& path);
+// The same for a store file's text.
+std::optional<nlohmann::json> parse_store_text(std::string_view text);
 
 // The file's text: the object pretty-printed with two-space indentation.
 std::string store_file_text(const nlohmann::json& object);
