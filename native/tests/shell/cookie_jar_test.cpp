@@ -24,8 +24,8 @@ TEST(CookieJar, ASaveThatFailsIsWrittenToStandardError) {
 }
 
 // The file is read from disk, where anything may have changed it: a cookie
-// with a field of another type than the jar writes is left out, and the
-// others still reach libcurl.
+// with a field of another type than the jar writes, or a text that would
+// split libcurl's line, is left out, and the others still reach libcurl.
 TEST(CookieFile, CookiesWithAFieldOfAnotherTypeAreLeftOut) {
   using nlohmann::json;
   const json good = {{"domain", "127.0.0.1"}, {"includeSubdomains", false},
@@ -33,8 +33,17 @@ TEST(CookieFile, CookiesWithAFieldOfAnotherTypeAreLeftOut) {
                      {"expires", 0},          {"name", "s"},
                      {"value", "v"},          {"httpOnly", true}};
   const std::pair<const char*, json> wrong[] = {
-      {"httpOnly", "n"},       {"secure", nullptr}, {"includeSubdomains", 1},  {"domain", 1},
-      {"path", json::array()}, {"name", false},     {"value", json::object()}, {"expires", "soon"},
+      {"httpOnly", "n"},
+      {"secure", nullptr},
+      {"includeSubdomains", 1},
+      {"domain", 1},
+      {"path", json::array()},
+      {"name", false},
+      {"value", json::object()},
+      {"expires", "soon"},
+      {"domain", "127.0.0.1\tTRUE"},
+      {"value", "v\n.example.com"},
+      {"path", "/\r"},
   };
   const std::vector<std::string> good_only = {shell::line_from_cookie(good)};
   EXPECT_EQ(good_only[0], "#HttpOnly_127.0.0.1\tFALSE\t/\tTRUE\t0\ts\tv");
@@ -43,6 +52,9 @@ TEST(CookieFile, CookiesWithAFieldOfAnotherTypeAreLeftOut) {
     bad[field] = value;
     EXPECT_EQ(shell::cookie_lines({{"cookies", {bad, good, "not a cookie"}}}), good_only) << field;
   }
+  // A line whose expiry is not a number is no cookie.
+  EXPECT_FALSE(shell::cookie_from_line("127.0.0.1\tFALSE\t/\tTRUE\tsoon\ts\tv"));
+  EXPECT_TRUE(shell::cookie_from_line(good_only[0]));
 }
 
 }  // namespace

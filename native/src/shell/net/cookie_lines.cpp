@@ -1,5 +1,6 @@
 #include "shell/net/cookie_lines.h"
 
+#include <charconv>
 #include <sstream>
 
 namespace veltrano::shell {
@@ -9,10 +10,12 @@ using nlohmann::json;
 
 constexpr std::string_view HTTP_ONLY_PREFIX = "#HttpOnly_";
 
-// Each field absent or of the type the jar writes it with. The file is read
-// from disk, where anything may have changed it; a field of another type
-// would throw out of the HTTP service's thread and end the program.
-bool has_cookie_types(const json& cookie) {
+// Each field absent or of the type the jar writes it with, and each text
+// without the tab and line breaks that separate fields and lines in
+// libcurl's list. The file is read from disk, where anything may have changed
+// it; a field of another type would throw out of the HTTP service's thread
+// and end the program.
+bool is_stored_cookie(const json& cookie) {
   if (!cookie.is_object()) return false;
   auto absent_or = [&cookie](const char* field, bool (json::*is_type)() const noexcept) {
     auto found = cookie.find(field);
@@ -20,6 +23,10 @@ bool has_cookie_types(const json& cookie) {
   };
   for (const char* text : {"domain", "path", "name", "value"}) {
     if (!absent_or(text, &json::is_string)) return false;
+    auto found = cookie.find(text);
+    if (found != cookie.end() && found->get_ref<const std::string&>().find_first_of("\t\r\n") != std::string::npos) {
+      return false;
+    }
   }
   for (const char* flag : {"includeSubdomains", "secure", "httpOnly"}) {
     if (!absent_or(flag, &json::is_boolean)) return false;
@@ -33,7 +40,7 @@ std::vector<std::string> cookie_lines(const json& stored) {
   std::vector<std::string> lines;
   if (!stored.contains("cookies") || !stored.at("cookies").is_array()) return lines;
   for (const auto& cookie : stored.at("cookies")) {
-    if (has_cookie_types(cookie)) lines.push_back(line_from_cookie(cookie));
+    if (is_stored_cookie(cookie)) lines.push_back(line_from_cookie(cookie));
   }
   return lines;
 }
@@ -46,14 +53,14 @@ std::optional<json> cookie_from_line(std::string line) {
   for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
   if (fields.size() == 6) fields.emplace_back();  // an empty value
   if (fields.size() != 7) return std::nullopt;
-  return json{{"domain", fields[0]},
-              {"includeSubdomains", fields[1] == "TRUE"},
-              {"path", fields[2]},
-              {"secure", fields[3] == "TRUE"},
-              {"expires", std::stoll(fields[4])},
-              {"name", fields[5]},
-              {"value", fields[6]},
-              {"httpOnly", http_only}};
+  long long expires = 0;
+  const std::string& expiry = fields[4];
+  auto [end, error] = std::from_chars(expiry.data(), expiry.data() + expiry.size(), expires);
+  if (error != std::errc() || end != expiry.data() + expiry.size()) return std::nullopt;
+  return json{{"domain", fields[0]}, {"includeSubdomains", fields[1] == "TRUE"},
+              {"path", fields[2]},   {"secure", fields[3] == "TRUE"},
+              {"expires", expires},  {"name", fields[5]},
+              {"value", fields[6]},  {"httpOnly", http_only}};
 }
 
 std::string line_from_cookie(const json& cookie) {
