@@ -62,17 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto url = shell::parse_curl_url((*request)->shown_url);
   if (!url) return 0;
   context::UrlParts parts = shell::url_parts(url->get());
-  // The address libcurl would request reads back as the same address.
+  if (!shell::check_url_scope(fetch_scopes(), parts, (*request)->shown_url)) return 0;
+  // Admitted: https to one of the two hosts, and nowhere else.
+  std::string host = parts.host + (parts.port.empty() ? "" : ":" + parts.port);
+  if (parts.scheme != "https" || !allowed_hosts().count(host)) __builtin_trap();
+  // The address as libcurl writes it out (a redirect's base, a log line)
+  // reads back as the same address. Not so for every refused one: libcurl
+  // decodes a percent-encoded host ("127%2e0.1") without reading it as an
+  // IPv4 address, which a second reading then does ("127.0.0.1"); such a
+  // spelling matches no allowed host, so it is refused above.
   auto again = shell::parse_curl_url(shell::url_text(url->get()));
   if (!again) __builtin_trap();
   context::UrlParts reparsed = shell::url_parts(again->get());
   if (reparsed.scheme != parts.scheme || reparsed.host != parts.host || reparsed.port != parts.port ||
       reparsed.path != parts.path)
     __builtin_trap();
-  if (shell::check_url_scope(fetch_scopes(), parts, (*request)->shown_url)) {
-    // Admitted: https to one of the two hosts, and nowhere else.
-    std::string host = parts.host + (parts.port.empty() ? "" : ":" + parts.port);
-    if (parts.scheme != "https" || !allowed_hosts().count(host)) __builtin_trap();
-  }
   return 0;
 }
