@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every linter and format check and reports all their findings before
-# failing: ESLint and Prettier over the TypeScript and JavaScript,
-# clang-format over the C++, clang-tidy over native/src. clang-tidy reads
+# failing: ESLint and Prettier over the TypeScript and JavaScript, the
+# TypeScript compiler's type check of the end-to-end tests and the stand-in's
+# tests (the web app's runs in its build), clang-format over the C++,
+# clang-tidy over native/src. clang-tidy reads
 # build/compile_commands.json, so this runs after ./scripts/build.sh.
 # `npm run format` (scripts/format.sh) rewrites what the formatters flag.
 set -euo pipefail
@@ -26,6 +28,15 @@ run_step() {
   fi
 }
 
+# Each project on its own: they differ in their settings.
+type_check() {
+  local project status=0
+  for project in e2e standin; do
+    npx tsc --noEmit -p "$project" || status=$?
+  done
+  return "$status"
+}
+
 clang_format_check() {
   cpp_sources | xargs -0 clang-format --dry-run -Werror --ferror-limit=1
 }
@@ -48,6 +59,7 @@ clang_tidy_check() {
 
 run_step eslint npx eslint --cache --cache-location .cache/eslint --max-warnings 0 .
 run_step prettier npx prettier --check --log-level warn "$PRETTIER_GLOB"
+run_step tsc type_check
 run_step clang-format clang_format_check
 run_step clang-tidy clang_tidy_check
 

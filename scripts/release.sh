@@ -229,10 +229,19 @@ build() {
     for (const name of process.argv.slice(2)) if (recorded[name] !== process.env[name]) console.log(name);' \
     "$export_dir/shared-settings.json" ACCOUNT_SERVICE_URL ACCOUNT_SERVICE_PUBLIC_KEY APP_UUID KEVRA_API_HOST AI_API_HOST)
   [ -z "$differing" ] || fail "the web export was built with other settings than given: $differing"
-  # The program: optimised, and blind to where the sources and the build lie.
+  # The program: optimised, hardened as Debian builds its packages (fortified
+  # functions, stack protector, read-only relocations bound at start, a
+  # position-independent executable), and blind to where the sources and the
+  # build lie.
   local prefix_map="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build_dir=build"
+  local cppflags cflags cxxflags ldflags
+  cppflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+  cflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)
+  cxxflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+  ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
   cmake -S native -B "$native_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
+    -DCMAKE_C_FLAGS="$cppflags $cflags $prefix_map" -DCMAKE_CXX_FLAGS="$cppflags $cxxflags $prefix_map" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
     -DFRONTEND_DIST="$export_dir" -DAPP_VERSION="$version_setting" \
     -DUPDATE_ENDPOINT_HOST="$UPDATE_ENDPOINT_HOST" -DUPDATER_PUBKEY="$UPDATER_PUBKEY" \
     -DEXTRA_CA_FILE="${EXTRA_CA_FILE:-}" -DVELTRANO_TESTS="$($test_driver && echo ON || echo OFF)" >&2

@@ -342,12 +342,14 @@ describe('a release installed for one user, updated in place and removed', () =>
     expect(contents).not.toContain(' ./opt/');
     // The package manager owns its copy: it carries no release marker, so it never replaces itself.
     expect(contents).not.toContain('.veltrano-bundle');
-    // No error and no warning that the package's overrides do not explain.
+    // No error and no warning that the package's overrides do not explain; with
+    // the informational tags, where the hardening ones are, no hardening tag.
     const lintian = execFileSync('sh', [
       '-c',
-      `lintian --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`,
+      `lintian --display-info --no-tag-display-limit "${deb}" 2>&1; echo "exit $?"`,
     ]).toString();
     expect(lintian.split('\n').filter((line) => /^[EW]: /.test(line))).toEqual([]);
+    expect(lintian.split('\n').filter((line) => line.includes(' hardening-'))).toEqual([]);
     expect(lintian).toContain('exit 0');
   }, 180_000);
 

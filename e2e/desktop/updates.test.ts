@@ -1,4 +1,4 @@
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { expectAccessible, windowHost } from '../support/accessibility';
@@ -133,6 +133,50 @@ describe('updates in the desktop window', () => {
     expect(await reportedVersion()).toBe(INSTALLED_VERSION);
     expectInstallationUntouched();
   });
+
+  // What has arrived of downloads of the new version: each download writes a
+  // file of its own in the cache folder's updates.
+  const partialDownloads = () => {
+    const folder = join(release.home, '.cache', 'ai.tirvo.veltrano', 'updates');
+    if (!existsSync(folder)) return [];
+    const own = new RegExp(`^update-${NEXT_VERSION.replaceAll('.', '\\.')}-\\d+-\\d+\\.tar\\.gz$`);
+    return readdirSync(folder).filter((name) => own.test(name));
+  };
+  // Starts the installation with the download slowed to about a minute, and
+  // waits until a little of it has arrived.
+  async function startSlowDownload() {
+    const size = readFileSync(release.feedArchive).length;
+    await setFeed({ mode: 'drip', drip_bytes: Math.ceil(size / 240), drip_interval_ms: 250 });
+    await freshSettingsPage();
+    await app.waitFor(page.clickButton('Check for Updates'));
+    await app.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
+    await app.waitFor(page.clickButton('Install Update & Restart'));
+    await app.waitFor(
+      `return Number(document.querySelector('[role=progressbar]')?.getAttribute('aria-valuenow')) >= 1`,
+    );
+    expect(partialDownloads()).toHaveLength(1);
+  }
+
+  it('closing the window during a download ends the program at once and removes what arrived', async () => {
+    await startSlowDownload();
+    // The click ends the program, which may leave the script unanswered.
+    void app.run(`document.querySelector('button[title="Close"]').click(); return true;`).catch(() => undefined);
+    expect(await app.endsWithin(15_000)).toBe(true);
+    expect(app.ending).toEqual({ code: 0, signal: null });
+    expect(partialDownloads()).toEqual([]);
+    expectInstallationUntouched();
+    app = await startInstalled();
+  }, 120_000);
+
+  it('what a download killed half-way left is swept at the next start, once the page is up', async () => {
+    await startSlowDownload();
+    expect(await app.endsWithin(0)).toBe(false); // killed
+    expect(partialDownloads()).toHaveLength(1);
+    app = await startInstalled();
+    await app.waitFor(`return location.pathname === '/dashboard/'`, 30_000);
+    await expect.poll(partialDownloads, { timeout: 10_000 }).toEqual([]);
+    expectInstallationUntouched();
+  }, 120_000);
 
   it('shows the release on the settings page, installs it with progress and restarts as the new version', async () => {
     await app.waitFor(page.clickButton('Open Settings'));

@@ -7,6 +7,9 @@ import { ARTIFACTS_DIR, WINDOW_HARNESS } from './paths';
 
 type Reply = { id: number; ok: boolean; value?: unknown; error?: string };
 
+// A sanitizer build's and GLib's debugging settings reach the program.
+const DEBUG_SETTINGS = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'G_DEBUG', 'G_SLICE'];
+
 export interface DesktopAppOptions {
   env?: Record<string, string>;
   home?: string; // reuse a home to test what survives a restart
@@ -38,6 +41,7 @@ export class DesktopApp {
       HOME: home,
       DISPLAY: display,
       LANG: 'C.UTF-8',
+      ...Object.fromEntries(DEBUG_SETTINGS.flatMap((name) => (process.env[name] ? [[name, process.env[name]]] : []))),
       ...options.env,
     };
     const child = spawn(options.executable ?? WINDOW_HARNESS, [], { env, cwd: home });
@@ -78,6 +82,13 @@ export class DesktopApp {
     });
     if (!reply.ok) throw new Error(reply.error);
     return reply.value as T;
+  }
+
+  // How the program ended: its exit status or the signal that ended it;
+  // null while it runs.
+  get ending(): { code: number | null; signal: NodeJS.Signals | null } | null {
+    const { exitCode: code, signalCode: signal } = this.child;
+    return code === null && signal === null ? null : { code, signal };
   }
 
   // The program's process, the same across restarts (they replace its image);

@@ -6,6 +6,7 @@
 
 #include "context/app_context.h"
 #include "shell/app_directories.h"
+#include "shell/lifetime.h"
 #include "shell/page_notices.h"
 #include "shell/result.h"
 #include "shell/task_pool.h"
@@ -32,7 +33,8 @@ class ShellRuntime {
   // nullptr when no window has that label.
   virtual WindowHandle* window(std::string_view label) = 0;
 
-  // Ends the event loop, so that the process exits normally.
+  // Ends the event loop, so that the process exits normally, once the work
+  // that holds the application's end off is done.
   virtual void quit() = 0;
 
   // Opens an address with the system's default handler for its scheme.
@@ -43,8 +45,12 @@ class ShellRuntime {
   // Notices for the page that wait until it listens; any thread may post.
   PageNotices& notices() { return notices_; }
 
+  // When the application ends, and what holds its end off.
+  Lifetime& lifetime() { return lifetime_; }
+
  private:
   PageNotices notices_;
+  Lifetime lifetime_;
 };
 
 }  // namespace veltrano::shell

@@ -176,6 +176,23 @@ TEST_F(BundleArchive, RefusesALinkThatLeavesTheApplicationFolderOnceItIsLiftedOu
   expect_untouched("lifted");
 }
 
+// The application's end, asked for once the archive has been looked over
+// (the free-space look comes last), stops the unpacking at its first entry.
+TEST_F(BundleArchive, AnEndBeforeTheSwapRollsTheInstallationBack) {
+  fs::path archive = dir.path() / "update.tar.gz";
+  write_archive(archive, {file("probe", "#!/bin/sh\necho 0.3.0\n", 0755), file("version.txt", "0.3.0\n")});
+  std::stop_source end;
+  shell::ArchiveLimits limits;
+  limits.free_bytes = [&end](const fs::path& where) {
+    end.request_stop();
+    return shell::free_bytes_at(where);
+  };
+  auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, limits, end.get_token());
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().code, "stopped");
+  expect_untouched("stopped");
+}
+
 // Small limits stand for the real ones, and a stated free space for the
 // disk's, so each bound is met with a few bytes.
 TEST_F(BundleArchive, RefusesArchivesPastTheirLimitsBeforeFillingTheDisk) {

@@ -208,7 +208,9 @@ TEST_F(IpcMessage, MessagesPastTheLimitsAreRefusedUnread) {
     auto call = shell::gtk::read_ipc_message(value, TOKEN);
     g_object_unref(value);
     EXPECT_EQ(call.ok(), row.within) << row.name << (call ? "" : ": " + call.error().message);
-    if (!call) EXPECT_EQ(call.error().message, too_large) << row.name;
+    if (!call) {
+      EXPECT_EQ(call.error().message, too_large) << row.name;
+    }
   }
   // A frame's service command is refused by the access check; what it
   // carries is not even read.

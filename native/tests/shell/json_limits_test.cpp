@@ -49,7 +49,9 @@ TEST_P(JsonDepth, StoreFilesDeeperThanTheLimitLoadAsUnreadable) {
   std::ofstream(path) << nested_object(depth());
   auto value = shell::read_store_file(path);
   ASSERT_EQ(value.ok(), within());
-  if (within()) EXPECT_NE(shell::store_file_text(**value), "");  // what loads can be saved again
+  if (within()) {
+    EXPECT_NE(shell::store_file_text(**value), "");  // what loads can be saved again
+  }
 }
 
 TEST_P(JsonDepth, UpdateManifestsDeeperThanTheLimitAreRefused) {
@@ -80,7 +82,9 @@ TEST_P(JsonDepth, PageMessagesDeeperThanTheLimitAreRefused) {
   // Past a point the engine itself refuses to write the arguments out.
   const std::string refusal = "invalid args for command `plugin:store|set`: ";
   EXPECT_EQ(call.error().message.substr(0, refusal.size()), refusal);
-  if (depth() == MAX_JSON_DEPTH + 1) EXPECT_EQ(call.error().message, refusal + "JSON nested deeper than 128 levels");
+  if (depth() == MAX_JSON_DEPTH + 1) {
+    EXPECT_EQ(call.error().message, refusal + "JSON nested deeper than 128 levels");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, JsonDepth, testing::Values(10, MAX_JSON_DEPTH, MAX_JSON_DEPTH + 1, 100'000));

@@ -35,8 +35,10 @@ int main() {
     std::cout << version_beside(directory) << std::endl;
     return 0;
   }
-  // As the application does at start: what a killed installation left goes.
+  // As the application does at start: what a killed installation or
+  // download left goes.
   remove_update_folders(abandoned_update_folders(directory));
+  sweep_partial_downloads(env("PROBE_DOWNLOADS"));
   UpdaterSettings settings;
   settings.endpoints = {env("PROBE_FEED")};
   settings.public_key = env("PROBE_PUBKEY");

@@ -329,6 +329,62 @@ TEST(UpdateLeftovers, OnlyFoldersOfEndedProcessesAreAbandoned) {
   EXPECT_TRUE(fs::exists(dir.path() / (".app.update-" + live)));
 }
 
+TEST(UpdateLeftovers, TheSweepTakesOnlyDownloadsNobodyIsWriting) {
+  test::TempDir dir;
+  const fs::path abandoned = dir.path() / "update-0.3.0-4242-0.tar.gz";
+  const fs::path arriving = dir.path() / "update-0.3.1-4243-1.tar.gz";
+  write_text(abandoned, "half an archive");
+  auto writing = shell::open_locked_download(arriving);
+  ASSERT_TRUE(writing) << writing.error().message;
+  auto second = shell::open_locked_download(arriving);
+  ASSERT_FALSE(second) << "two writers of one download";
+  for (const char* other : {"notes.txt", "update-.tar.gz", "update-0.3.0.tar.gz.minisig"}) {
+    write_text(dir.path() / other, "not a download");
+  }
+  fs::create_directories(dir.path() / "update-0.4.0.tar.gz");
+
+  shell::sweep_partial_downloads(dir.path());
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(arriving));
+  for (const char* other : {"notes.txt", "update-.tar.gz", "update-0.3.0.tar.gz.minisig", "update-0.4.0.tar.gz"}) {
+    EXPECT_TRUE(fs::exists(dir.path() / other)) << other;
+  }
+  std::fclose(*writing);
+  shell::sweep_partial_downloads(dir.path());
+  EXPECT_FALSE(fs::exists(arriving)) << "a finished download never installed is a leftover too";
+}
+
+// The application's end stops a download that is still arriving: the
+// download answers at once, and its file goes.
+TEST_F(Updates, AnEndStopsADownloadAndRemovesItsFile) {
+  const std::string archive = feed.archive;
+  feed.serve_archive = [archive](httplib::Response& response) {
+    response.set_content_provider(
+        archive.size(), "application/gzip", [archive](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          return sink.write(archive.data() + offset, std::min<std::size_t>(1024, archive.size() - offset));
+        });
+  };
+  shell::Updater updater(settings());
+  auto release = updater.check();
+  ASSERT_TRUE(release && release->has_value());
+  std::stop_source end;
+  bool file_while_arriving = false;
+  auto downloaded = updater.download(
+      **release,
+      [&](const json& event) {
+        if (event["event"] != "Progress") return;
+        file_while_arriving = fs::exists(root / "downloads" / "update-0.3.0.tar.gz");
+        end.request_stop();
+      },
+      end.get_token());
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error().code, "stopped");
+  EXPECT_TRUE(file_while_arriving);
+  EXPECT_TRUE(fs::is_empty(root / "downloads"));
+  expect_untouched();
+}
+
 TEST_F(Updates, AskTheFeedWithTheQueryInItsOrderAndReportProgressInOrder) {
   std::vector<json> events;
   ASSERT_EQ(update(&events), "");

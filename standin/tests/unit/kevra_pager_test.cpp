@@ -66,7 +66,9 @@ TEST_P(Paging, CutsPagesOfAtMostTheLimit) {
   auto page = kevra_page(events(120), c.query, options());
   ASSERT_TRUE(page.ok()) << page.error().message;
   EXPECT_EQ((*page)["data"].size(), c.count) << c.name;
-  if (c.count) EXPECT_EQ((*page)["data"][0]["id"], c.first_id) << c.name;
+  if (c.count) {
+    EXPECT_EQ((*page)["data"][0]["id"], c.first_id) << c.name;
+  }
   EXPECT_EQ((*page)["pagination"]["next"], c.next) << c.name;
   EXPECT_EQ((*page)["pagination"]["next_url"].is_null(), c.next.is_null()) << c.name;
 }

@@ -28,7 +28,9 @@ TEST(IsoTime, ReadsTheFormsClientsSend) {
        }) {
     auto us = parse_timestamptz(c.text);
     ASSERT_EQ(us.has_value(), c.utc.has_value()) << c.text;
-    if (us) EXPECT_EQ(format_timestamptz(*us), *c.utc) << c.text;
+    if (us) {
+      EXPECT_EQ(format_timestamptz(*us), *c.utc) << c.text;
+    }
   }
 }
 

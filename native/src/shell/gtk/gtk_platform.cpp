@@ -28,6 +28,10 @@ namespace {
 constexpr const char* APP_SCHEME = "app";
 constexpr const char* APP_ORIGIN = "app://localhost";
 
+void quit_main_loop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
 void run_on_main(std::function<void()> work) {
   auto* boxed = new std::function<void()>(std::move(work));
   g_idle_add_full(
@@ -60,7 +64,10 @@ class GtkRuntime final : public ShellRuntime {
     for (auto& work : after_first_page_) run_on_main(std::move(work));
     after_first_page_.clear();
   }
-  void quit() override { gtk_main_quit(); }
+
+  void quit() override {
+    lifetime().end([] { run_on_main(&quit_main_loop); });
+  }
 
   Status open_with_default_handler(const std::string& uri) override {
     GError* error = nullptr;
@@ -70,9 +77,11 @@ class GtkRuntime final : public ShellRuntime {
     return Error{"open", message};
   }
 
+  // A window closed by the user is no longer found, though its handle stays
+  // until the event loop has ended.
   WindowHandle* window(std::string_view label) override {
     auto found = windows_.find(std::string(label));
-    return found == windows_.end() ? nullptr : found->second.handle.get();
+    return found == windows_.end() || !found->second.open ? nullptr : found->second.handle.get();
   }
 
   // A window, the token its top frame's messages carry, and what the frames
@@ -81,10 +90,13 @@ class GtkRuntime final : public ShellRuntime {
     std::unique_ptr<GtkWindowHandle> handle;
     std::string frame_token;
     std::shared_ptr<FrameBudget> frames = std::make_shared<FrameBudget>(WINDOW_FRAMES_BUDGET_FACTOR);
+    bool open = true;
   };
 
   void add_window(std::unique_ptr<GtkWindowHandle> window, std::string frame_token) {
     std::string label = window->label();
+    g_signal_connect(window->widget(), "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window->widget(), "destroy", G_CALLBACK(on_destroy), this);
     windows_[label] = OpenWindow{std::move(window), std::move(frame_token)};
   }
 
@@ -95,9 +107,43 @@ class GtkRuntime final : public ShellRuntime {
     return nullptr;
   }
 
-  void close_all_windows() { windows_.clear(); }
+  void close_all_windows() {
+    for (auto& [label, window] : windows_) g_signal_handlers_disconnect_by_data(window.handle->widget(), this);
+    windows_.clear();
+  }
 
  private:
+  OpenWindow* find_open(GtkWidget* widget) {
+    for (auto& [label, window] : windows_) {
+      if (window.open && window.handle->widget() == widget) return &window;
+    }
+    return nullptr;
+  }
+
+  std::size_t open_windows() const {
+    std::size_t count = 0;
+    for (const auto& [label, window] : windows_) count += window.open ? 1 : 0;
+    return count;
+  }
+
+  // Closing the last window ends the application. Work that must not be cut
+  // off (an update swapping the application in) keeps that window on
+  // screen, shown busy, until it has finished or rolled back.
+  static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
+    auto* runtime = static_cast<GtkRuntime*>(self);
+    OpenWindow* window = runtime->find_open(widget);
+    if (!window || runtime->open_windows() > 1 || !runtime->lifetime().held()) return FALSE;
+    window->handle->show_busy();
+    runtime->quit();
+    return TRUE;
+  }
+
+  static void on_destroy(GtkWidget* widget, gpointer self) {
+    auto* runtime = static_cast<GtkRuntime*>(self);
+    if (OpenWindow* window = runtime->find_open(widget)) window->open = false;
+    if (runtime->open_windows() == 0) runtime->quit();
+  }
+
   const context::AppContext& context_;
   AppDirectories directories_;
   TaskPool tasks_;
@@ -300,10 +346,6 @@ class GtkPlatform final : public Platform {
       auto window = std::make_unique<GtkWindowHandle>(config, web_context, content_manager);
       content_managers.push_back(content_manager);
       g_object_unref(content_manager);  // the web view holds it
-      g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-                         if (gtk_main_level() > 0) gtk_main_quit();
-                       }),
-                       nullptr);
       guard_navigation(window->web_view());
       opened.push_back(GtkRuntime::OpenWindow{std::move(window), std::move(frame_token)});
     }
@@ -332,6 +374,9 @@ class GtkPlatform final : public Platform {
 
     if (setup.on_started) setup.on_started(runtime);
     if (ran) gtk_main();
+    // However the loop ended, long work stops now rather than keep the
+    // process alive without its window.
+    runtime.lifetime().end({});
     page_gate.shut();  // what still waits is answered before the engine goes
     runtime.close_all_windows();
     g_object_unref(web_context);

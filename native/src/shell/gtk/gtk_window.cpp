@@ -45,8 +45,10 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
   if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
 
-  web_view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager, nullptr));
+  // Our own reference: the window's close destroys the view long before
+  // this handle goes, and the handle still disconnects from it then.
+  web_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                                             "user-content-manager", content_manager, nullptr)));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
@@ -69,17 +71,14 @@ GtkWindowHandle::GtkWindowHandle(const context::WindowConfig& config, WebKitWebC
 }
 
 GtkWindowHandle::~GtkWindowHandle() {
-  if (web_view_) {
-    g_signal_handlers_disconnect_by_data(web_view_, this);
-    for (gulong handler : first_load_handlers_) {
-      if (g_signal_handler_is_connected(web_view_, handler)) g_signal_handler_disconnect(web_view_, handler);
-    }
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  for (gulong handler : first_load_handlers_) {
+    if (g_signal_handler_is_connected(web_view_, handler)) g_signal_handler_disconnect(web_view_, handler);
   }
-  if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
-  }
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+  g_object_unref(web_view_);
+  g_object_unref(window_);
 }
 
 gboolean GtkWindowHandle::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -124,6 +123,18 @@ void GtkWindowHandle::after_first_load(std::function<void()> work) {
       new Work(std::move(work)), +[](gpointer data, GClosure*) { delete static_cast<Work*>(data); },
       static_cast<GConnectFlags>(0));
   first_load_handlers_.push_back(handler);
+}
+
+void GtkWindowHandle::show_busy() {
+  gtk_widget_set_sensitive(GTK_WIDGET(web_view_), FALSE);
+  // The view's own surface sets the page's pointer over the window's.
+  for (GtkWidget* widget : {window_, GTK_WIDGET(web_view_)}) {
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    if (!surface) continue;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(surface), "wait");
+    gdk_window_set_cursor(surface, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
 }
 
 void GtkWindowHandle::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }

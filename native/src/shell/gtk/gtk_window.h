@@ -12,8 +12,9 @@
 
 namespace veltrano::shell::gtk {
 
-// One top-level window with its web view. Owns both; the signals it connects
-// are disconnected when the widgets go.
+// One top-level window with its web view. Holds a reference to each, so both
+// outlive a close by the user until the handle goes; the signals it connects
+// are disconnected then.
 class GtkWindowHandle final : public WindowHandle {
  public:
   GtkWindowHandle(const context::WindowConfig& config, WebKitWebContext* web_context,
@@ -31,6 +32,9 @@ class GtkWindowHandle final : public WindowHandle {
   // finished (its first frame drawn long before); never if the window goes
   // first. For what the window need not have before the page shows.
   void after_first_load(std::function<void()> work);
+  // Takes no more input and shows the busy pointer: the window stays only
+  // until the work that holds the application's end off is done.
+  void show_busy();
 
   std::string label() const override { return label_; }
   void minimize() override;

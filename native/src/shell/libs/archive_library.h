@@ -26,6 +26,7 @@ namespace veltrano::shell {
   X(archive_read_new)                 \
   X(archive_read_next_header)         \
   X(archive_read_open_filename)       \
+  X(archive_read_open_memory)         \
   X(archive_read_support_filter_gzip) \
   X(archive_read_support_format_tar)  \
   X(archive_write_close)              \

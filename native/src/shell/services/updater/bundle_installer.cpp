@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -135,16 +136,25 @@ std::uint64_t growth(la_int64_t offset, std::size_t size, std::uint64_t& file_en
 // budget's limits. Without a writer it reads the headers only and counts
 // what the entries declare; with one it unpacks under `destination`,
 // counting the bytes as they are written.
-Status walk_archive(const fs::path& archive_path, ArchiveBudget& budget, archive* writer, const fs::path& destination) {
+// Opens the reader on the archive's bytes: a file, or memory.
+using ArchiveOpener = std::function<int(archive* reader)>;
+
+ArchiveOpener archive_file(const fs::path& path) {
+  return [path](archive* reader) {
+    return libarchive().archive_read_open_filename(reader, path.c_str(), ARCHIVE_BLOCK_BYTES);
+  };
+}
+
+Status walk_archive(const ArchiveOpener& open, ArchiveBudget& budget, archive* writer, const fs::path& destination,
+                    const std::stop_token& stop) {
   std::unique_ptr<archive, ArchiveReadDeleter> reader(libarchive().archive_read_new());
   libarchive().archive_read_support_filter_gzip(reader.get());
   libarchive().archive_read_support_format_tar(reader.get());
-  if (libarchive().archive_read_open_filename(reader.get(), archive_path.c_str(), ARCHIVE_BLOCK_BYTES) != ARCHIVE_OK) {
-    return archive_error(reader.get(), "cannot open the update archive");
-  }
+  if (open(reader.get()) != ARCHIVE_OK) return archive_error(reader.get(), "cannot open the update archive");
   bool any = false;
   std::set<fs::path> regular_files;
   while (true) {
+    if (stop.stop_requested()) return update_stopped();
     archive_entry* entry = nullptr;
     int status = libarchive().archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
@@ -183,6 +193,7 @@ Status walk_archive(const fs::path& archive_path, ArchiveBudget& budget, archive
     la_int64_t offset = 0;
     std::uint64_t file_end = 0;
     while ((status = libarchive().archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+      if (stop.stop_requested()) return update_stopped();
       if (auto counted = budget.admit_bytes(growth(offset, size, file_end)); !counted) return counted;
       if (libarchive().archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
         return archive_error(writer, "cannot write " + inside.string());
@@ -199,20 +210,23 @@ Status walk_archive(const fs::path& archive_path, ArchiveBudget& budget, archive
 
 // Counts the archive before anything is written: its entries against the
 // limits, its size against the free space where it will be unpacked.
-Status check_archive_fits(const fs::path& archive_path, const ArchiveLimits& limits, const fs::path& where) {
+Status check_archive_fits(const fs::path& archive_path, const ArchiveLimits& limits, const fs::path& where,
+                          const std::stop_token& stop) {
   ArchiveBudget scan(limits);
-  if (auto counted = walk_archive(archive_path, scan, nullptr, {}); !counted) return counted;
+  if (auto counted = walk_archive(archive_file(archive_path), scan, nullptr, {}, stop); !counted) return counted;
   return check_free_space(limits, where, scan.unpacked_bytes());
 }
 
 // Unpacks into `destination`, checking the limits again while it writes.
-Status extract(const fs::path& archive_path, const fs::path& destination, const ArchiveLimits& limits) {
+Status extract(const fs::path& archive_path, const fs::path& destination, const ArchiveLimits& limits,
+               const std::stop_token& stop) {
   std::unique_ptr<archive, ArchiveWriteDeleter> writer(libarchive().archive_write_disk_new());
   libarchive().archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
                                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   ArchiveBudget budget(limits);
-  if (auto unpacked = walk_archive(archive_path, budget, writer.get(), destination); !unpacked) return unpacked;
+  if (auto unpacked = walk_archive(archive_file(archive_path), budget, writer.get(), destination, stop); !unpacked)
+    return unpacked;
   if (libarchive().archive_write_close(writer.get()) != ARCHIVE_OK)
     return archive_error(writer.get(), "cannot finish unpacking");
   return ok_status();
@@ -236,8 +250,17 @@ bool exchange(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+Status check_archive_entries(std::string_view bytes, const ArchiveLimits& limits) {
+  if (auto loaded = load_libarchive(); !loaded) return loaded.error();
+  ArchiveBudget scan(limits);
+  auto in_memory = [bytes](archive* reader) {
+    return libarchive().archive_read_open_memory(reader, bytes.data(), bytes.size());
+  };
+  return walk_archive(in_memory, scan, nullptr, {}, {});
+}
+
 Status install_bundle(const fs::path& archive, const InstallTarget& target, const InstallLock& held,
-                      const ArchiveLimits& limits, const FolderRule& rule) {
+                      const ArchiveLimits& limits, const FolderRule& rule, const std::stop_token& stop) {
   if (auto loaded = load_libarchive(); !loaded) return loaded.error();
   std::error_code error;
   fs::path directory = fs::absolute(target.directory, error).lexically_normal();
@@ -245,7 +268,7 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
   if (held.folder() != directory) return Error{"install", "the install lock is not the one of " + directory.string()};
   if (!fs::is_directory(directory))
     return Error{"install", "the installed application is not at " + directory.string()};
-  if (auto fits = check_archive_fits(archive, limits, directory.parent_path()); !fits) return fits;
+  if (auto fits = check_archive_fits(archive, limits, directory.parent_path(), stop); !fits) return fits;
   // The lock says no installation of this folder runs: whatever one left
   // beside it, of this process too, is abandoned.
   remove_update_folders(abandoned_update_folders(directory, /*this_process_too=*/true));
@@ -256,7 +279,7 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
   }
   auto cleanup = [&] { fs::remove_all(staging, error); };
 
-  if (auto unpacked = extract(archive, staging, limits); !unpacked) {
+  if (auto unpacked = extract(archive, staging, limits, stop); !unpacked) {
     cleanup();
     return unpacked;
   }
@@ -286,6 +309,10 @@ Status install_bundle(const fs::path& archive, const InstallTarget& target, cons
     cleanup();
   }
   fs::permissions(incoming, fs::status(directory).permissions() & fs::perms(INSTALLED_MODE_MASK), error);
+  if (stop.stop_requested()) {
+    fs::remove_all(incoming, error);
+    return update_stopped();
+  }
   // The folder may have changed during the download and the unpacking.
   if (rule) {
     if (auto still = rule(directory); !still) {

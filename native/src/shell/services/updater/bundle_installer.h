@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "shell/result.h"
 #include "shell/services/updater/archive_limits.h"
@@ -21,6 +23,13 @@ struct InstallTarget {
 // ok, or why not.
 using FolderRule = std::function<Status(const std::filesystem::path& folder)>;
 
+// The entry checks and limits of install_bundle over an archive's bytes,
+// as it reads the headers before it writes anything.
+Status check_archive_entries(std::string_view bytes, const ArchiveLimits& limits = {});
+
+// What an update step answers when the application's end stopped it.
+inline Error update_stopped() { return Error{"stopped", "the update stopped: the application is closing"}; }
+
 // Unpacks a gzip-compressed tar archive of the application next to the
 // installed directory and swaps the two in one step, under `held`, the
 // install lock of that directory. The archive may hold the files directly or
@@ -34,8 +43,10 @@ using FolderRule = std::function<Status(const std::filesystem::path& folder)>;
 // without write access for group and others. `rule` is checked on the
 // installed directory just before the swap, and on the old directory just
 // after it: a file added meanwhile swaps the old one back. Any failure
-// leaves the installed directory as it was, whole.
+// leaves the installed directory as it was, whole. `stop`, set before the
+// swap, rolls the installation back at the next entry or block; after it,
+// nothing is left to stop.
 Status install_bundle(const std::filesystem::path& archive, const InstallTarget& target, const InstallLock& held,
-                      const ArchiveLimits& limits = {}, const FolderRule& rule = {});
+                      const ArchiveLimits& limits = {}, const FolderRule& rule = {}, const std::stop_token& stop = {});
 
 }  // namespace veltrano::shell

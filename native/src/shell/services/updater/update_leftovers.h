@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "shell/result.h"
 
 namespace veltrano::shell {
 
@@ -24,5 +27,19 @@ std::vector<std::filesystem::path> abandoned_update_folders(const std::filesyste
                                                             bool this_process_too = false);
 
 void remove_update_folders(const std::vector<std::filesystem::path>& folders);
+
+// A release's download in the download folder:
+// "update-<version>-<pid>-<n>.tar.gz", one file per download.
+inline constexpr const char* DOWNLOAD_PREFIX = "update-";
+inline constexpr const char* DOWNLOAD_SUFFIX = ".tar.gz";
+
+// Creates a download's file, never opening one that is already there, and
+// locks it for as long as it stays open, so that no sweep takes a download
+// still arriving.
+Result<std::FILE*> open_locked_download(const std::filesystem::path& file);
+
+// Removes the downloads in `directory` that nobody holds locked: what a
+// download killed half-way, or a verified one never installed, left behind.
+void sweep_partial_downloads(const std::filesystem::path& directory);
 
 }  // namespace veltrano::shell

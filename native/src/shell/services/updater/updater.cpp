@@ -18,6 +18,7 @@
 #include "shell/services/updater/installed_copy.h"
 #include "shell/services/updater/minisign.h"
 #include "shell/services/updater/trusted_comment.h"
+#include "shell/services/updater/update_leftovers.h"
 
 namespace veltrano::shell {
 namespace {
@@ -111,6 +112,18 @@ void https_only(CURL* handle) {
   libcurl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 }
 
+// libcurl asks with every piece, and about once a second while nothing
+// arrives, whether to go on.
+int keep_going(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+void stop_when_asked(CURL* handle, const std::stop_token& stop) {
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &keep_going);
+  libcurl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stop);
+  libcurl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
 // The download's file: its name is built from the parsed version, whose
 // characters are letters, digits, "." and "-", so it names a file in
 // `directory` and nothing else, and from this process and a number of its
@@ -119,8 +132,8 @@ Result<std::filesystem::path> download_file(const std::filesystem::path& directo
   static std::atomic<unsigned> next_number{0};
   auto parsed = context::parse_semver(version);
   if (!parsed) return Error{"manifest", "the update manifest's version is not a semantic version"};
-  std::string name = "update-" + parsed->to_string() + "-" + std::to_string(getpid()) + "-" +
-                     std::to_string(next_number++) + ".tar.gz";
+  std::string name = DOWNLOAD_PREFIX + parsed->to_string() + "-" + std::to_string(getpid()) + "-" +
+                     std::to_string(next_number++) + DOWNLOAD_SUFFIX;
   if (std::filesystem::path(name).filename() != name) return Error{"io", "no file name for the update " + version};
   return directory / name;
 }
@@ -249,7 +262,7 @@ std::string Updater::endpoint_url(const std::string& url_template) const {
   return replace_all(url, "{{current_version}}", settings_.current_version);
 }
 
-Result<std::optional<ReleaseManifest>> Updater::check() const {
+Result<std::optional<ReleaseManifest>> Updater::check(const std::stop_token& stop) const {
   if (settings_.endpoints.empty()) return Error{"config", "no update endpoint is configured"};
   if (auto ready = ensure_curl_initialised(); !ready) return ready.error();
   TrustStore trust(settings_.extra_ca_file);
@@ -261,6 +274,7 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
     char error_text[CURL_ERROR_SIZE] = {};
     trust.apply(handle.get());
     https_only(handle.get());
+    stop_when_asked(handle.get(), stop);
     libcurl().curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
     libcurl().curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
     libcurl().curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
@@ -278,6 +292,7 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
                                std::to_string(MAX_MANIFEST_BYTES) + " bytes"};
       continue;
     }
+    if (stop.stop_requested()) return update_stopped();
     if (code != CURLE_OK) {
       last = Error{"feed", "the update feed could not be reached: " +
                                std::string(error_text[0] ? error_text : libcurl().curl_easy_strerror(code))};
@@ -297,7 +312,8 @@ Result<std::optional<ReleaseManifest>> Updater::check() const {
   return last;
 }
 
-Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, const Progress& progress) const {
+Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, const Progress& progress,
+                                                const std::stop_token& stop) const {
   auto key = parse_minisign_key(settings_.public_key);
   if (!key) return key.error();
   auto signature = parse_minisign_signature(release.signature);
@@ -314,8 +330,9 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   std::error_code error;
   std::filesystem::create_directories(settings_.download_directory, error);
   // Created here, never opened where something else already is.
-  std::unique_ptr<std::FILE, FileCloser> output(std::fopen(file->c_str(), "wbx"));
-  if (!output) return Error{"io", "cannot write " + file->string()};
+  auto opened = open_locked_download(*file);
+  if (!opened) return opened.error();
+  std::unique_ptr<std::FILE, FileCloser> output(*opened);
 
   TrustStore trust(settings_.extra_ca_file);
   CurlEasy handle(libcurl().curl_easy_init());
@@ -323,6 +340,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   DownloadState state{output.get(), &*verifier, &progress, handle.get(), settings_.max_download_bytes};
   trust.apply(handle.get());
   https_only(handle.get());
+  stop_when_asked(handle.get(), stop);
   libcurl().curl_easy_setopt(handle.get(), CURLOPT_URL, release.url.c_str());
   libcurl().curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   libcurl().curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, MAX_REDIRECTS);
@@ -338,6 +356,7 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
   if (code != CURLE_OK || !flushed || state.refusal) {
     std::filesystem::remove(*file, error);
     if (state.refusal) return *state.refusal;
+    if (stop.stop_requested()) return update_stopped();
     return Error{"download", "the update download failed: " +
                                  std::string(error_text[0] ? error_text : libcurl().curl_easy_strerror(code))};
   }
@@ -352,8 +371,8 @@ Result<std::filesystem::path> Updater::download(const ReleaseManifest& release, 
 }
 
 Result<std::filesystem::path> Updater::install(const std::filesystem::path& verified_archive, const InstallLock& held,
-                                               const FolderRule& rule) const {
-  auto installed = install_bundle(verified_archive, settings_.install, held, settings_.archive_limits, rule);
+                                               const FolderRule& rule, const std::stop_token& stop) const {
+  auto installed = install_bundle(verified_archive, settings_.install, held, settings_.archive_limits, rule, stop);
   std::error_code error;
   std::filesystem::remove(verified_archive, error);
   if (!installed) return installed.error();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -73,24 +74,29 @@ class Updater {
 
   std::string endpoint_url(const std::string& url_template) const;
 
-  // nullopt when the feed has nothing newer (204, or an older version).
-  Result<std::optional<ReleaseManifest>> check() const;
+  // nullopt when the feed has nothing newer (204, or an older version). Each
+  // step stops, with an error, soon after `stop` is set.
+  Result<std::optional<ReleaseManifest>> check(const std::stop_token& stop = {}) const;
 
   // Downloads the release archive over https into the download directory,
   // verifying its signature over the bytes as they arrive; the path of the
   // verified file. An archive larger than the limit, or longer than its
-  // announced length, is refused while it arrives and leaves no file.
-  // Nothing is installed here.
-  Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress) const;
+  // announced length, is refused while it arrives and leaves no file; so
+  // does a download that `stop` ends. The file is locked while it is written
+  // (see sweep_partial_downloads). Nothing is installed here.
+  Result<std::filesystem::path> download(const ReleaseManifest& release, const Progress& progress,
+                                         const std::stop_token& stop = {}) const;
 
   // Installs the verified archive over the installed folder under `held`, the
   // install lock of that folder, checking `rule` just before and after the
   // swap (install_bundle), then has the new release refresh what the
   // installed copy keeps outside it (its install.sh --refresh). The archive
   // is removed either way. The path of the program now installed, which a
-  // restart runs: a release may move it within the folder.
+  // restart runs: a release may move it within the folder. Before the
+  // installed folder is swapped, `stop` rolls the installation back; once it
+  // is swapped, it finishes.
   Result<std::filesystem::path> install(const std::filesystem::path& verified_archive, const InstallLock& held,
-                                        const FolderRule& rule = {}) const;
+                                        const FolderRule& rule = {}, const std::stop_token& stop = {}) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 

@@ -38,10 +38,13 @@ void UpdaterService::on_attach(ShellRuntime& runtime) {
   identifier_ = runtime.context().config.identifier;
   const InstallTarget target = install_location().target;
   updater_ = std::make_unique<Updater>(settings_from(runtime.context(), target, runtime.directories()));
-  // What an installation killed half-way left beside the application, looked
+  // What a download or an installation killed half-way left behind, looked
   // for and removed on a worker once the page is up.
-  runtime.after_first_page([&runtime, directory = target.directory] {
-    runtime.tasks().submit([directory] { remove_update_folders(abandoned_update_folders(directory)); });
+  runtime.after_first_page([&runtime, settings = updater_->settings()] {
+    runtime.tasks().submit([settings] {
+      remove_update_folders(abandoned_update_folders(settings.install.directory));
+      sweep_partial_downloads(settings.download_directory);
+    });
   });
 }
 
@@ -73,7 +76,7 @@ void UpdaterService::handle(const ServiceCall& call, const Responder& responder)
 
 void UpdaterService::check(const Responder& responder) {
   runtime_->tasks().submit([this, responder] {
-    auto found = updater_->check();
+    auto found = updater_->check(runtime_->lifetime().stop_token());
     if (!found) return responder.reject_message(found.error().message);
     if (!found->has_value()) return responder.resolve(nullptr);
     const ReleaseManifest& release = **found;
@@ -113,10 +116,11 @@ void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool t
       if (!locked) return responder.reject_message(locked.error().message);
       lock.emplace(std::move(*locked));
     }
-    auto archive = updater_->download(release, [&channel](const json& event) { channel.send(event); });
+    auto archive = updater_->download(
+        release, [&channel](const json& event) { channel.send(event); }, runtime_->lifetime().stop_token());
     if (!archive) return responder.reject_message(archive.error().message);
     if (then_install) {
-      auto installed = updater_->install(*archive, *lock, folder_rule());
+      auto installed = install_held(*archive, *lock);
       if (!installed) return responder.reject_message(installed.error().message);
       restart_from(installed->string());
     } else {
@@ -137,11 +141,20 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
   runtime_->tasks().submit([this, archive = *archive, responder] {
     auto lock = lock_for_install();
     if (!lock) return responder.reject_message(lock.error().message);
-    auto installed = updater_->install(archive, *lock, folder_rule());
+    auto installed = install_held(archive, *lock);
     if (!installed) return responder.reject_message(installed.error().message);
     restart_from(installed->string());
     responder.resolve(nullptr);
   });
+}
+
+// An installation holds the application's end off: closing the window then
+// waits, the window still shown, until it has swapped the new version in or
+// rolled back, which it does at its next step once the end is asked for.
+Result<std::filesystem::path> UpdaterService::install_held(const std::filesystem::path& archive,
+                                                           const InstallLock& lock) {
+  Lifetime::Hold hold = runtime_->lifetime().hold();
+  return updater_->install(archive, lock, folder_rule(), runtime_->lifetime().stop_token());
 }
 
 }  // namespace veltrano::shell

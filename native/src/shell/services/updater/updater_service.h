@@ -41,6 +41,9 @@ class UpdaterService final : public Service {
   void check(const Responder& responder);
   void download(std::uint64_t rid, const ServiceCall& call, bool then_install, const Responder& responder);
   void install(std::uint64_t rid, const Responder& responder);
+  // The installation, holding the application's end off until it has
+  // finished or rolled back.
+  Result<std::filesystem::path> install_held(const std::filesystem::path& archive, const InstallLock& lock);
   // Read afresh each time: the folder may change while the program runs.
   InstallLocation install_location() const;
   // The install lock of this copy's folder, when the folder may be replaced.
