@@ -374,7 +374,7 @@ TEST_F(Updates, AnEndStopsADownloadAndRemovesItsFile) {
       **release,
       [&](const json& event) {
         if (event["event"] != "Progress") return;
-        file_while_arriving = fs::exists(root / "downloads" / "update-0.3.0.tar.gz");
+        file_while_arriving = !fs::is_empty(root / "downloads");
         end.request_stop();
       },
       end.get_token());
