@@ -60,12 +60,18 @@ const describeEdge = ({ file, target }: { file: string; target: string }) =>
   `${relative(WEB, file)} -> ${relative(WEB, target)}`;
 
 const parts = (path: string) => relative(WEB, path).split(sep);
-const layerOf = (path: string) => LAYERS.indexOf(parts(path)[0]);
+const layerOf = (path: string) => {
+  const [top, folder] = parts(path);
+  if (top === 'lib') return LAYERS.indexOf(folder === 'data' ? 'data' : 'shared');
+  if (top === 'ui') return LAYERS.indexOf('shared');
+  if (top === 'features') return LAYERS.indexOf('dashboard');
+  return LAYERS.indexOf(top);
+};
 const dashboardLayerOf = (path: string) =>
-  parts(path)[0] === 'dashboard' ? DASHBOARD_LAYERS.indexOf(parts(path)[1]) : -1;
+  parts(path)[1] === 'dashboard' ? DASHBOARD_LAYERS.indexOf(parts(path)[2]) : -1;
 // The lens folder a file belongs to, or null outside the lenses and in their shared folders.
 function lensFolderOf(path: string): string | null {
-  const [top, folder, lensFolder, ...rest] = parts(path);
+  const [, top, folder, lensFolder, ...rest] = parts(path);
   if (top !== 'dashboard' || folder !== 'lenses' || rest.length === 0) return null;
   return SHARED_LENS_FOLDERS.has(lensFolder) ? null : lensFolder;
 }
@@ -109,7 +115,7 @@ describe('import direction', () => {
   });
 
   it('no lens imports another lens', () => {
-    const violations = edges(ALL_FILES.filter((file) => parts(file)[1] === 'lenses'))
+    const violations = edges(ALL_FILES.filter((file) => parts(file)[2] === 'lenses'))
       .filter(({ file, target }) => {
         const targetLens = lensFolderOf(target);
         return targetLens !== null && targetLens !== lensFolderOf(file);
@@ -141,6 +147,6 @@ describe('import direction', () => {
   it('reads the tree it guards', () => {
     expect(PRODUCTION_FILES.some((file) => lensFolderOf(file) === 'geo')).toBe(true);
     expect(ALL_FILES.some((file) => isTestCode(file) && !isTestFile(file))).toBe(true);
-    expect(resolveModule(join(WEB, 'dashboard/lenses/shared/defineLens'))).not.toBeNull();
+    expect(resolveModule(join(WEB, 'features/dashboard/lenses/shared/defineLens'))).not.toBeNull();
   });
 });
