@@ -1,7 +1,8 @@
 'use client';
 
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useIntegrationsContext } from '@/lib/integrations/IntegrationsProvider';
+import { Dialog } from '@/ui/Dialog';
 import { useLensManagement } from './lensManagementContext';
 import { visibleLensTypes } from './scopeGating';
 import { LensTypeOption } from './LensTypeOption';
@@ -13,31 +14,11 @@ export function AddLensDialog() {
   const { getSelectedIntegration } = useIntegrationsContext();
   const [search, setSearch] = useState('');
   const searchRef = useRef<HTMLInputElement>(null);
-  const panelRef = useRef<HTMLDivElement>(null);
 
-  // The search takes the focus; on closing it goes back where it was.
+  // The search takes the focus; the dialog gives it back on closing.
   useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     searchRef.current?.focus();
-    return () => {
-      if (before?.isConnected) before.focus();
-    };
   }, []);
-
-  // Tab stays inside the dialog, as the page behind it is covered.
-  const keepFocusInside = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab') return;
-    const focusable = [...(panelRef.current?.querySelectorAll<HTMLElement>('input, button') ?? [])];
-    const first = focusable[0];
-    const last = focusable.at(-1);
-    if (event.shiftKey && document.activeElement === first) {
-      event.preventDefault();
-      last?.focus();
-    } else if (!event.shiftKey && document.activeElement === last) {
-      event.preventDefault();
-      first?.focus();
-    }
-  };
 
   const types = visibleLensTypes(getSelectedIntegration('kevra')).filter((type) => matchesLensSearch(type, search));
 
@@ -49,12 +30,9 @@ export function AddLensDialog() {
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center p-6">
       <div data-testid="add-lens-backdrop" className="absolute inset-0 bg-black" onClick={closeDialog} />
-      <div
-        ref={panelRef}
-        role="dialog"
-        aria-modal="true"
-        aria-label="Add lens"
-        onKeyDown={keepFocusInside}
+      {/* Escape is the dashboard's own shortcut (useDashboardShortcuts). */}
+      <Dialog
+        label="Add lens"
         className="relative flex w-full max-w-2xl flex-col overflow-hidden rounded-xl border border-white/10 bg-zinc-900 shadow-2xl"
       >
         <div className="border-b border-white/10 p-4">
@@ -82,7 +60,7 @@ export function AddLensDialog() {
             CLOSE PANEL
           </button>
         </div>
-      </div>
+      </Dialog>
     </div>
   );
 }

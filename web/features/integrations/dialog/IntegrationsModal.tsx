@@ -6,6 +6,7 @@ import { useAppConfig } from '../../../lib/app-config/AppConfigProvider';
 import { useAuth } from '../../../lib/auth/AuthProvider';
 import { TopBar } from '../../../ui/TopBar';
 import { cn } from '../../../ui/cn';
+import { Dialog } from '../../../ui/Dialog';
 import { findPlatform } from '../../../lib/integrations/platforms';
 import { CandidateButton } from './CandidateButton';
 import { DropdownSelect } from './DropdownSelect';
@@ -42,15 +43,6 @@ export function IntegrationsModal({
     if (mode === 'own') keyField.current?.focus();
   }, [mode, error]);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && allDone) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [isOpen, allDone, onClose]);
-
   if (!isOpen) return null;
 
   const subtle = lightMode ? 'text-gray-600' : 'text-white/70';
@@ -86,17 +78,17 @@ export function IntegrationsModal({
         backgroundSize: '80px 80px',
       }}
     >
-      {/* The window keeps its own controls while the dialog is all it shows; the bar lies in the padding. */}
-      <TopBar variant="minimal" darkMode={!lightMode} className="absolute inset-x-0 top-0 z-10 h-12" />
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
+      <Dialog
+        labelledBy={titleId}
+        onEscape={allDone ? onClose : undefined}
         className={cn(
           'flex flex-1 items-center justify-center overflow-y-auto rounded-[14px] border border-white/[0.03] shadow-2xl',
           lightMode ? 'bg-white' : 'bg-zinc-900',
         )}
       >
+        {/* The window keeps its own controls, within the keyboard's reach, while the dialog is all it
+            shows; the bar lies in the padding. */}
+        <TopBar variant="minimal" darkMode={!lightMode} className="absolute inset-x-0 top-0 z-10 h-12" />
         <div className="flex w-full max-w-xl flex-col gap-6 p-12">
           <div className="flex flex-col gap-2">
             <h1
@@ -276,7 +268,7 @@ export function IntegrationsModal({
             </button>
           )}
         </div>
-      </div>
+      </Dialog>
     </main>
   );
 }
