@@ -2,6 +2,7 @@
 
 import { useRef, useState, type KeyboardEvent } from 'react';
 import { cn } from '@/ui/cn';
+import { Field } from '@/ui/Field';
 import { selectOnFocus } from '@/ui/selectOnFocus';
 import {
   canSubmit,
@@ -104,7 +105,7 @@ export function DateRangeFilter({ startDate, endDate, onDateRangeChange, onClose
           <span className={cn(CAPTION, 'text-zinc-400')}>{heading}</span>
           <div className="flex gap-2">
             {SIDE_FIELDS[side].map((name) => (
-              <input
+              <Field
                 key={name}
                 ref={(element) => {
                   inputs.current[name] = element;
@@ -119,7 +120,7 @@ export function DateRangeFilter({ startDate, endDate, onDateRangeChange, onClose
                 onKeyDown={onKeyDown}
                 // A field filled from the lens's dates is retyped, not appended to.
                 {...selectOnFocus}
-                className={cn('form-input px-2 text-center', FIELD_MAX_LENGTH[name] === 4 ? 'w-20' : 'w-12')}
+                className={cn('px-2 text-center', FIELD_MAX_LENGTH[name] === 4 ? 'w-20' : 'w-12')}
               />
             ))}
           </div>

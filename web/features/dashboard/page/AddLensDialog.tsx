@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useIntegrationsContext } from '@/lib/integrations/IntegrationsProvider';
 import { Dialog } from '@/ui/Dialog';
+import { Field } from '@/ui/Field';
 import { useLensManagement } from './lensManagementContext';
 import { visibleLensTypes } from './scopeGating';
 import { LensTypeOption } from './LensTypeOption';
@@ -36,14 +37,13 @@ export function AddLensDialog() {
         className="relative flex w-full max-w-2xl flex-col overflow-hidden rounded-xl border border-white/10 bg-zinc-900 shadow-2xl"
       >
         <div className="border-b border-white/10 p-4">
-          <input
+          <Field
             ref={searchRef}
             type="text"
             value={search}
             onChange={(event) => setSearch(event.target.value)}
             placeholder="Search lenses..."
             aria-label="Search lenses"
-            className="form-input"
           />
         </div>
         <ul className="scrollbar-hide max-h-72 overflow-y-auto p-2">

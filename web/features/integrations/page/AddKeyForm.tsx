@@ -1,6 +1,6 @@
 import type { FormEvent } from 'react';
+import { Button } from '../../../ui/Button';
 import { cn } from '../../../ui/cn';
-import { outlineButton, primaryActionButton } from './buttonStyles';
 import { KeyField } from './KeyField';
 
 export interface AddKeyFormProps {
@@ -40,12 +40,12 @@ export function AddKeyForm({ value, onChange, busy, onAdd, onCancel, lightMode }
         autoFocus
       />
       <div className="flex gap-2">
-        <button type="submit" disabled={busy || !value} className={primaryActionButton(lightMode)}>
+        <Button type="submit" variant="primary" lightMode={lightMode} disabled={busy || !value}>
           {busy ? 'Validating...' : 'Add API Key'}
-        </button>
-        <button type="button" onClick={onCancel} className={outlineButton(lightMode)}>
+        </Button>
+        <Button variant="outline" lightMode={lightMode} onClick={onCancel}>
           Cancel
-        </button>
+        </Button>
       </div>
     </form>
   );

@@ -1,8 +1,8 @@
 import { TrashIcon } from '@heroicons/react/24/outline';
+import { Button } from '../../../ui/Button';
 import { cn } from '../../../ui/cn';
 import { ShareAccessPanel } from '../sharing/ShareAccessPanel';
 import type { IntegrationRecord } from '../../../lib/integrations/types';
-import { actionButton, primaryActionButton } from './buttonStyles';
 import { KeyField } from './KeyField';
 
 // The stored key is never shown, not even masked to its length.
@@ -59,25 +59,24 @@ export function OwnKeyCard({
         <div className="flex items-center gap-2">
           {editing ? (
             <>
-              <button type="button" disabled={busy} onClick={onSave} className={primaryActionButton(lightMode)}>
+              <Button variant="primary" lightMode={lightMode} disabled={busy} onClick={onSave}>
                 {busy ? 'Saving...' : 'Save'}
-              </button>
-              <button type="button" disabled={busy} onClick={onCancelEdit} className={actionButton(lightMode)}>
+              </Button>
+              <Button lightMode={lightMode} disabled={busy} onClick={onCancelEdit}>
                 Cancel
-              </button>
+              </Button>
             </>
           ) : (
             <>
-              <button
-                type="button"
+              <Button
+                lightMode={lightMode}
                 title="Edit API key (affects all users with federated access)"
                 onClick={onEdit}
-                className={actionButton(lightMode)}
               >
                 Edit
-              </button>
-              <button
-                type="button"
+              </Button>
+              <Button
+                lightMode={lightMode}
                 onClick={onDelete}
                 title={
                   armed
@@ -85,13 +84,12 @@ export function OwnKeyCard({
                     : 'Delete integration (removes all federated shares)'
                 }
                 className={cn(
-                  actionButton(lightMode),
                   'flex w-16 items-center justify-center',
                   armed && 'border-red-600 bg-red-600 text-white hover:bg-red-600',
                 )}
               >
                 {armed ? 'Sure?' : <TrashIcon className="h-3.5 w-3.5" />}
-              </button>
+              </Button>
             </>
           )}
         </div>

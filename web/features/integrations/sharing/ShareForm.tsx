@@ -2,6 +2,7 @@
 
 import type { FormEvent, RefObject } from 'react';
 import { cn } from '../../../ui/cn';
+import { Field } from '../../../ui/Field';
 import { SHARE_SCOPES, scopeLabel } from './scopes';
 
 export interface ShareFormProps {
@@ -47,17 +48,14 @@ export function ShareForm({
 
   return (
     <form onSubmit={submit} noValidate className="flex flex-col gap-3">
-      <input
+      <Field
         ref={emailField}
         type="email"
         value={email}
         onChange={(event) => onEmailChange(event.target.value)}
         placeholder="colleague@example.com"
         aria-label="Email address to share with"
-        className={cn(
-          'form-input',
-          lightMode ? 'text-gray-700 placeholder:text-gray-400' : 'text-zinc-100 placeholder:text-zinc-500',
-        )}
+        className={lightMode ? 'text-gray-700 placeholder:text-gray-400' : 'text-zinc-100 placeholder:text-zinc-500'}
       />
       {showScopeSelector ? (
         <div className="flex flex-wrap gap-1">
