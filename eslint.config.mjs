@@ -1,12 +1,74 @@
 // One ESLint configuration for every TypeScript and JavaScript file in the
 // repository: the web front end, the end-to-end harness, the stand-in's
 // client and tests, and the build and benchmark scripts.
+import { readdirSync } from 'node:fs';
 import js from '@eslint/js';
 import { createTypeScriptImportResolver } from 'eslint-import-resolver-typescript';
 import importX from 'eslint-plugin-import-x';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+
+// The web front end's layers. Shared code (web/lib: plain libraries; web/ui:
+// UI pieces) serves the features in web/features, which the routes in web/app
+// put together; a feature never imports another, and what two of them need
+// goes down into web/lib or web/ui. The data layer sits above the other
+// libraries, and inside the dashboard its folders form layers of their own.
+const WEB = 'web';
+const subfolders = (path) =>
+  readdirSync(new URL(path, import.meta.url), { withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .map((entry) => entry.name);
+const FEATURES = subfolders(`${WEB}/features/`);
+const DASHBOARD = `${WEB}/features/dashboard`;
+const DASHBOARD_LAYERS = ['analytics', 'globe', 'framework', 'chrome', 'lenses', 'page'];
+const LENSES = `${DASHBOARD}/lenses`;
+const SHARED_LENS_FOLDERS = ['shared', 'test-support'];
+const TEST_FILES = [`${WEB}/**/*.test.{ts,tsx}`];
+// Helpers only tests use: the test folder, test-support folders and the data
+// layer's stand-in session.
+const TEST_HELPERS = [`${WEB}/test/**`, `${WEB}/**/test-support/**`, `${WEB}/lib/data/integration/**`];
+
+const isolationZones = [
+  ...FEATURES.map((feature) => ({
+    target: `${WEB}/features/${feature}`,
+    from: `${WEB}/features`,
+    except: [`./${feature}`],
+    message: 'A feature never imports another; move what both need into web/lib or web/ui.',
+  })),
+  ...subfolders(`${LENSES}/`)
+    .filter((lens) => !SHARED_LENS_FOLDERS.includes(lens))
+    .map((lens) => ({
+      target: `${LENSES}/${lens}`,
+      from: LENSES,
+      except: [`./${lens}`, ...SHARED_LENS_FOLDERS.map((folder) => `./${folder}`)],
+      message: "A lens never imports another; shared parts live in the lenses' shared folder.",
+    })),
+];
+const layerZones = [
+  {
+    target: [`${WEB}/lib`, `${WEB}/ui`],
+    from: [`${WEB}/features`, `${WEB}/app`],
+    message: 'Libraries and UI pieces serve the features and routes, never the other way.',
+  },
+  { target: `${WEB}/features`, from: `${WEB}/app`, message: 'The routes put the features together, not the reverse.' },
+  {
+    target: [`${WEB}/lib/!(data)/**`, `${WEB}/lib/*`, `${WEB}/ui`],
+    from: `${WEB}/lib/data`,
+    message: 'The data layer builds on the other libraries, never the reverse.',
+  },
+  ...DASHBOARD_LAYERS.slice(0, -1).map((layer, index) => ({
+    target: `${DASHBOARD}/${layer}`,
+    from: DASHBOARD_LAYERS.slice(index + 1).map((later) => `${DASHBOARD}/${later}`),
+    message: `Dashboard folders build in the order ${DASHBOARD_LAYERS.join(', ')}.`,
+  })),
+];
+const testCodeZone = {
+  target: WEB,
+  from: [...TEST_FILES, ...TEST_HELPERS],
+  message: 'Production code never imports test code.',
+};
+const restrictedPaths = (zones) => ['error', { basePath: import.meta.dirname, zones }];
 
 export default tseslint.config(
   {
@@ -92,5 +154,21 @@ export default tseslint.config(
     rules: {
       'import-x/no-cycle': ['error', { ignoreExternal: true }],
     },
+  },
+
+  // Layers of the front end (above): tests may reach across the layers, but
+  // not from one feature or lens into another; test helpers keep to the
+  // layers; production code keeps to them and stays clear of test code.
+  {
+    files: [`${WEB}/**/*.{ts,tsx}`],
+    rules: { 'import-x/no-restricted-paths': restrictedPaths([...isolationZones, ...layerZones, testCodeZone]) },
+  },
+  {
+    files: TEST_HELPERS,
+    rules: { 'import-x/no-restricted-paths': restrictedPaths([...isolationZones, ...layerZones]) },
+  },
+  {
+    files: TEST_FILES,
+    rules: { 'import-x/no-restricted-paths': restrictedPaths(isolationZones) },
   },
 );

@@ -1,6 +1,6 @@
 import type { NextConfig } from 'next';
 
-// Build settings written into the bundle when they are set; shared/settings.ts
+// Build settings written into the bundle when they are set; lib/settings.ts
 // holds the defaults that reach the local stand-in.
 const BUILD_SETTINGS = [
   'ACCOUNT_SERVICE_URL',

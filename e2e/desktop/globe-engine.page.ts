@@ -1,10 +1,10 @@
 // Page side of the globe window test: the real engine and WebGL renderer,
 // bundled by the test and run in the desktop window; not part of the export.
 import { type Camera, type Scene, Vector3, type WebGLRenderer } from 'three';
-import { GlobeEngine } from '../../web/dashboard/globe/GlobeEngine';
-import { webGlPlatform } from '../../web/dashboard/globe/globePlatform';
-import type { GlobeCardRecord, GlobeMarker } from '../../web/dashboard/globe/globeTypes';
-import { latLngToVector3 } from '../../web/dashboard/globe/latLngToVector3';
+import { GlobeEngine } from '../../web/features/dashboard/globe/GlobeEngine';
+import { webGlPlatform } from '../../web/features/dashboard/globe/globePlatform';
+import type { GlobeCardRecord, GlobeMarker } from '../../web/features/dashboard/globe/globeTypes';
+import { latLngToVector3 } from '../../web/features/dashboard/globe/latLngToVector3';
 
 interface Probe {
   points: [number, number][];

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decryptStoredKey } from '../../web/test/encrypt-command';
-import { APP_UUID } from '../../web/shared/settings';
+import { APP_UUID } from '../../web/lib/settings';
 import { accountRest, type AccountRest } from '../support/account-rest';
 import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';

@@ -34,18 +34,18 @@ export async function signInAnalytics(standin: Standin, email: string) {
   // twice, leaving the data service with an account client nobody signed in.
   const modules: Module[] = [];
   for (const path of [
-    'shared/auth/client.ts',
+    'lib/auth/client.ts',
     'test/accountSession.ts',
-    'shared/settings.ts',
-    'data/DataService.ts',
-    'data/layer/DataLayer.ts',
-    'dashboard/analytics/TotalsService.ts',
-    'dashboard/analytics/TotalsFormatter.ts',
-    'dashboard/analytics/RosterService.ts',
-    'dashboard/analytics/MonthlyStatusRevenueService.ts',
-    'dashboard/analytics/ArtistTimeSeriesService.ts',
-    'dashboard/analytics/formatters.ts',
-    'dashboard/analytics/dateRanges.ts',
+    'lib/settings.ts',
+    'lib/data/DataService.ts',
+    'lib/data/layer/DataLayer.ts',
+    'features/dashboard/analytics/TotalsService.ts',
+    'features/dashboard/analytics/TotalsFormatter.ts',
+    'features/dashboard/analytics/RosterService.ts',
+    'features/dashboard/analytics/MonthlyStatusRevenueService.ts',
+    'features/dashboard/analytics/ArtistTimeSeriesService.ts',
+    'features/dashboard/analytics/formatters.ts',
+    'features/dashboard/analytics/dateRanges.ts',
   ]) {
     modules.push(await jiti.import<Module>(resolve(WEB_DIR, path)));
   }

@@ -38,19 +38,19 @@ export async function geographyFigures(standin: Standin): Promise<GeographyFigur
   const jiti = createJiti(__filename, { alias: { '@': WEB_DIR } });
   const load = (path: string): Promise<any> => jiti.import(resolve(WEB_DIR, path));
 
-  const { centralAuthClient } = await load('shared/auth/client.ts');
+  const { centralAuthClient } = await load('lib/auth/client.ts');
   const { signInWithCode, addKevraIntegration, uniqueEmail } = await load('test/accountSession.ts');
-  const { DataService } = await load('data/DataService.ts');
-  const { DataLayer } = await load('data/layer/DataLayer.ts');
-  const { APP_UUID } = await load('shared/settings.ts');
-  const { getCurrentMonthRange } = await load('dashboard/analytics/dateRanges.ts');
-  const { formatCurrency } = await load('dashboard/analytics/formatters.ts');
-  const { CountryGrossService } = await load('dashboard/analytics/CountryGrossService.ts');
-  const { AgencyCommissionService } = await load('dashboard/analytics/AgencyCommissionService.ts');
-  const { WorldLensService } = await load('dashboard/analytics/WorldLensService.ts');
-  const { WorldDataFormatter } = await load('dashboard/analytics/WorldDataFormatter.ts');
-  const { worldArtists } = await load('dashboard/lenses/world/worldArtists.ts');
-  const { splitByKind } = await load('dashboard/globe/markerKind.ts');
+  const { DataService } = await load('lib/data/DataService.ts');
+  const { DataLayer } = await load('lib/data/layer/DataLayer.ts');
+  const { APP_UUID } = await load('lib/settings.ts');
+  const { getCurrentMonthRange } = await load('features/dashboard/analytics/dateRanges.ts');
+  const { formatCurrency } = await load('features/dashboard/analytics/formatters.ts');
+  const { CountryGrossService } = await load('features/dashboard/analytics/CountryGrossService.ts');
+  const { AgencyCommissionService } = await load('features/dashboard/analytics/AgencyCommissionService.ts');
+  const { WorldLensService } = await load('features/dashboard/analytics/WorldLensService.ts');
+  const { WorldDataFormatter } = await load('features/dashboard/analytics/WorldDataFormatter.ts');
+  const { worldArtists } = await load('features/dashboard/lenses/world/worldArtists.ts');
+  const { splitByKind } = await load('features/dashboard/globe/markerKind.ts');
 
   const user = await signInWithCode(centralAuthClient, standin, uniqueEmail('figures'));
   await addKevraIntegration(centralAuthClient, user.id);

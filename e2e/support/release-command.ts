@@ -1,7 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { ACCOUNT_SERVICE_PUBLIC_KEY, ACCOUNT_SERVICE_URL, APP_UUID } from '../../web/shared/settings';
+import { ACCOUNT_SERVICE_PUBLIC_KEY, ACCOUNT_SERVICE_URL, APP_UUID } from '../../web/lib/settings';
 import { BUILD_DIR, REPO_ROOT } from './paths';
 import { DEFAULT_PORTS } from './standin';
 

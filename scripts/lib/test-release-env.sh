@@ -26,7 +26,7 @@ fi
 # The account service's defaults are the front end's, which reach the stand-in.
 veltrano_default() {
   node -e 'console.log(new RegExp(process.argv[1] + " =[^\x27]*\x27([^\x27]+)\x27").exec(
-    require("fs").readFileSync(process.argv[2], "utf8"))[1])' "$1" "$veltrano_repo/web/shared/settings.ts"
+    require("fs").readFileSync(process.argv[2], "utf8"))[1])' "$1" "$veltrano_repo/web/lib/settings.ts"
 }
 ACCOUNT_SERVICE_URL=$(veltrano_default ACCOUNT_SERVICE_URL)
 ACCOUNT_SERVICE_PUBLIC_KEY=$(veltrano_default ACCOUNT_SERVICE_PUBLIC_KEY)

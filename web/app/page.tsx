@@ -2,11 +2,11 @@
 
 import { useRouter } from 'next/navigation';
 import { useEffect } from 'react';
-import { useAuth } from '@/shared/auth/AuthProvider';
-import { DRAG_REGION_ATTRIBUTE } from '@/shared/desktop/window';
-import { TopBar } from '@/shared/frame/TopBar';
-import { AuthFlow } from '@/shared/sign-in/AuthFlow';
-import { SpinningRing } from '@/shared/ui/Spinner';
+import { useAuth } from '@/lib/auth/AuthProvider';
+import { DRAG_REGION_ATTRIBUTE } from '@/lib/desktop/window';
+import { TopBar } from '@/ui/TopBar';
+import { AuthFlow } from '@/features/sign-in/AuthFlow';
+import { SpinningRing } from '@/ui/Spinner';
 
 export default function HomePage() {
   const router = useRouter();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BAR_COLOURS, BAR_OPACITY } from '@/dashboard/lenses/roster/RosterRow';
+import { BAR_COLOURS, BAR_OPACITY } from '@/features/dashboard/lenses/roster/RosterRow';
 import { contrastRatio, over } from './contrast';
 
 // Text drawn over coloured grounds keeps 4.5:1 (small text, WCAG 1.4.3)

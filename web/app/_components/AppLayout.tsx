@@ -1,9 +1,9 @@
 'use client';
 
 import type { ReactNode } from 'react';
-import { TopBar } from '@/shared/frame/TopBar';
-import { ProtectedWithAuthFlow } from '@/shared/gate/ProtectedWithAuthFlow';
-import { UpdateBanner } from '@/shared/updates/UpdateBanner';
+import { TopBar } from '@/ui/TopBar';
+import { ProtectedWithAuthFlow } from '@/features/integrations/gate/ProtectedWithAuthFlow';
+import { UpdateBanner } from '@/features/updates/UpdateBanner';
 import { AppSidebar } from './AppSidebar';
 
 // The frame of the protected routes: update banner, title bar, sidebar and

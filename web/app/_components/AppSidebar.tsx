@@ -9,7 +9,7 @@ import {
 } from '@heroicons/react/24/outline';
 import Link from 'next/link';
 import { usePathname } from 'next/navigation';
-import { cn } from '@/shared/ui/cn';
+import { cn } from '@/ui/cn';
 import { useSidebar } from './SidebarProvider';
 
 export const NAV_ITEMS = [

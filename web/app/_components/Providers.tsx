@@ -1,11 +1,11 @@
 'use client';
 
 import type { ReactNode } from 'react';
-import { DataLayerProvider } from '@/data/DataLayerProvider';
-import { GlobalRefreshProvider } from '@/data/GlobalRefreshProvider';
-import { LocalFileNotice } from '@/shared/local-files/LocalFileNotice';
-import { SharedProviders } from '@/shared/providers/SharedProviders';
-import { APP_IDENTIFIER } from '@/shared/settings';
+import { DataLayerProvider } from '@/lib/data/DataLayerProvider';
+import { GlobalRefreshProvider } from '@/lib/data/GlobalRefreshProvider';
+import { LocalFileNotice } from '@/features/local-files/LocalFileNotice';
+import { SharedProviders } from '@/lib/providers/SharedProviders';
+import { APP_IDENTIFIER } from '@/lib/settings';
 
 // The fixed provider stack: the shared account and integration providers,
 // then the data layer with its global refresh counter. Beside the page, the

@@ -1,4 +1,4 @@
-import { SHARED_BUILD_SETTINGS } from '@/shared/settings';
+import { SHARED_BUILD_SETTINGS } from '@/lib/settings';
 
 // The settings this export was built with, for the native build that embeds it.
 export const dynamic = 'force-static';

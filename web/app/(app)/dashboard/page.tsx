@@ -1,6 +1,6 @@
 'use client';
 
-import { DashboardPage } from '@/dashboard/page/DashboardPage';
+import { DashboardPage } from '@/features/dashboard/page/DashboardPage';
 
 export default function DashboardRoute() {
   return <DashboardPage />;

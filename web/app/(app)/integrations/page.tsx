@@ -1,7 +1,7 @@
 'use client';
 
-import { IntegrationsPage } from '@/shared/integrations/page/IntegrationsPage';
-import { APP_NAME } from '@/shared/settings';
+import { IntegrationsPage } from '@/features/integrations/page/IntegrationsPage';
+import { APP_NAME } from '@/lib/settings';
 
 export default function IntegrationsRoute() {
   return <IntegrationsPage appName={APP_NAME} />;

@@ -1,7 +1,7 @@
 'use client';
 
-import { SettingsPage } from '@/shared/settings-page/SettingsPage';
-import { APP_NAME } from '@/shared/settings';
+import { SettingsPage } from '@/features/settings/SettingsPage';
+import { APP_NAME } from '@/lib/settings';
 
 export default function SettingsRoute() {
   return <SettingsPage appName={APP_NAME} />;
