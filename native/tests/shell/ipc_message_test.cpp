@@ -415,6 +415,15 @@ TEST_F(IpcMessage, TheWindowKeepsItsFramesToTheirBudget) {
   }
 }
 
+// A page that reads only `error` keeps reading the message; the code sits beside it.
+TEST(ReplyEnvelope, CarriesTheCodeBesideTheMessage) {
+  using nlohmann::json;
+  EXPECT_EQ(json::parse(shell::gtk::reply_envelope(shell::Reply::success(json{{"a", 1}}))),
+            (json{{"ok", true}, {"value", {{"a", 1}}}}));
+  EXPECT_EQ(json::parse(shell::gtk::reply_envelope(shell::Reply::failure({"update_refused", "The update was refused: x"}))),
+            (json{{"ok", false}, {"error", "The update was refused: x"}, {"code", "update_refused"}}));
+}
+
 TEST(FrameBudget, RefillsAtItsRatesUpToOneSecondsWorth) {
   using namespace std::chrono_literals;
   using Allowance = std::optional<shell::FrameBudget::Allowance>;
