@@ -27,6 +27,8 @@ PageErrorCode page_error_code(std::string_view error_code) {
       {"invalid_url", PageErrorCode::InvalidArgs},
       // A resource id that names nothing open.
       {"bad_resource", PageErrorCode::InvalidArgs},
+      // A message past the bridge's limits: its arguments are too large to read.
+      {"message_too_large", PageErrorCode::InvalidArgs},
       // A release whose signed comment contradicts its manifest: the user is told why.
       {"update_refused", PageErrorCode::UpdateRefused},
   };
