@@ -187,7 +187,10 @@ TEST_F(BundleArchive, AnEndBeforeTheSwapRollsTheInstallationBack) {
     end.request_stop();
     return shell::free_bytes_at(where);
   };
-  auto installed = shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, limits, end.get_token());
+  auto lock = shell::InstallLock::acquire(install);
+  ASSERT_TRUE(lock);
+  auto installed =
+      shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, *lock, limits, {}, end.get_token());
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().code, "stopped");
   expect_untouched("stopped");

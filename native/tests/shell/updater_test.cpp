@@ -378,7 +378,10 @@ TEST_F(Updates, AnEndStopsADownloadAndRemovesItsFile) {
       **release,
       [&](const json& event) {
         if (event["event"] != "Progress") return;
-        file_while_arriving = fs::exists(root / "downloads" / "update-0.3.0.tar.gz");
+        // The file's name also holds the process and a number of its own.
+        for (const auto& entry : fs::directory_iterator(root / "downloads")) {
+          file_while_arriving |= entry.path().filename().string().rfind("update-0.3.0-", 0) == 0;
+        }
         end.request_stop();
       },
       end.get_token());
