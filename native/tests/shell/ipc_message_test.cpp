@@ -420,8 +420,9 @@ TEST(ReplyEnvelope, CarriesTheCodeBesideTheMessage) {
   using nlohmann::json;
   EXPECT_EQ(json::parse(shell::gtk::reply_envelope(shell::Reply::success(json{{"a", 1}}))),
             (json{{"ok", true}, {"value", {{"a", 1}}}}));
-  EXPECT_EQ(json::parse(shell::gtk::reply_envelope(shell::Reply::failure({"update_refused", "The update was refused: x"}))),
-            (json{{"ok", false}, {"error", "The update was refused: x"}, {"code", "update_refused"}}));
+  EXPECT_EQ(
+      json::parse(shell::gtk::reply_envelope(shell::Reply::failure({"update_refused", "The update was refused: x"}))),
+      (json{{"ok", false}, {"error", "The update was refused: x"}, {"code", "update_refused"}}));
 }
 
 TEST(FrameBudget, RefillsAtItsRatesUpToOneSecondsWorth) {

@@ -34,7 +34,8 @@ TEST(ProcessService, ExitFinishesASaveThePageDidNotWaitFor) {
     json save_args = {{"rid", rid}};
     store.handle({"save", shell::InvokeArgs{save_args}, test::MAIN_PAGE}, shell::Responder([](const shell::Reply&) {}));
     json exit_args = json::object();
-    process.handle({"exit", shell::InvokeArgs{exit_args}, test::MAIN_PAGE}, shell::Responder([](const shell::Reply&) {}));
+    process.handle({"exit", shell::InvokeArgs{exit_args}, test::MAIN_PAGE},
+                   shell::Responder([](const shell::Reply&) {}));
     _exit(3);  // not reached when the command worked
   }
   int status = 0;

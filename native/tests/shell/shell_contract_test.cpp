@@ -107,7 +107,8 @@ TEST(ShellContract, ServicesReadTheArgumentsTheTableNames) {
     EXPECT_FALSE(answer.ok) << key;
     EXPECT_EQ(answer.code, "invalid_args") << key << ": " << answer.text();
     bool names_one = false;
-    for (const auto& [name, type] : args.items()) names_one |= answer.text().find("`" + name + "`") != std::string::npos;
+    for (const auto& [name, type] : args.items())
+      names_one |= answer.text().find("`" + name + "`") != std::string::npos;
     EXPECT_TRUE(names_one) << key << ": " << answer.text();
   }
 }

@@ -32,7 +32,9 @@ void ShellOpenService::handle(const ServiceCall& call, const Responder& responde
   if (args.has("with")) return responder.reject(Error{"not_allowed", "opening with a named program is not allowed"});
   if (!is_openable_address(*path)) {
     // The address itself is not repeated: it may hold control bytes.
-    if (has_control_byte(*path)) return responder.reject(Error{"not_allowed", "not allowed to open an address with a control byte"});
+    if (has_control_byte(*path)) {
+      return responder.reject(Error{"not_allowed", "not allowed to open an address with a control byte"});
+    }
     return responder.reject(
         Error{"not_allowed", "not allowed to open " + *path + ": only http, https, mailto and tel addresses"});
   }

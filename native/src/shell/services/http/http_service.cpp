@@ -119,7 +119,9 @@ std::shared_ptr<HttpTransfer> HttpService::transfer(std::uint64_t rid) {
 void HttpService::send(std::uint64_t rid, const Responder& responder) {
   std::lock_guard lock(mutex_);
   auto found = described_.find(rid);
-  if (found == described_.end()) return responder.reject(Error{"bad_resource", "no request with id " + std::to_string(rid)});
+  if (found == described_.end()) {
+    return responder.reject(Error{"bad_resource", "no request with id " + std::to_string(rid)});
+  }
   auto on_head = [this, rid, responder](Result<json> head) {
     if (!head) {
       {

@@ -90,7 +90,8 @@ class StoreService final : public Service {
   std::string_view key() const override { return "store"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
   std::vector<std::string_view> commands() const override {
-    return {"load", "get_store", "set", "get", "has", "delete", "clear", "reset", "keys", "values", "entries", "length", "reload", "save"};
+    return {"load",  "get_store", "set",    "get",     "has",    "delete", "clear",
+            "reset", "keys",      "values", "entries", "length", "reload", "save"};
   }
 
  protected:
