@@ -294,7 +294,8 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
     if (std::string(row.handed) == "[]") {
       JSCValue* answered = jsc_context_evaluate(context, "answered", -1);
       char* answer = jsc_value_to_string(answered);
-      EXPECT_EQ(json::parse(answer, nullptr, false), json({{"ok", false}, {"error", shell::message_too_large_text()}}))
+      EXPECT_EQ(json::parse(answer, nullptr, false),
+                json({{"ok", false}, {"error", shell::message_too_large_text()}, {"code", "invalid_args"}}))
           << row.name;
       g_free(answer);
       g_object_unref(answered);
