@@ -119,15 +119,15 @@ describe('the desktop window against frames and navigation away', () => {
     expect(Object.keys(reports).sort()).toEqual(['data', 'http', 'own', 'srcdoc']);
     for (const [kind, results] of Object.entries(reports)) {
       expect(results, kind).toEqual({
-        version: { ok: false, error: ACL('plugin:app|version') },
-        forged: { ok: false, error: ACL('plugin:app|version') },
-        load: { ok: false, error: ACL('plugin:store|load') },
-        set: { ok: false, error: ACL('plugin:store|set') },
-        save: { ok: false, error: ACL('plugin:store|save') },
-        fetch: { ok: false, error: ACL('plugin:http|fetch') },
-        open: { ok: false, error: ACL('plugin:shell|open') },
+        version: { ok: false, error: ACL('plugin:app|version'), code: 'not_allowed' },
+        forged: { ok: false, error: ACL('plugin:app|version'), code: 'not_allowed' },
+        load: { ok: false, error: ACL('plugin:store|load'), code: 'not_allowed' },
+        set: { ok: false, error: ACL('plugin:store|set'), code: 'not_allowed' },
+        save: { ok: false, error: ACL('plugin:store|save'), code: 'not_allowed' },
+        fetch: { ok: false, error: ACL('plugin:http|fetch'), code: 'not_allowed' },
+        open: { ok: false, error: ACL('plugin:shell|open'), code: 'not_allowed' },
         desktop: { ok: true, value: true },
-        nul: { ok: false, error: 'Command encrypt_api_key\u0000 not found' },
+        nul: { ok: false, error: 'Command encrypt_api_key\u0000 not found', code: 'not_found' },
       });
     }
 
@@ -152,7 +152,7 @@ describe('the desktop window against frames and navigation away', () => {
   it("refuses a frame's message past the limit at once, and the page keeps answering", async () => {
     // How long the page's own script, and a script the window runs in it, wait meanwhile.
     const outcome = await measureFrame<{ results: unknown[]; postedMs: number }>(app, `${origin}/big`, 'big');
-    expect(outcome.report.results).toEqual(Array(3).fill({ ok: false, error: TOO_LARGE }));
+    expect(outcome.report.results).toEqual(Array(3).fill({ ok: false, error: TOO_LARGE, code: 'invalid_args' }));
     // Converting such a message before refusing it froze the window for about
     // a minute; an answer within a second tells that apart even on a machine
     // busy with other builds (on a quiet one the gaps stay under 200 ms).
@@ -167,7 +167,7 @@ describe('the desktop window against frames and navigation away', () => {
     const own = await app.run(`
       return window.webkit.messageHandlers.veltrano.postMessage(
         { cmd: 'plugin:store|set', args: { rid: 1, key: 'k', value: 'x'.repeat(5 << 20) } });`);
-    expect(own).toEqual({ ok: false, error: TOO_LARGE });
+    expect(own).toEqual({ ok: false, error: TOO_LARGE, code: 'invalid_args' });
   });
 
   // Each message within the limit, but hundreds of them: converting them all

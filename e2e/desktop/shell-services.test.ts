@@ -34,6 +34,7 @@ describe('the shell services in the desktop window', () => {
       expect(await app.run(post(cmd, { message: 'x' }))).toEqual({
         ok: false,
         error: `Command ${cmd} not allowed by ACL`,
+        code: 'not_allowed',
       });
     }
   });

@@ -55,10 +55,15 @@ describe('the desktop window', () => {
 
   it('answers the application commands and rejects unknown ones', async () => {
     expect(await app.run(post('is_desktop', {}))).toEqual({ ok: true, value: true });
-    expect(await app.run(post('is_desktop ', {}))).toEqual({ ok: false, error: 'Command is_desktop  not found' });
+    expect(await app.run(post('is_desktop ', {}))).toEqual({
+      ok: false,
+      error: 'Command is_desktop  not found',
+      code: 'not_found',
+    });
     expect(await app.run(post('encrypt_api_key', { plain: 'k', version: '1' }))).toEqual({
       ok: false,
       error: 'invalid args `salt` for command `encrypt_api_key`: command encrypt_api_key missing required key salt',
+      code: 'invalid_args',
     });
   });
 

@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!call) return 0;
   call->origin.window_label = "main";
   call->origin.page_url = "app://localhost/";
-  b.bridge.dispatch(*call, shell::Responder([](bool, const nlohmann::json& payload) {
+  b.bridge.dispatch(*call, shell::Responder([](const shell::Reply& reply) {
     // The reply goes back to the page as text.
-    (void)shell::gtk::reply_envelope(true, payload);
+    (void)shell::gtk::reply_envelope(reply);
   }));
   return 0;
 }

@@ -17,12 +17,13 @@ using veltrano::shell::Responder;
 struct Answer {
   bool ok = false;
   json payload;
+  std::string code;
 };
 
 // Runs a call through the bridge as the shell would, with the real handler.
 std::optional<Answer> call(const std::string& command, veltrano::shell::InvokeArgs args) {
   std::optional<Answer> answer;
-  Responder responder([&](bool ok, const json& payload) { answer = Answer{ok, payload}; });
+  Responder responder([&](const veltrano::shell::Reply& reply) { answer = Answer{reply.ok, reply.value, reply.code}; });
   CommandBridge bridge({}, &dispatch_invoke, {});
   bridge.dispatch(Invocation{command, std::move(args), {"main", "app://localhost/"}}, responder);
   return answer;
@@ -121,7 +122,7 @@ TEST(CommandHandler, UnknownAndNearMissNamesAreNotFound) {
 
 TEST(CommandHandler, HandlerDeclinesUnknownNamesWithoutAnswering) {
   bool answered = false;
-  Responder responder([&](bool, const json&) { answered = true; });
+  Responder responder([&](const veltrano::shell::Reply&) { answered = true; });
   EXPECT_FALSE(dispatch_invoke(Invocation{"other", {}, {}}, responder));
   EXPECT_FALSE(answered);
 }

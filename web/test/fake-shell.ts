@@ -1,14 +1,20 @@
 // A stand-in for the desktop shell's command bridge in jsdom tests: answers
 // is_desktop and the store commands from memory and records every call.
+// Every call and answer is held to the contract table: a command it does not
+// have, arguments or an answer of another shape, or a code the command may
+// not fail with fails the test.
 import { expect } from 'vitest';
+import type { ShellErrorCode } from '@/shared/desktop/invoke';
+import { argsMismatch, errorCodes, hasCommand, resultMismatch } from './shell-contract';
 
 type Message = { cmd: string; args: Record<string, unknown> };
-type Reply = { ok: true; value: unknown } | { ok: false; error: unknown };
+type Reply = { ok: true; value: unknown } | { ok: false; error: string; code: string };
+type Failure = { message: string; code: ShellErrorCode };
 
 export interface FakeShell {
   calls: Message[];
   files: Map<string, Record<string, unknown>>;
-  failNext: (command: string, error: unknown) => void;
+  failNext: (command: string, message: string, code?: ShellErrorCode) => void;
   handlers: Map<string, (args: Record<string, unknown>) => unknown>;
   uninstall: () => void;
 }
@@ -17,7 +23,7 @@ export function installFakeShell(): FakeShell {
   const calls: Message[] = [];
   const files = new Map<string, Record<string, unknown>>();
   const open = new Map<number, { path: string; data: Record<string, unknown> }>();
-  const failures = new Map<string, unknown>();
+  const failures = new Map<string, Failure>();
   let nextRid = 1;
   const handlers = new Map<string, (args: Record<string, unknown>) => unknown>([
     ['is_desktop', () => true],
@@ -60,13 +66,20 @@ export function installFakeShell(): FakeShell {
   const postMessage = async (message: Message): Promise<Reply> => {
     calls.push(message);
     await Promise.resolve();
-    if (failures.has(message.cmd)) {
-      const failure = failures.get(message.cmd);
+    const reply = answer(message);
+    const breach = contractBreach(message, reply);
+    // Soft: the page may catch the call's failure, the test still fails.
+    expect.soft(breach, 'the fake shell left the contract').toBeNull();
+    return reply;
+  };
+  const answer = (message: Message): Reply => {
+    const failure = failures.get(message.cmd);
+    if (failure) {
       failures.delete(message.cmd);
-      return { ok: false, error: failure };
+      return { ok: false, error: failure.message, code: failure.code };
     }
     const handler = handlers.get(message.cmd);
-    if (!handler) return { ok: false, error: `Command ${message.cmd} not found` };
+    if (!handler) return { ok: false, error: `Command ${message.cmd} not found`, code: 'not_found' };
     return { ok: true, value: structuredClone(handler(message.args ?? {}) ?? null) };
   };
   (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { veltrano: { postMessage } } };
@@ -75,11 +88,26 @@ export function installFakeShell(): FakeShell {
     calls,
     files,
     handlers,
-    failNext: (command, error) => failures.set(command, error),
+    failNext: (command, message, code = 'failed') => failures.set(command, { message, code }),
     uninstall: () => delete (window as unknown as { webkit?: unknown }).webkit,
   };
 }
 
+// What is wrong with a call and its answer by the contract table, if anything.
+// A command the fake has no answer for is answered as not found, as the shell
+// does; the page may well try one.
+export function contractBreach(message: Message, reply: Reply): string | null {
+  if (!hasCommand(message.cmd)) {
+    return reply.ok || reply.code !== 'not_found' ? `it answers ${message.cmd}, which the table does not have` : null;
+  }
+  const args = argsMismatch(message.cmd, message.args);
+  if (args) return args;
+  if (reply.ok) return resultMismatch(message.cmd, reply.value);
+  if (typeof reply.error !== 'string') return `${message.cmd} fails with a message that is not text`;
+  if (!errorCodes(message.cmd).includes(reply.code)) return `${message.cmd} may not fail with the code ${reply.code}`;
+  return null;
+}
+
 // What the page's code receives when the shell rejects a command with `text`.
-export const shellFailure = (text: string) =>
-  expect.objectContaining({ name: 'AppError', kind: 'shell', message: text });
+export const shellFailure = (text: string, code: ShellErrorCode = 'failed') =>
+  expect.objectContaining({ name: 'AppError', kind: 'shell', message: text, code });

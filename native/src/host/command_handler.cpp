@@ -42,7 +42,7 @@ void encrypt(const shell::Invocation& call, const shell::Responder& responder) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     auto value = take_string(args, keys[i]);
     if (!value) {
-      responder.reject_message(value.error().message);
+      responder.reject(value.error());
       return;
     }
     values[i] = std::move(*value);

@@ -34,10 +34,15 @@ std::vector<std::string> AppBuilder::service_keys() const {
   return keys;
 }
 
+std::vector<Service*> AppBuilder::services() const {
+  std::vector<Service*> all;
+  for (const auto& service : core_services_) all.push_back(service.get());
+  for (const auto& service : services_) all.push_back(service.get());
+  return all;
+}
+
 Status AppBuilder::run(const context::AppContext& context, Platform& platform, StartedHook on_started) {
-  std::vector<Service*> services;
-  for (const auto& service : core_services_) services.push_back(service.get());
-  for (const auto& service : services_) services.push_back(service.get());
+  std::vector<Service*> services = this->services();
   CommandBridge bridge(services, handler_, access_check_for(context.access));
   return platform.run(ShellSetup{context, bridge, services, std::move(on_started)});
 }

@@ -28,6 +28,9 @@ class AppBuilder {
   // services are not listed).
   std::vector<std::string> service_keys() const;
 
+  // Every service the bridge dispatches to: the core's, then the registered.
+  std::vector<Service*> services() const;
+
   // Fails when the shell could not run.
   Status run(const context::AppContext& context, Platform& platform, StartedHook on_started = {});
 

@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::string_view PLUGIN_PREFIX = "plugin:";
 
+Error command_not_found(const std::string& name) { return Error{"not_found", "Command " + name + " not found"}; }
+
 }  // namespace
 
 CommandBridge::CommandBridge(std::vector<Service*> services, CommandHandler handler, AccessCheck access_check)
@@ -34,7 +36,7 @@ void CommandBridge::route(const Invocation& call, const Responder& responder) co
   if (name.rfind(PLUGIN_PREFIX, 0) != 0) {
     // The application's own commands are never looked up in the tables.
     if (!handler_ || !handler_(call, responder)) {
-      responder.reject_message("Command " + name + " not found");
+      responder.reject(command_not_found(name));
     }
     return;
   }
@@ -43,7 +45,7 @@ void CommandBridge::route(const Invocation& call, const Responder& responder) co
   if (access_check_) {
     Result<CallScopes> decision = access_check_(name, call.origin);
     if (!decision) {
-      responder.reject_message(decision.error().message);
+      responder.reject(decision.error());
       return;
     }
     scopes = std::move(*decision);
@@ -51,12 +53,12 @@ void CommandBridge::route(const Invocation& call, const Responder& responder) co
   std::string_view rest = std::string_view(name).substr(PLUGIN_PREFIX.size());
   auto bar = rest.find('|');
   if (bar == std::string_view::npos) {
-    responder.reject_message("Command " + name + " not found");
+    responder.reject(command_not_found(name));
     return;
   }
   Service* service = find_service(rest.substr(0, bar));
   if (!service) {
-    responder.reject_message("plugin " + std::string(rest.substr(0, bar)) + " not found");
+    responder.reject(Error{"not_found", "plugin " + std::string(rest.substr(0, bar)) + " not found"});
     return;
   }
   service->handle(ServiceCall{std::string(rest.substr(bar + 1)), call.args, call.origin, std::move(scopes)}, responder);

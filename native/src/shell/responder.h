@@ -7,7 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "shell/result.h"
+
 namespace veltrano::shell {
+
+// One answer to a page command: its value, or the error's message together
+// with the page's code for it (see page_errors.h).
+struct Reply {
+  bool ok = false;
+  nlohmann::json value;
+  std::string code;
+
+  static Reply success(nlohmann::json value) { return Reply{true, std::move(value), {}}; }
+  static Reply failure(const Error& error);
+};
 
 // What the page gets for a command whose every responder was let go of
 // without an answer.
@@ -20,13 +33,16 @@ inline constexpr const char* UNANSWERED_COMMAND = "the command ended without an 
 // of reaching the page's thread.
 class Responder {
  public:
-  using ReplyFn = std::function<void(bool ok, const nlohmann::json& payload)>;
+  using ReplyFn = std::function<void(const Reply& reply)>;
 
   explicit Responder(ReplyFn reply);
 
   void resolve(const nlohmann::json& value) const;
-  void reject(const nlohmann::json& error) const;
-  void reject_message(const std::string& message) const { reject(nlohmann::json(message)); }
+  void reject(const Error& error) const { answer(Reply::failure(error)); }
+  // A failure with no finer code than "failed".
+  void reject_message(const std::string& message) const { reject(Error{"failed", message}); }
+  // Hands on an answer given to another responder.
+  void forward(const Reply& reply) const { answer(reply); }
   bool answered() const;
 
  private:
@@ -35,7 +51,7 @@ class Responder {
     std::atomic<bool> answered{false};
     ~State();
   };
-  void answer(bool ok, const nlohmann::json& payload) const;
+  void answer(const Reply& reply) const;
 
   std::shared_ptr<State> state_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,14 @@ class Service {
 
   // Must answer through the responder exactly once, now or later.
   virtual void handle(const ServiceCall& call, const Responder& responder) = 0;
+
+  // The commands the service carries out, named as after "plugin:<key>|";
+  // it answers any other as not found.
+  virtual std::vector<std::string_view> commands() const { return {}; }
+  bool carries_out(std::string_view command) const {
+    auto names = commands();
+    return std::find(names.begin(), names.end(), command) != names.end();
+  }
 
   // Scripts the service adds to the top frame of every page at document
   // start. Each is the body of a function given `post(cmd, args)`, which

@@ -30,12 +30,12 @@ class ScriptedService final : public Service {
 
 struct Answers {
   std::mutex mutex;
-  std::vector<std::pair<bool, json>> list;
+  std::vector<Reply> list;
 };
 
 // Dispatches one call and collects every answer the page would get, once
 // the bridge and everything the handler started have let go of the call.
-std::vector<std::pair<bool, json>> answers_to(const std::string& command, const Behaviour& behaviour) {
+std::vector<Reply> answers_to(const std::string& command, const Behaviour& behaviour) {
   auto answers = std::make_shared<Answers>();
   {
     ScriptedService service(behaviour);
@@ -43,10 +43,15 @@ std::vector<std::pair<bool, json>> answers_to(const std::string& command, const 
       behaviour(responder);
       return true;
     };
-    CommandBridge bridge({&service}, handler, {});
-    Responder responder([answers](bool ok, const json& payload) {
+    // The tables refuse one command, so that a refusal can be seen.
+    AccessCheck check = [](const std::string& key, const CallOrigin&) -> Result<CallScopes> {
+      if (key == "plugin:test|refused") return Error{"not_allowed", "Command " + key + " not allowed by ACL"};
+      return CallScopes{};
+    };
+    CommandBridge bridge({&service}, handler, check);
+    Responder responder([answers](const Reply& reply) {
       std::lock_guard lock(answers->mutex);
-      answers->list.emplace_back(ok, payload);
+      answers->list.push_back(reply);
     });
     bridge.dispatch(Invocation{command, {}, {"main", "app://localhost/", true}}, responder);
   }
@@ -79,12 +84,48 @@ TEST_P(OneAnswer, WhateverTheHandlerDoes) {
   for (const Case& row : cases) {
     auto answers = answers_to(GetParam(), row.behaviour);
     ASSERT_EQ(answers.size(), 1u) << row.name;
-    EXPECT_EQ(answers[0].first, row.ok) << row.name;
-    EXPECT_EQ(answers[0].second, row.answer) << row.name;
+    EXPECT_EQ(answers[0].ok, row.ok) << row.name;
+    EXPECT_EQ(answers[0].value, row.answer) << row.name;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationAndService, OneAnswer, testing::Values("own_command", "plugin:test|go"));
+
+// The page branches on the code beside the message; the services' finer
+// codes arrive as one of the page's few.
+TEST(ErrorCodes, ReachThePageAsItsOwnCodes) {
+  auto rejecting = [](Error error) { return [error](const Responder& r) { r.reject(error); }; };
+  auto unused = [](const Responder&) { FAIL() << "the handler is not reached"; };
+  struct Row {
+    std::string command;
+    Behaviour behaviour;
+    std::string code;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"plugin:nothing|go", unused, "not_found", "plugin nothing not found"},
+      {"plugin:test", unused, "not_found", "Command plugin:test not found"},
+      {"plugin:test|refused", unused, "not_allowed", "Command plugin:test|refused not allowed by ACL"},
+      {"plugin:test|go", rejecting({"not_found", "plugin:test|go is not supported by this shell"}), "not_found",
+       "plugin:test|go is not supported by this shell"},
+      {"plugin:test|go", rejecting({"invalid_args", "invalid args `rid`"}), "invalid_args", "invalid args `rid`"},
+      {"plugin:test|go", rejecting({"bad_resource", "no request with id 9"}), "invalid_args", "no request with id 9"},
+      {"plugin:test|go", rejecting({"scope", "url not allowed on the configured scope: x"}), "not_allowed",
+       "url not allowed on the configured scope: x"},
+      {"plugin:test|go", rejecting({"update_refused", "The update was refused: why"}), "update_refused",
+       "The update was refused: why"},
+      {"plugin:test|go", rejecting({"io", "cannot write"}), "failed", "cannot write"},
+      {"plugin:test|go", [](const Responder&) { throw std::runtime_error("boom"); }, "failed", "boom"},
+      {"plugin:test|go", [](const Responder&) {}, "failed", DROPPED},
+  };
+  for (const Row& row : rows) {
+    auto answers = answers_to(row.command, row.behaviour);
+    ASSERT_EQ(answers.size(), 1u) << row.command;
+    EXPECT_FALSE(answers[0].ok) << row.message;
+    EXPECT_EQ(answers[0].code, row.code) << row.message;
+    EXPECT_EQ(answers[0].value, row.message);
+  }
+}
 
 }  // namespace
 }  // namespace veltrano::shell

@@ -214,8 +214,8 @@ class Http : public ::testing::Test {
   std::shared_ptr<Later> send_later(const std::string& url) {
     auto rid = fetch(url);
     auto later = std::make_shared<Later>();
-    shell::Responder responder([later](bool ok, const json& payload) {
-      later->answer = test::Answer{ok, payload};
+    shell::Responder responder([later](const shell::Reply& reply) {
+      later->answer = test::Answer{reply.ok, reply.value, reply.code};
       later->done = true;
     });
     shell::Invocation invocation{"plugin:http|fetch_send", shell::InvokeArgs{json{{"rid", rid.value}}},

@@ -294,7 +294,8 @@ TEST_F(IpcMessage, TheFrameGuardHandsTheEngineNothingPastTheLimits) {
     if (std::string(row.handed) == "[]") {
       JSCValue* answered = jsc_context_evaluate(context, "answered", -1);
       char* answer = jsc_value_to_string(answered);
-      EXPECT_EQ(json::parse(answer, nullptr, false), json({{"ok", false}, {"error", shell::message_too_large_text()}}))
+      EXPECT_EQ(json::parse(answer, nullptr, false),
+                json({{"ok", false}, {"error", shell::message_too_large_text()}, {"code", "invalid_args"}}))
           << row.name;
       g_free(answer);
       g_object_unref(answered);
@@ -413,6 +414,16 @@ TEST_F(IpcMessage, TheWindowKeepsItsFramesToTheirBudget) {
     }
     g_object_unref(own);
   }
+}
+
+// A page that reads only `error` keeps reading the message; the code sits beside it.
+TEST(ReplyEnvelope, CarriesTheCodeBesideTheMessage) {
+  using nlohmann::json;
+  EXPECT_EQ(json::parse(shell::gtk::reply_envelope(shell::Reply::success(json{{"a", 1}}))),
+            (json{{"ok", true}, {"value", {{"a", 1}}}}));
+  EXPECT_EQ(
+      json::parse(shell::gtk::reply_envelope(shell::Reply::failure({"update_refused", "The update was refused: x"}))),
+      (json{{"ok", false}, {"error", "The update was refused: x"}, {"code", "update_refused"}}));
 }
 
 TEST(FrameBudget, RefillsAtItsRatesUpToOneSecondsWorth) {

@@ -32,9 +32,10 @@ TEST(ProcessService, ExitFinishesASaveThePageDidNotWaitFor) {
     auto rid = test::call(runtime, store, "load", {{"path", "big.dat"}}).value;
     test::call(runtime, store, "set", {{"rid", rid}, {"key", "blob"}, {"value", big}});
     json save_args = {{"rid", rid}};
-    store.handle({"save", shell::InvokeArgs{save_args}, test::MAIN_PAGE}, shell::Responder([](bool, const json&) {}));
+    store.handle({"save", shell::InvokeArgs{save_args}, test::MAIN_PAGE}, shell::Responder([](const shell::Reply&) {}));
     json exit_args = json::object();
-    process.handle({"exit", shell::InvokeArgs{exit_args}, test::MAIN_PAGE}, shell::Responder([](bool, const json&) {}));
+    process.handle({"exit", shell::InvokeArgs{exit_args}, test::MAIN_PAGE},
+                   shell::Responder([](const shell::Reply&) {}));
     _exit(3);  // not reached when the command worked
   }
   int status = 0;

@@ -35,8 +35,8 @@ Answer await(TestRuntime& runtime, const std::function<void(const shell::Respond
              std::chrono::milliseconds timeout) {
   auto state = std::make_shared<std::pair<std::atomic<bool>, Answer>>();
   state->first = false;
-  shell::Responder responder([state](bool ok, const nlohmann::json& payload) {
-    state->second = Answer{ok, payload};
+  shell::Responder responder([state](const shell::Reply& reply) {
+    state->second = Answer{reply.ok, reply.value, reply.code};
     state->first = true;
   });
   start(responder);

@@ -40,6 +40,7 @@ class TestRuntime final : public shell::ShellRuntime {
 struct Answer {
   bool ok = false;
   nlohmann::json value;
+  std::string code;  // the page's error code when !ok
   std::string text() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
 };
 

@@ -189,7 +189,7 @@ describe('SettingsPage', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const fake = offerRelease(desktopShell(), true);
     const refusal = 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0';
-    fake.failNext('plugin:updater|download_and_install', refusal);
+    fake.failNext('plugin:updater|download_and_install', refusal, 'update_refused');
     renderPage();
     fireEvent.click(await screen.findByRole('button', { name: 'Check for Updates' }));
     fireEvent.click(await screen.findByRole('button', { name: 'Install Update & Restart' }));

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '@/test/fake-shell';
 import { AppError } from '../errors/AppError';
 import { runCommand } from './command';
-import { DESKTOP_UNAVAILABLE_MESSAGE, invoke } from './invoke';
+import { DESKTOP_UNAVAILABLE_MESSAGE, invoke, type ShellCommand } from './invoke';
 
 let shell: FakeShell | null = null;
 afterEach(() => {
@@ -17,28 +17,34 @@ describe('runCommand', () => {
     await expect(runCommand('plugin:app|version')).resolves.toBe('0.3.0');
   });
 
-  it.each([
-    ['its text', 'disk full', 'disk full'],
-    ['another value', { reason: 'busy' }, '{"reason":"busy"}'],
-  ])('turns a rejection with %s into a shell error', async (_case, rejection, message) => {
+  it.each(['failed', 'invalid_args', 'not_allowed', 'not_found'] as const)(
+    'turns a rejection with the code %s into a shell error with that code',
+    async (code) => {
+      shell = installFakeShell();
+      shell.failNext('plugin:store|load', 'disk full', code);
+      const failure = await runCommand('plugin:store|load', { path: '.settings.dat' }).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(AppError);
+      expect(failure).toMatchObject({ kind: 'shell', message: 'disk full', code });
+      expect((failure as AppError).status).toBeUndefined();
+    },
+  );
+
+  it('carries the code of a command the shell does not know', async () => {
     shell = installFakeShell();
-    shell.failNext('plugin:store|load', rejection);
-    const failure = await runCommand('plugin:store|load', { path: '.settings.dat' }).catch((error: unknown) => error);
-    expect(failure).toBeInstanceOf(AppError);
-    expect(failure).toMatchObject({ kind: 'shell', message, cause: rejection });
-    expect((failure as AppError).status).toBeUndefined();
+    const unknown = 'nope' as ShellCommand;
+    await expect(invoke(unknown)).rejects.toMatchObject({ message: 'Command nope not found', code: 'not_found' });
+    await expect(runCommand(unknown)).rejects.toMatchObject({
+      kind: 'shell',
+      message: 'Command nope not found',
+      code: 'not_found',
+    });
   });
 
-  it('leaves the bridge itself rejecting with the shell value', async () => {
-    shell = installFakeShell();
-    await expect(invoke('nope')).rejects.toBe('Command nope not found');
-    await expect(runCommand('nope')).rejects.toMatchObject({ kind: 'shell', message: 'Command nope not found' });
-  });
-
-  it('refuses unsendable arguments as a shell error, without posting', async () => {
+  it('refuses unsendable arguments as invalid input, without posting', async () => {
     shell = installFakeShell();
     await expect(runCommand('plugin:store|set', { onDone: () => {} })).rejects.toMatchObject({
-      kind: 'shell',
+      kind: 'invalid-input',
+      code: 'invalid_args',
       message: 'invalid args for command `plugin:store|set`: a function cannot be sent',
     });
     expect(shell.calls).toEqual([]);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { DESKTOP_UNAVAILABLE_MESSAGE, hasShellBridge, invoke } from './invoke';
+import { DESKTOP_UNAVAILABLE_MESSAGE, hasShellBridge, invoke, ShellRejection } from './invoke';
 
 type Message = { cmd: string; args: unknown };
 
@@ -19,13 +19,23 @@ describe('invoke', () => {
     await expect(invoke('is_desktop')).rejects.toThrow(DESKTOP_UNAVAILABLE_MESSAGE);
   });
 
-  it('unwraps the shell reply: a value resolves, an error value rejects as it is', async () => {
+  it('unwraps the shell reply: a value resolves, an error rejects with its message and code', async () => {
     const postMessage = installBridge(({ cmd }) =>
-      cmd === 'is_desktop' ? { ok: true, value: true } : { ok: false, error: `Command ${cmd} not found` },
+      cmd === 'is_desktop'
+        ? { ok: true, value: true }
+        : { ok: false, error: `Command ${cmd} not found`, code: 'not_found' },
     );
     await expect(invoke('is_desktop')).resolves.toBe(true);
-    await expect(invoke('nope', { a: 1 })).rejects.toBe('Command nope not found');
+    await expect(invoke('nope', { a: 1 })).rejects.toEqual(new ShellRejection('Command nope not found', 'not_found'));
     expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'nope', args: { a: 1 } });
+  });
+
+  it.each([
+    ['a text without a code (an older shell)', { ok: false, error: 'disk full' }, 'disk full'],
+    ['another value', { ok: false, error: { reason: 'busy' }, code: 'failed' }, '{"reason":"busy"}'],
+  ])('reads a rejection with %s as a failure', async (_case, reply, message) => {
+    installBridge(() => reply);
+    await expect(invoke('plugin:store|load', { path: 'x' })).rejects.toEqual(new ShellRejection(message, 'failed'));
   });
 
   const cyclic: Record<string, unknown> = {};
@@ -48,7 +58,9 @@ describe('invoke', () => {
     ['40,000 levels of nesting', nested(40_000)],
   ])('refuses at once arguments holding %s, without posting', async (_what, args) => {
     const postMessage = installBridge(() => ({ ok: true, value: null }));
-    await expect(invoke('plugin:store|set', args)).rejects.toMatch(/^invalid args for command `plugin:store\|set`: /);
+    const rejection = await invoke('plugin:store|set', args).catch((error: unknown) => error);
+    expect(rejection).toMatchObject({ code: 'invalid_args', posted: false });
+    expect((rejection as ShellRejection).message).toMatch(/^invalid args for command `plugin:store\|set`: /);
     expect(postMessage).not.toHaveBeenCalled();
   });
 

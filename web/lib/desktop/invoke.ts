@@ -1,7 +1,23 @@
 // The page's one way into the desktop shell: a named command with JSON
 // arguments, answered through the web view's script message handler.
+import type contract from '../../../contract/shell-commands.json';
 
-type ReplyEnvelope = { ok: true; value: unknown } | { ok: false; error: unknown };
+// The commands the page may call and the codes a refusal carries, as the
+// contract table (shared with the shell) names them.
+export type ShellCommand = keyof (typeof contract)['commands'];
+export type ShellErrorCode = keyof (typeof contract)['errors'];
+
+type ReplyEnvelope = { ok: true; value: unknown } | { ok: false; error: unknown; code?: unknown };
+
+// How a command is refused: the shell's message and the code to branch on.
+// `posted` is false for arguments refused here, before anything was sent.
+export class ShellRejection {
+  constructor(
+    readonly message: string,
+    readonly code: ShellErrorCode,
+    readonly posted = true,
+  ) {}
+}
 
 interface ShellBridge {
   postMessage(message: { cmd: string; args: unknown }): Promise<ReplyEnvelope>;
@@ -83,17 +99,23 @@ function asBytes(args: InvokeArgs): Uint8Array | null {
   return null;
 }
 
-// Resolves with the command's answer; rejects with the command's error value
-// (a text for every command of this shell, also for arguments that cannot be
-// sent), or with an Error in a plain browser. The web code calls runCommand,
-// which turns these into the page's error type.
+function messageOf(error: unknown): string {
+  if (typeof error === 'string') return error;
+  return JSON.stringify(error) ?? String(error);
+}
+
+// Resolves with the command's answer; rejects with a ShellRejection (also for
+// arguments that cannot be sent), or with an Error in a plain browser. The
+// web code calls runCommand, which turns these into the page's error type.
 export async function invoke<T>(command: string, args: InvokeArgs = {}): Promise<T> {
   const bridge = shellBridge();
   if (!bridge) throw new Error(DESKTOP_UNAVAILABLE_MESSAGE);
   const bytes = asBytes(args);
   const refused = bytes ? null : refusal(args);
-  if (refused) throw `invalid args for command \`${command}\`: ${refused}`;
+  if (refused) throw new ShellRejection(`invalid args for command \`${command}\`: ${refused}`, 'invalid_args', false);
   const reply = await bridge.postMessage({ cmd: command, args: bytes ?? args });
   if (reply.ok) return reply.value as T;
-  throw reply.error;
+  // A shell without codes answers the message alone.
+  const code = typeof reply.code === 'string' ? (reply.code as ShellErrorCode) : 'failed';
+  throw new ShellRejection(messageOf(reply.error), code);
 }

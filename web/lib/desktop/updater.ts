@@ -52,7 +52,10 @@ export class Update {
     return this.withProgress('plugin:updater|download_and_install', onEvent);
   }
 
-  private async withProgress(command: string, onEvent?: (event: DownloadEvent) => void): Promise<void> {
+  private async withProgress(
+    command: 'plugin:updater|download' | 'plugin:updater|download_and_install',
+    onEvent?: (event: DownloadEvent) => void,
+  ): Promise<void> {
     const channel = new Channel<DownloadEvent>(onEvent);
     try {
       await runCommand<void>(command, { rid: this.rid, onEvent: channel.reference });

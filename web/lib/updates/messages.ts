@@ -10,16 +10,13 @@ export const SIZE_ZERO_WARNING = 'Update size is 0, this might be an issue';
 export const NOT_INSTALLABLE_MESSAGE =
   "This copy of Veltrano can't update itself where it is installed. If it was installed for all users, update it with your system's package manager.";
 
-// The shell's self-update words a refusal meant for the user (a release whose
-// signature names another version, say) with this opening.
-export const SHELL_REFUSAL_PREFIX = 'The update was refused: ';
-
-// The shell's rejection text is not shown to the user unless it is a refusal
-// meant for them; our own failures are Error objects whose message is meant
+// The shell's rejection text is not shown to the user unless the shell marks
+// it as a refusal meant for them (a release whose signature names another
+// version, say); our own failures are Error objects whose message is meant
 // for the user.
 export function failureMessage(failure: unknown, fallback: string): string {
   if (failure instanceof AppError && failure.kind === 'shell') {
-    return failure.message.startsWith(SHELL_REFUSAL_PREFIX) ? failure.message : fallback;
+    return failure.code === 'update_refused' ? failure.message : fallback;
   }
   if (failure instanceof Error) return failure.message;
   return fallback;

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, shellFailure, type FakeShell } from '@/test/fake-shell';
 import { CHANNEL_EVENT } from '../desktop/channel';
 import { DesktopProvider, useDesktop } from '../desktop/DesktopProvider';
+import type { ShellErrorCode } from '../desktop/invoke';
 import type { DownloadEvent } from '../desktop/updater';
 import { UpdateBanner } from '../../features/updates/UpdateBanner';
 import { useUpdater } from './useUpdater';
@@ -54,8 +55,8 @@ function controlledDownload() {
   return {
     send: (message: DownloadEvent) =>
       window.dispatchEvent(new CustomEvent(CHANNEL_EVENT, { detail: { id: channelId, index: sent++, message } })),
-    answer: (reject?: string) =>
-      answer(reject === undefined ? { ok: true, value: null } : { ok: false, error: reject }),
+    answer: (reject?: string, code: ShellErrorCode = 'failed') =>
+      answer(reject === undefined ? { ok: true, value: null } : { ok: false, error: reject, code }),
   };
 }
 type Message = { cmd: string; args: Record<string, unknown> };
@@ -159,7 +160,7 @@ describe('useUpdater: installing', () => {
 
   // Checks, starts the installation, sends `events` one by one noting the
   // progress after each, then answers and runs the timers out.
-  async function install(events: DownloadEvent[], reject?: string) {
+  async function install(events: DownloadEvent[], reject?: string, code?: ShellErrorCode) {
     inShell(RELEASE);
     const download = controlledDownload();
     const view = await renderUpdater(true);
@@ -173,7 +174,7 @@ describe('useUpdater: installing', () => {
     }
     vi.useFakeTimers();
     await act(async () => {
-      download.answer(reject);
+      download.answer(reject, code);
       await vi.runAllTimersAsync();
     });
     return { ...view, progress };
@@ -227,12 +228,20 @@ describe('useUpdater: installing', () => {
       name: 'the service refuses a release signed for another version',
       events: [] as DownloadEvent[],
       reject: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
+      code: 'update_refused' as const,
       message: 'The update was refused: it is signed for version 0.1.0, but the feed offered 0.3.0',
+    },
+    {
+      // The code decides what the user is shown, not the wording.
+      name: 'a failure worded like a refusal',
+      events: [] as DownloadEvent[],
+      reject: 'The update was refused: disk error',
+      message: 'Failed to install update',
     },
   ])(
     '$name: the error, no restart, and the refused release no longer on offer',
-    async ({ events, reject, message }) => {
-      const { result } = await install(events, reject);
+    async ({ events, reject, code, message }) => {
+      const { result } = await install(events, reject, code);
       expect(result.current).toMatchObject({
         error: { message, code: 'UPDATE_INSTALL_FAILED' },
         isInstalling: false,
@@ -242,7 +251,7 @@ describe('useUpdater: installing', () => {
       expect(commands()).toEqual([CHECK, INSTALL]);
       expect(console.error).toHaveBeenCalledWith(
         'Update installation failed:',
-        reject ? shellFailure(reject) : expect.any(Error),
+        reject ? shellFailure(reject, code) : expect.any(Error),
       );
     },
   );

@@ -224,8 +224,8 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
   const GtkRuntime::OpenWindow* window = state->runtime->window_for_content_manager(manager);
   webkit_script_message_reply_ref(reply);
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-  Responder responder([reply, js_context](bool ok, const nlohmann::json& payload) {
-    std::string envelope = reply_envelope(ok, payload);
+  Responder responder([reply, js_context](const Reply& answer) {
+    std::string envelope = reply_envelope(answer);
     run_on_main([reply, js_context, envelope] {
       JSCValue* result = jsc_value_new_from_json(js_context, envelope.c_str());
       webkit_script_message_reply_return_value(reply, result);
@@ -238,7 +238,7 @@ gboolean on_ipc_message(WebKitUserContentManager* manager, JSCValue* value, WebK
     // Without its window there is no token to match: the call counts as a frame's.
     auto call = read_ipc_message(value, window ? window->frame_token : "", window ? window->frames.get() : nullptr);
     if (!call) {
-      responder.reject_message(call.error().message);
+      responder.reject(call.error());
       return TRUE;
     }
     call->origin.window_label = window ? window->handle->label() : "";

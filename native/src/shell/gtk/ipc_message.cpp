@@ -198,9 +198,10 @@ Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_fram
   return call;
 }
 
-std::string reply_envelope(bool ok, const nlohmann::json& payload) {
-  nlohmann::json envelope{{"ok", ok}};
-  envelope[ok ? "value" : "error"] = payload;
+std::string reply_envelope(const Reply& reply) {
+  nlohmann::json envelope{{"ok", reply.ok}};
+  envelope[reply.ok ? "value" : "error"] = reply.value;
+  if (!reply.ok) envelope["code"] = reply.code;
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

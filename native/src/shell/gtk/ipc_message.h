@@ -6,6 +6,7 @@
 
 #include "shell/frame_budget.h"
 #include "shell/invocation.h"
+#include "shell/responder.h"
 #include "shell/result.h"
 
 namespace veltrano::shell::gtk {
@@ -27,7 +28,8 @@ namespace veltrano::shell::gtk {
 Result<Invocation> read_ipc_message(JSCValue* message, std::string_view top_frame_token, FrameBudget* frames = nullptr);
 
 // The reply the page binding unwraps: {"ok":true,"value":…} or
-// {"ok":false,"error":…}.
-std::string reply_envelope(bool ok, const nlohmann::json& payload);
+// {"ok":false,"error":"<message>","code":"<code>"}. The code sits beside the
+// message, so a page that reads only the message still reads it.
+std::string reply_envelope(const Reply& reply);
 
 }  // namespace veltrano::shell::gtk

@@ -9,6 +9,7 @@
 
 #include "shell/frame_budget.h"
 #include "shell/json_limits.h"
+#include "shell/page_errors.h"
 
 namespace veltrano::shell::gtk {
 namespace {
@@ -140,6 +141,8 @@ std::string frame_guard_script() {
   const min = Math.min;
   const copyWithin = @COPIER@;
   const maxValues = @MAX_VALUES@;
+  const invalidArgs = '@INVALID_ARGS@';
+  const failed = '@FAILED@';
   const maxBytes = @MAX_BYTES@;
   const tooLarge = @TOO_LARGE@;
   const tooDeep = @TOO_DEEP@;
@@ -166,7 +169,7 @@ std::string frame_guard_script() {
       if (budget) {
         refill();
         const spent = budget.messages < 1 || budget.values <= 0 || budget.bytes <= 0;
-        if (spent || budget.waiting >= @IN_FLIGHT@) return answer({ ok: false, error: overBudget });
+        if (spent || budget.waiting >= @IN_FLIGHT@) return answer({ ok: false, error: overBudget, code: failed });
         valueLimit = min(maxValues, budget.values);
         byteLimit = min(maxBytes, budget.bytes);
       }
@@ -188,8 +191,11 @@ std::string frame_guard_script() {
         }
         return reply;
       }
-      if (checked.tooDeep) return answer({ ok: false, error: `invalid args for command \`${message?.cmd}\`: ${tooDeep}` });
-      return answer({ ok: false, error: pastTheLimit ? tooLarge : overBudget });
+      if (checked.tooDeep) {
+        return answer({ ok: false, error: `invalid args for command \`${message?.cmd}\`: ${tooDeep}`, code: invalidArgs });
+      }
+      if (pastTheLimit) return answer({ ok: false, error: tooLarge, code: invalidArgs });
+      return answer({ ok: false, error: overBudget, code: failed });
     },
     writable: false,
     configurable: false,
@@ -197,6 +203,8 @@ std::string frame_guard_script() {
 })();)JS");
   replace_marker(script, "@COPIER@", message_copier_source(true));
   replace_marker(script, "@MAX_VALUES@", std::to_string(MAX_MESSAGE_VALUES));
+  replace_marker(script, "@INVALID_ARGS@", std::string(to_string(PageErrorCode::InvalidArgs)));
+  replace_marker(script, "@FAILED@", std::string(to_string(PageErrorCode::Failed)));
   replace_marker(script, "@MAX_BYTES@", std::to_string(MAX_MESSAGE_BYTES));
   replace_marker(script, "@TOO_LARGE@", nlohmann::json(message_too_large_text()).dump());
   replace_marker(script, "@TOO_DEEP@", nlohmann::json(json_too_deep_text()).dump());

@@ -13,6 +13,9 @@ class AppService final : public Service {
  public:
   std::string_view key() const override { return "app"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override {
+    return {"version", "name", "identifier", "shell_version", "bundle_type"};
+  }
 };
 
 }  // namespace veltrano::shell

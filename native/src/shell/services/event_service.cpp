@@ -73,25 +73,24 @@ void EventService::on_attach(ShellRuntime& runtime) {
 
 void EventService::handle(const ServiceCall& call, const Responder& responder) {
   const std::string& command = call.command;
-  if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
-    return responder.reject_message(unsupported_command(key(), command));
-  }
+  if (!carries_out(command)) return responder.reject(unsupported_command(key(), command));
   ArgReader args(call.args, command);
   auto event = args.string("event");
-  if (!event) return responder.reject_message(event.error().message);
+  if (!event) return responder.reject(event.error());
   if (!is_valid_event_name(*event)) {
-    return responder.reject_message("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+    return responder.reject(
+        Error{"invalid_args", "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."});
   }
   if (call.command == "listen") {
     auto handler = args.value("handler");
-    if (!handler) return responder.reject_message(handler.error().message);
+    if (!handler) return responder.reject(handler.error());
     auto channel = Channel::to_page(*runtime_, call.origin.window_label, *handler);
-    if (!channel) return responder.reject_message(channel.error().message);
+    if (!channel) return responder.reject(channel.error());
     return responder.resolve(listen(*event, call.origin.window_label, *channel));
   }
   if (call.command == "unlisten") {
     auto id = args.u64("eventId");
-    if (!id) return responder.reject_message(id.error().message);
+    if (!id) return responder.reject(id.error());
     std::lock_guard lock(mutex_);
     std::erase_if(listeners_[*event], [&](const Listener& listener) { return listener.id == *id; });
     return responder.resolve(nullptr);
@@ -102,7 +101,7 @@ void EventService::handle(const ServiceCall& call, const Responder& responder) {
     return responder.resolve(nullptr);
   }
   auto target = args.value("target");
-  if (!target) return responder.reject_message(target.error().message);
+  if (!target) return responder.reject(target.error());
   emit(*event, payload, target_label(*target));
   responder.resolve(nullptr);
 }

@@ -20,6 +20,7 @@ class EventService final : public Service {
  public:
   std::string_view key() const override { return "event"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override { return {"listen", "unlisten", "emit", "emit_to"}; }
 
   // Delivers to the listeners of `event`; an empty target means every window.
   // Returns how many listeners it reached.

@@ -19,7 +19,7 @@ class PageScriptService final : public Service {
   std::vector<std::string> page_scripts() const override { return scripts_; }
 
   void handle(const ServiceCall& call, const Responder& responder) override {
-    responder.reject_message(unsupported_command(key_, call.command));
+    responder.reject(unsupported_command(key_, call.command));
   }
 
  private:

@@ -75,7 +75,7 @@ Result<std::vector<std::string>> string_list(const ArgReader& args, const std::s
 void PathService::handle(const ServiceCall& call, const Responder& responder) {
   ArgReader args(call.args, call.command);
   const std::string& command = call.command;
-  auto fail = [&](const Error& error) { responder.reject_message(error.message); };
+  auto fail = [&](const Error& error) { responder.reject(error); };
 
   if (command == "resolve_directory") {
     auto directory = args.u64("directory");
@@ -95,7 +95,7 @@ void PathService::handle(const ServiceCall& call, const Responder& responder) {
   }
   if (command != "normalize" && command != "dirname" && command != "extname" && command != "basename" &&
       command != "is_absolute") {
-    return responder.reject_message(unsupported_command(key(), command));
+    return responder.reject(unsupported_command(key(), command));
   }
   auto path_text = args.string("path");
   if (!path_text) return fail(path_text.error());

@@ -79,12 +79,13 @@ void ProcessService::finish_pending_work() {
 }
 
 void ProcessService::handle(const ServiceCall& call, const Responder& responder) {
+  if (!carries_out(call.command)) return responder.reject(unsupported_command(key(), call.command));
   if (call.command == "exit") {
     ArgReader args(call.args, call.command);
     int code = 0;
     if (args.has("code")) {
       auto number = args.number("code");
-      if (!number) return responder.reject_message(number.error().message);
+      if (!number) return responder.reject(number.error());
       code = static_cast<int>(*number);
     }
     finish_pending_work();
@@ -96,7 +97,6 @@ void ProcessService::handle(const ServiceCall& call, const Responder& responder)
     finish_pending_work();
     return responder.reject_message(exec_process_image(restart_image(image_)));
   }
-  responder.reject_message(unsupported_command(key(), call.command));
 }
 
 }  // namespace veltrano::shell

@@ -36,6 +36,7 @@ class ProcessService final : public Service {
 
   std::string_view key() const override { return "process"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override { return {"exit", "restart"}; }
 
   // How long "exit" and "restart" wait for work already handed to the
   // workers (a store's save) before ending the process regardless. A large

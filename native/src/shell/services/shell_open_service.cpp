@@ -25,15 +25,18 @@ bool is_openable_address(const std::string& address) {
 }
 
 void ShellOpenService::handle(const ServiceCall& call, const Responder& responder) {
-  if (call.command != "open") return responder.reject_message(unsupported_command(key(), call.command));
+  if (!carries_out(call.command)) return responder.reject(unsupported_command(key(), call.command));
   ArgReader args(call.args, call.command);
   auto path = args.string("path");
-  if (!path) return responder.reject_message(path.error().message);
-  if (args.has("with")) return responder.reject_message("opening with a named program is not allowed");
+  if (!path) return responder.reject(path.error());
+  if (args.has("with")) return responder.reject(Error{"not_allowed", "opening with a named program is not allowed"});
   if (!is_openable_address(*path)) {
     // The address itself is not repeated: it may hold control bytes.
-    if (has_control_byte(*path)) return responder.reject_message("not allowed to open an address with a control byte");
-    return responder.reject_message("not allowed to open " + *path + ": only http, https, mailto and tel addresses");
+    if (has_control_byte(*path)) {
+      return responder.reject(Error{"not_allowed", "not allowed to open an address with a control byte"});
+    }
+    return responder.reject(
+        Error{"not_allowed", "not allowed to open " + *path + ": only http, https, mailto and tel addresses"});
   }
   if (auto opened = runtime_->open_with_default_handler(*path); !opened) {
     return responder.reject_message("failed to open " + *path + ": " + opened.error().message);

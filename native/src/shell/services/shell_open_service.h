@@ -19,6 +19,7 @@ class ShellOpenService final : public Service {
  public:
   std::string_view key() const override { return "shell"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override { return {"open"}; }
   std::vector<std::string> page_scripts() const override;
 };
 

@@ -6,8 +6,9 @@
 
 namespace veltrano::shell {
 
-inline std::string unsupported_command(std::string_view service, std::string_view command) {
-  return "plugin:" + std::string(service) + "|" + std::string(command) + " is not supported by this shell";
+inline Error unsupported_command(std::string_view service, std::string_view command) {
+  return Error{"not_found",
+               "plugin:" + std::string(service) + "|" + std::string(command) + " is not supported by this shell"};
 }
 
 // A core service whose commands this shell cannot carry out (menus, trays,
@@ -19,7 +20,7 @@ class UnsupportedService final : public Service {
   std::string_view key() const override { return key_; }
 
   void handle(const ServiceCall& call, const Responder& responder) override {
-    responder.reject_message(unsupported_command(key_, call.command));
+    responder.reject(unsupported_command(key_, call.command));
   }
 
  private:

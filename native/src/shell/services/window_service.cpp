@@ -111,22 +111,29 @@ json window_labels(ShellRuntime& runtime) {
 
 }  // namespace
 
+std::vector<std::string_view> WindowService::commands() const {
+  std::vector<std::string_view> names = {"get_all_windows"};
+  for (const auto& [name, query] : queries()) names.push_back(name);
+  for (const auto& [name, action] : actions()) names.push_back(name);
+  return names;
+}
+
 void WindowService::handle(const ServiceCall& call, const Responder& responder) {
   ArgReader args(call.args, call.command);
   if (call.command == "get_all_windows") return responder.resolve(window_labels(*runtime_));
   auto label = args.optional_string("label");
-  if (!label) return responder.reject_message(label.error().message);
+  if (!label) return responder.reject(label.error());
   std::string target = label->value_or(call.origin.window_label);
 
   auto query = queries().find(call.command);
   auto action = actions().find(call.command);
   if (query == queries().end() && action == actions().end()) {
-    return responder.reject_message(unsupported_command(key(), call.command));
+    return responder.reject(unsupported_command(key(), call.command));
   }
   WindowHandle* window = runtime_->window(target);
   if (!window) return responder.reject_message("window not found: " + target);
   if (query != queries().end()) return responder.resolve(query->second(*window));
-  if (auto done = action->second(*window, args); !done) return responder.reject_message(done.error().message);
+  if (auto done = action->second(*window, args); !done) return responder.reject(done.error());
   responder.resolve(nullptr);
 }
 

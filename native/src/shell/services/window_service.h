@@ -17,6 +17,7 @@ class WindowService final : public Service {
  public:
   std::string_view key() const override { return "window"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override;
   std::vector<std::string> page_scripts() const override;
 };
 

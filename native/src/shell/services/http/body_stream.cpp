@@ -6,9 +6,7 @@ namespace veltrano::shell {
 
 namespace {
 
-void deliver(const Responder& reader, const std::pair<bool, nlohmann::json>& answer) {
-  answer.first ? reader.resolve(answer.second) : reader.reject(answer.second);
-}
+void deliver(const Responder& reader, const Reply& answer) { reader.forward(answer); }
 
 }  // namespace
 
@@ -33,20 +31,20 @@ std::size_t BodyStream::buffered_bytes() const {
   return buffered_;
 }
 
-std::optional<std::pair<bool, nlohmann::json>> BodyStream::next_answer() {
-  if (cancelled_) return std::pair{false, nlohmann::json("the body was cancelled")};
+std::optional<Reply> BodyStream::next_answer() {
+  if (cancelled_) return Reply::failure(Error{"cancelled", "the body was cancelled"});
   if (!pieces_.empty()) {
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
     buffered_ -= piece.size();
-    return std::pair{true, nlohmann::json{{"data", base64_encode(piece)}, {"done", false}}};
+    return Reply::success({{"data", base64_encode(piece)}, {"done", false}});
   }
   if (!finished_) return std::nullopt;
-  if (error_) return std::pair{false, nlohmann::json(error_->message)};
-  return std::pair{true, nlohmann::json{{"data", ""}, {"done", true}}};
+  if (error_) return Reply::failure(*error_);
+  return Reply::success({{"data", ""}, {"done", true}});
 }
 
-std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> BodyStream::answer_waiting() {
+std::optional<std::pair<Responder, Reply>> BodyStream::answer_waiting() {
   if (!waiting_) return std::nullopt;
   auto answer = next_answer();
   if (!answer) return std::nullopt;
@@ -56,7 +54,7 @@ std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> BodyStream:
 }
 
 void BodyStream::push(std::string_view data) {
-  std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
+  std::optional<std::pair<Responder, Reply>> handover;
   {
     std::lock_guard lock(mutex_);
     if (cancelled_) return;
@@ -75,7 +73,7 @@ void BodyStream::push(std::string_view data) {
 }
 
 void BodyStream::finish(const Status& outcome) {
-  std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> handover;
+  std::optional<std::pair<Responder, Reply>> handover;
   {
     std::lock_guard lock(mutex_);
     finished_ = true;
@@ -86,12 +84,12 @@ void BodyStream::finish(const Status& outcome) {
 }
 
 void BodyStream::read(const Responder& responder) {
-  std::optional<std::pair<bool, nlohmann::json>> answer;
+  std::optional<Reply> answer;
   bool took_piece = false;
   {
     std::lock_guard lock(mutex_);
     if (waiting_) {
-      answer = std::pair{false, nlohmann::json("the body is already being read")};
+      answer = Reply::failure(Error{"busy", "the body is already being read"});
     } else {
       touched_ = std::chrono::steady_clock::now();
       std::size_t before = buffered_;

@@ -53,9 +53,9 @@ class BodyStream {
 
  private:
   // Takes the next answer if there is one; called under the lock.
-  std::optional<std::pair<bool, nlohmann::json>> next_answer();
+  std::optional<Reply> next_answer();
   // Hands the next answer to a parked reader, if both exist; under the lock.
-  std::optional<std::pair<Responder, std::pair<bool, nlohmann::json>>> answer_waiting();
+  std::optional<std::pair<Responder, Reply>> answer_waiting();
 
   std::function<void()> on_room_;
   mutable std::mutex mutex_;

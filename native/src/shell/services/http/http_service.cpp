@@ -57,12 +57,9 @@ std::size_t HttpService::transfers_in_flight() {
 void HttpService::handle(const ServiceCall& call, const Responder& responder) {
   if (call.command == "fetch") return fetch(call, responder);
   const std::string& command = call.command;
-  if (command != "fetch_send" && command != "fetch_read_body" && command != "fetch_cancel" &&
-      command != "fetch_cancel_body") {
-    return responder.reject_message(unsupported_command(key(), command));
-  }
+  if (!carries_out(command)) return responder.reject(unsupported_command(key(), command));
   auto rid = ArgReader(call.args, command).u64("rid");
-  if (!rid) return responder.reject_message(rid.error().message);
+  if (!rid) return responder.reject(rid.error());
   if (command == "fetch_send") return send(*rid, responder);
 
   if (command == "fetch_cancel") {
@@ -78,7 +75,7 @@ void HttpService::handle(const ServiceCall& call, const Responder& responder) {
     return responder.resolve(nullptr);
   }
   auto running = transfer(*rid);
-  if (!running) return responder.reject_message("no response body with id " + std::to_string(*rid));
+  if (!running) return responder.reject(Error{"bad_resource", "no response body with id " + std::to_string(*rid)});
   if (command == "fetch_cancel_body") {
     running->cancel();
     std::lock_guard lock(mutex_);
@@ -86,24 +83,24 @@ void HttpService::handle(const ServiceCall& call, const Responder& responder) {
     return responder.resolve(nullptr);
   }
   // The last answer (the end or an error) also forgets the transfer.
-  Responder reader([this, rid = *rid, responder](bool ok, const json& payload) {
-    if (!ok || payload.value("done", false)) {
+  Responder reader([this, rid = *rid, responder](const Reply& reply) {
+    if (!reply.ok || reply.value.value("done", false)) {
       std::lock_guard lock(mutex_);
       running_.erase(rid);
     }
-    ok ? responder.resolve(payload) : responder.reject(payload);
+    responder.forward(reply);
   });
   running->body().read(reader);
 }
 
 void HttpService::fetch(const ServiceCall& call, const Responder& responder) {
   auto request = read_request(ArgReader(call.args, call.command));
-  if (!request) return responder.reject_message(request.error().message);
+  if (!request) return responder.reject(request.error());
   auto url = parse_curl_url((*request)->shown_url);
-  if (!url) return responder.reject_message(url.error().message);
+  if (!url) return responder.reject(url.error());
   // Refused here, before anything is sent.
   if (auto admitted = check_url_scope(call.scopes, url_parts(url->get()), (*request)->shown_url); !admitted) {
-    return responder.reject_message(admitted.error().message);
+    return responder.reject(admitted.error());
   }
   (*request)->url = std::move(*url);
   (*request)->scopes = call.scopes;
@@ -122,14 +119,16 @@ std::shared_ptr<HttpTransfer> HttpService::transfer(std::uint64_t rid) {
 void HttpService::send(std::uint64_t rid, const Responder& responder) {
   std::lock_guard lock(mutex_);
   auto found = described_.find(rid);
-  if (found == described_.end()) return responder.reject_message("no request with id " + std::to_string(rid));
+  if (found == described_.end()) {
+    return responder.reject(Error{"bad_resource", "no request with id " + std::to_string(rid)});
+  }
   auto on_head = [this, rid, responder](Result<json> head) {
     if (!head) {
       {
         std::lock_guard lock(mutex_);
         running_.erase(rid);
       }
-      return responder.reject_message(head.error().message);
+      return responder.reject(head.error());
     }
     (*head)["rid"] = rid;
     responder.resolve(*head);

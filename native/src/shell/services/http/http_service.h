@@ -34,6 +34,9 @@ class HttpService final : public Service {
 
   std::string_view key() const override { return "http"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override {
+    return {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"};
+  }
 
   // What the body of `rid` holds unread, and whether its transfer is
   // waiting for the page to read; nullopt once the service has let go of it.

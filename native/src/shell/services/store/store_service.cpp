@@ -144,9 +144,10 @@ void StoreService::on_attach(ShellRuntime& runtime) {
 void StoreService::handle(const ServiceCall& call, const Responder& responder) {
   ArgReader args(call.args, call.command);
   const std::string& command = call.command;
+  if (!carries_out(command)) return responder.reject(unsupported_command(key(), command));
   StoreCollection::Done answer = [responder](const Result<json>& result) {
     if (result) return responder.resolve(*result);
-    responder.reject_message(result.error().message);
+    responder.reject(result.error());
   };
   if (command == "load" || command == "get_store") {
     auto path = args.string("path");
@@ -189,10 +190,8 @@ void StoreService::handle(const ServiceCall& call, const Responder& responder) {
       }
       return list;
     };
-  } else if (command == "length") {
-    work = [](json& data) -> Result<json> { return json(data.size()); };
   } else {
-    return responder.reject_message(unsupported_command(key(), command));
+    work = [](json& data) -> Result<json> { return json(data.size()); };  // length
   }
   stores_->with_store(*rid, std::move(work), answer);
 }

@@ -89,6 +89,10 @@ class StoreService final : public Service {
  public:
   std::string_view key() const override { return "store"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override {
+    return {"load",  "get_store", "set",    "get",     "has",    "delete", "clear",
+            "reset", "keys",      "values", "entries", "length", "reload", "save"};
+  }
 
  protected:
   void on_attach(ShellRuntime& runtime) override;

@@ -19,7 +19,8 @@ std::vector<std::string_view> tokens_of(std::string_view text) {
   return tokens;
 }
 
-Error refused(const std::string& reason) { return Error{"signed_release", UPDATE_REFUSED_PREFIX + reason}; }
+// Meant for the user as it stands: the page shows it on the Updates card.
+Error refused(const std::string& reason) { return Error{"update_refused", "The update was refused: " + reason}; }
 
 std::string without_v(std::string version) {
   if (!version.empty() && version.front() == 'v') version.erase(0, 1);

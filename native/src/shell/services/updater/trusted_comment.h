@@ -11,10 +11,6 @@ namespace veltrano::shell {
 // The product every release's signature names.
 inline constexpr const char* UPDATE_PRODUCT = "veltrano";
 
-// Refusals that begin with this text are meant for the user as they are; the
-// page shows them on the Updates card.
-inline constexpr const char* UPDATE_REFUSED_PREFIX = "The update was refused: ";
-
 // What a release's signature vouches for besides its bytes: the trusted
 // comment names the product and the version as whitespace-separated
 // key:value tokens, "product:veltrano version:0.3.0". Other tokens (such as

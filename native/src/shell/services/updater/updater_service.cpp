@@ -65,11 +65,9 @@ FolderRule UpdaterService::folder_rule() const {
 void UpdaterService::handle(const ServiceCall& call, const Responder& responder) {
   const std::string& command = call.command;
   if (command == "check") return check(responder);
-  if (command != "download" && command != "install" && command != "download_and_install") {
-    return responder.reject_message(unsupported_command(key(), command));
-  }
+  if (!carries_out(command)) return responder.reject(unsupported_command(key(), command));
   auto rid = ArgReader(call.args, command).u64("rid");
-  if (!rid) return responder.reject_message(rid.error().message);
+  if (!rid) return responder.reject(rid.error());
   if (command == "install") return install(*rid, responder);
   download(*rid, call, command == "download_and_install", responder);
 }
@@ -77,7 +75,7 @@ void UpdaterService::handle(const ServiceCall& call, const Responder& responder)
 void UpdaterService::check(const Responder& responder) {
   runtime_->tasks().submit([this, responder] {
     auto found = updater_->check(runtime_->lifetime().stop_token());
-    if (!found) return responder.reject_message(found.error().message);
+    if (!found) return responder.reject(found.error());
     if (!found->has_value()) return responder.resolve(nullptr);
     const ReleaseManifest& release = **found;
     json handle{{"currentVersion", updater_->settings().current_version},
@@ -98,30 +96,30 @@ void UpdaterService::check(const Responder& responder) {
 void UpdaterService::download(std::uint64_t rid, const ServiceCall& call, bool then_install,
                               const Responder& responder) {
   auto reference = ArgReader(call.args, call.command).value("onEvent");
-  if (!reference) return responder.reject_message(reference.error().message);
+  if (!reference) return responder.reject(reference.error());
   auto channel = Channel::to_page(*runtime_, call.origin.window_label, *reference);
-  if (!channel) return responder.reject_message(channel.error().message);
+  if (!channel) return responder.reject(channel.error());
   std::optional<ReleaseManifest> release;
   {
     std::lock_guard lock(mutex_);
     if (auto found = pending_.find(rid); found != pending_.end()) release = found->second.release;
   }
-  if (!release) return responder.reject_message("no update with id " + std::to_string(rid));
+  if (!release) return responder.reject(Error{"bad_resource", "no update with id " + std::to_string(rid)});
   runtime_->tasks().submit([this, rid, release = *release, channel = *channel, then_install, responder] {
     // Held from the download to the swap: a second installation is refused
     // at once rather than mixed with this one.
     std::optional<InstallLock> lock;
     if (then_install) {
       auto locked = lock_for_install();
-      if (!locked) return responder.reject_message(locked.error().message);
+      if (!locked) return responder.reject(locked.error());
       lock.emplace(std::move(*locked));
     }
     auto archive = updater_->download(
         release, [&channel](const json& event) { channel.send(event); }, runtime_->lifetime().stop_token());
-    if (!archive) return responder.reject_message(archive.error().message);
+    if (!archive) return responder.reject(archive.error());
     if (then_install) {
       auto installed = install_held(*archive, *lock);
-      if (!installed) return responder.reject_message(installed.error().message);
+      if (!installed) return responder.reject(installed.error());
       restart_from(installed->string());
     } else {
       std::lock_guard lock(mutex_);
@@ -140,9 +138,9 @@ void UpdaterService::install(std::uint64_t rid, const Responder& responder) {
   if (!archive) return responder.reject_message("the update has not been downloaded");
   runtime_->tasks().submit([this, archive = *archive, responder] {
     auto lock = lock_for_install();
-    if (!lock) return responder.reject_message(lock.error().message);
+    if (!lock) return responder.reject(lock.error());
     auto installed = install_held(archive, *lock);
-    if (!installed) return responder.reject_message(installed.error().message);
+    if (!installed) return responder.reject(installed.error());
     restart_from(installed->string());
     responder.resolve(nullptr);
   });

@@ -28,6 +28,9 @@ class UpdaterService final : public Service {
 
   std::string_view key() const override { return "updater"; }
   void handle(const ServiceCall& call, const Responder& responder) override;
+  std::vector<std::string_view> commands() const override {
+    return {"check", "download", "install", "download_and_install"};
+  }
 
  protected:
   void on_attach(ShellRuntime& runtime) override;
