@@ -4,7 +4,7 @@
 // have, arguments or an answer of another shape, or a code the command may
 // not fail with fails the test.
 import { expect } from 'vitest';
-import type { ShellErrorCode } from '@/shared/desktop/invoke';
+import type { ShellErrorCode } from '@/lib/desktop/invoke';
 import { argsMismatch, errorCodes, hasCommand, resultMismatch } from './shell-contract';
 
 type Message = { cmd: string; args: Record<string, unknown> };
