@@ -36,11 +36,16 @@ status=0
 # The shell scripts' own tests check no native code: the main run has them. A
 # few tests hold the code to a deadline of a second or two, which the
 # sanitizers' slowness on a busy machine can miss: a failure is tried again.
+# Those that count what fits into a second, or race a slow client against a
+# deadline, measure time rather than memory: an instrumented build at two or
+# three times the cost misses them by design, and the main run holds them.
+timed='^(IpcMessage\.TheWindowKeepsItsFramesToTheirBudget|Http\.HangingRequestsLeaveTheSharedWorkersFreeAndEndWithTheService'
+timed+='|Http\.EndsATransferAtItsDeadlineHoweverSteadilyItDrips|Hostile/SlowClients\..*)$'
 leaks="detect_leaks=1"
 lsan="suppressions=$PWD/native/tests/sanitizers/leaks.supp:print_suppressions=0"
 ASAN_OPTIONS=$sanitizer_options:$leaks LSAN_OPTIONS=$lsan \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" -LE shell-script \
-  --repeat until-pass:3 || status=$?
+  -E "$timed" --repeat until-pass:3 || status=$?
 
 ASAN_OPTIONS=$sanitizer_options:detect_leaks=0 VELTRANO_BUILD_DIR=$build STANDIN_BIN=$build/standin/standin \
   npx vitest run --config e2e/vitest.config.mts desktop/lifetime.test.ts || status=$?
