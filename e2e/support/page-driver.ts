@@ -35,9 +35,9 @@ export interface PageDriver {
   // A new page over the same stored state: the window restarted on the same
   // home, or the browser tab reloaded.
   reload(): Promise<void>;
-  // Another person on the same machine: the window on a home of their own,
-  // or a browser profile of their own, each kept for the run and made on
-  // first use. The first person is "first".
+  // Another person on the same machine: the window restarted on a home of
+  // their own, or the tab of a browser profile of their own reloaded; each
+  // kept for the run and made on first use. The first person is "first".
   switchTo(person: string): Promise<void>;
   // Makes every save of the page's persistent storage fail, from outside the
   // page: the window's store file cannot be replaced, Chromium's local
@@ -217,7 +217,9 @@ export async function browserDriver(): Promise<PageDriver> {
       await page.reload();
     },
     switchTo: async (person) => {
-      if (!pages.has(person)) pages.set(person, await openProfile(browser, `${site.url}/`, viewport));
+      const kept = pages.get(person);
+      if (kept) await kept.reload();
+      else pages.set(person, await openProfile(browser, `${site.url}/`, viewport));
       page = pages.get(person)!;
       scripts = pageScripts(page);
     },
