@@ -45,7 +45,6 @@ const clickTextIn = (scope: string, text: string) => `${scope}
   target.click();
   return true;`;
 const clickButtonIn = (index: number, text: string) => clickTextIn(`${cell(index)} const root = cell;`, text);
-const clickPageButton = (text: string) => clickTextIn('const root = document;', text);
 const clickLabelled = (label: string) => `
   const target = document.querySelector('button[aria-label=${JSON.stringify(label)}]');
   if (!target) return false;

@@ -74,7 +74,13 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       rest = accountRest(standin);
       idD = (await rest.seedUser(emailD)).id;
       [{ id: integrationD }] = await rest.seedRows('integrations', [
-        { user_id: idD, integration_type: 'api_key', integration_platform: 'kevra', api_key: 'seeded', is_active: true },
+        {
+          user_id: idD,
+          integration_type: 'api_key',
+          integration_platform: 'kevra',
+          api_key: 'seeded',
+          is_active: true,
+        },
       ]);
       driver = await openDriver();
     });
@@ -157,7 +163,9 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       // watch for two seconds.
       await new Promise((r) => setTimeout(r, 2_000));
       expect(
-        await driver.run(`return ${KEVRA_SECTION}.querySelector('button[aria-expanded]')?.getAttribute('aria-expanded')`),
+        await driver.run(
+          `return ${KEVRA_SECTION}.querySelector('button[aria-expanded]')?.getAttribute('aria-expanded')`,
+        ),
       ).toBe('true');
       expect(await feedChecks()).toBe(checksBefore);
 
@@ -289,9 +297,7 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       await driver.waitFor(clickTitled('Delete integration'));
       const armedAt = Date.now();
       await new Promise((r) => setTimeout(r, Math.max(0, armedAt + 2_000 - Date.now())));
-      expect(await driver.run(`return !!document.querySelector('button[title^="Click again to confirm"]')`)).toBe(
-        true,
-      );
+      expect(await driver.run(`return !!document.querySelector('button[title^="Click again to confirm"]')`)).toBe(true);
       await driver.waitFor(`return !!document.querySelector('button[title^="Delete integration"]')`, 3_000);
       expect(Date.now() - armedAt).toBeGreaterThanOrEqual(2_900);
 

@@ -65,7 +65,9 @@ export function settingsScenario(name: string, openDriver: () => Promise<PageDri
 
       await driver.waitFor(page.clickButton('Reset App Data'));
       await driver.waitFor(
-        page.hasText('Are you sure? This will clear all local data and restart the app. You will need to sign in again.'),
+        page.hasText(
+          'Are you sure? This will clear all local data and restart the app. You will need to sign in again.',
+        ),
       );
       await shot('settings-reset-confirmation', 'Troubleshooting');
       await driver.expectAccessible('settings-reset-confirmation');

@@ -28,7 +28,10 @@ export async function signIn(
   email: string,
   { newUser = false, atStep }: SignInOptions = {},
 ): Promise<void> {
-  await page.waitFor(`const field = document.querySelector('input[type=email]'); return !!field && !field.disabled;`, TIMEOUT_MS);
+  await page.waitFor(
+    `const field = document.querySelector('input[type=email]'); return !!field && !field.disabled;`,
+    TIMEOUT_MS,
+  );
   await page.run(pageScript.fill('input[type=email]', email));
   await atStep?.('email');
   await page.waitFor(pageScript.clickButton('Continue'));
