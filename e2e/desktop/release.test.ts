@@ -257,7 +257,6 @@ describe('a release installed for one user, updated in place and removed', () =>
     await app!.run(
       `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
     );
-    await new Promise((r) => setTimeout(r, 2_000));
     await app!.screenshot(name);
   }
 
@@ -545,7 +544,6 @@ describe('a release installed for one user, updated in place and removed', () =>
       await system.run(
         `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
       );
-      await new Promise((r) => setTimeout(r, 2_000));
       await system.screenshot('release-system-wide-update');
       expect(await standin.requests('/download/')).toHaveLength(downloadsBefore.length);
       expect(filesUnder(join(root, 'usr/lib/veltrano'))).toEqual(['veltrano']);
