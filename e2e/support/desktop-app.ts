@@ -154,7 +154,8 @@ export class DesktopApp {
       } while (differingPixels(previous, file) > CARET_PIXELS && Date.now() < deadline);
     } finally {
       rmSync(previous, { force: true });
-      await this.run(RELEASE_PAGE);
+      // A page that has gone meanwhile (the application restarting) holds nothing.
+      await this.run(RELEASE_PAGE).catch(() => undefined);
     }
     return file;
   }
