@@ -137,12 +137,14 @@ export function geographyScenario(name: string, openDriver: () => Promise<PageDr
       );
       expect(card).toContain([marker!.venue, marker!.city, marker!.country].filter(Boolean).join(', '));
       expect(sameVenue.some((event) => card.startsWith(event.artist) && card.includes(event.title))).toBe(true);
-      // A page drawn without compositing (no GPU) gets no backdrop blur: the
-      // card then carries a dense tint of its own over the globe.
-      const { composited, background } = await driver.run<{ composited: boolean; background: string }>(`
-        const card = document.querySelector('[data-testid="globe-card"]');
-        return { composited: matchMedia('(-webkit-transform-3d)').matches, background: getComputedStyle(card).backgroundColor };`);
-      expect(background).toBe(composited ? 'rgba(255, 255, 255, 0.1)' : 'rgba(44, 44, 45, 0.94)');
+      if (driver.isDesktop) {
+        // A page WebKit draws without compositing (no GPU) gets no backdrop
+        // blur: the card then carries a dense tint of its own over the globe.
+        const { composited, background } = await driver.run<{ composited: boolean; background: string }>(`
+          const card = document.querySelector('[data-testid="globe-card"]');
+          return { composited: matchMedia('(-webkit-transform-3d)').matches, background: getComputedStyle(card).backgroundColor };`);
+        expect(background).toBe(composited ? 'rgba(255, 255, 255, 0.1)' : 'rgba(44, 44, 45, 0.94)');
+      }
       await driver.screenshot('geography-globe-card');
       await driver.expectAccessible('geography-globe-card');
       await pointerAway();

@@ -47,6 +47,11 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       await goTo(driver, '/dashboard/');
       await openIntegrationsPage();
     };
+    // A new page (the window restarts on the dashboard), back on the integrations page.
+    const reloadIntegrationsPage = async () => {
+      await driver.reload();
+      await openIntegrationsPage();
+    };
     const clickTitled = (title: string) => `
       const button = document.querySelector('button[title^=${JSON.stringify(title)}]');
       if (!button) return false;
@@ -212,7 +217,7 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       const sectionNames = `return [...document.querySelectorAll('section h2')].map((h) => h.innerText)`;
       try {
         await config(['kevra', 'hubspot']);
-        await driver.reload();
+        await reloadIntegrationsPage();
         await driver.waitFor(
           `return document.querySelector('section[data-platform="hubspot"] h2')?.innerText === 'HUBSPOT'`,
           30_000,
@@ -222,14 +227,13 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
 
         await standin.clearSwitches();
         await config([]);
-        await driver.reload();
-        await driver.waitFor(page.hasText(INTEGRATIONS[1]), 30_000);
+        await reloadIntegrationsPage();
         expect(await driver.run(`return document.querySelectorAll('section').length`)).toBe(0);
         await driver.screenshot('integrations-nothing-required');
       } finally {
         await standin.clearSwitches();
       }
-      await driver.reload();
+      await reloadIntegrationsPage();
       await driver.waitFor(page.hasText('Manage my own API Key'), 30_000);
     }, 90_000);
 
