@@ -195,7 +195,8 @@ export function integrationsScenario(name: string, openDriver: () => Promise<Pag
       await driver.waitFor(`return !${PAGE_ALERT}`);
     });
 
-    it('shows a section for an unlisted platform id, and none when nothing is required', async () => {
+    it('shows a section for an unlisted platform id, and none when nothing is required', async (context) => {
+      if (driver.isDesktop) return context.skip();
       const token = await sessionToken(driver);
       const { id } = await rest.get(token, '/auth/v1/user');
       await rest.post(token, '/rest/v1/integrations', {

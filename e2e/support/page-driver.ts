@@ -143,22 +143,27 @@ function blockStoreFile(file: string): () => Promise<void> {
   };
 }
 
-// Fills the origin's local storage up to its quota with items of halving
-// sizes, so that no longer value fits; answers how many it wrote.
+// Fills the origin's local storage up to its quota with one item as long as
+// fits (found by halving), so that no longer value fits anywhere; answers its length.
 const FILL_LOCAL_STORAGE = `
-  let count = 0;
-  for (let size = 1 << 20; size >= 1; ) {
+  const fits = (length) => {
     try {
-      localStorage.setItem('test-filler-' + count, 'x'.repeat(size));
-      count++;
+      localStorage.setItem('test-filler', 'x'.repeat(length));
+      return true;
     } catch {
-      size >>= 1;
+      return false;
     }
+  };
+  let [low, high] = [0, 1];
+  while (fits(high)) [low, high] = [high, high * 2];
+  while (high - low > 1) {
+    const middle = Math.floor((low + high) / 2);
+    if (fits(middle)) low = middle;
+    else high = middle;
   }
-  return count;`;
-const EMPTY_FILLER = `
-  for (const key of Object.keys(localStorage)) if (key.startsWith('test-filler-')) localStorage.removeItem(key);
-  return true;`;
+  fits(low);
+  return low;`;
+const EMPTY_FILLER = `localStorage.removeItem('test-filler'); return true;`;
 
 // Scripts (bodies of async functions) run in a Chromium page, and polled
 // like the window harness does: a script may fail while the page is still loading.
