@@ -18,12 +18,12 @@ import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { median, medianInterval } from '../../scripts/bench/median-interval.mjs';
 import { startStandin, type RunningStandin } from '../../web/test/standin';
-import { launchChromium, signInInBrowser } from '../support/browser';
+import { launchChromium } from '../support/browser';
 import { pageScripts } from '../support/page-driver';
 import { ARTIFACTS_DIR, BUILD_DIR, REPO_ROOT } from '../support/paths';
 import { DEFAULT_PORTS } from '../support/standin';
 import { serveExport } from '../support/static-server';
-import { seedUserWithKevra } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 import { addLensAndWait, GLOBE, lensesLoaded, SIX_LENSES } from './dashboard-lenses';
 
 const ROUNDS = Number(process.env.ACCOUNT_DATABASE_ROUNDS ?? 6);
@@ -91,7 +91,8 @@ async function measure(subject: Subject, round: number): Promise<Measured> {
   try {
     // Once, not timed: sign in and put the seven lenses on the dashboard (kept in local storage).
     const setup = await context.newPage();
-    await signInInBrowser(setup, site.url, standin, email);
+    await setup.goto(`${site.url}/`);
+    await signIn(pageScripts(setup), standin, email);
     for (const [i, name] of [...SIX_LENSES, GLOBE].entries()) await addLensAndWait(pageScripts(setup), name, i + 1);
     await setup.close();
 

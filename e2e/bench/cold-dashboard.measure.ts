@@ -21,12 +21,12 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { median, medianInterval } from '../../scripts/bench/median-interval.mjs';
 import { startStandin, type RunningStandin } from '../../web/test/standin';
-import { signInInBrowser } from '../support/browser';
 import { DesktopApp } from '../support/desktop-app';
+import { pageScripts } from '../support/page-driver';
 import { BUILD_DIR, REPO_ROOT, ARTIFACTS_DIR } from '../support/paths';
 import { DEFAULT_PORTS } from '../support/standin';
 import { serveExport } from '../support/static-server';
-import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 import { openAppWindow } from './chromium-app-window';
 import { addLensAndWait, GLOBE, pause, SIX_LENSES, type PageScripts } from './dashboard-lenses';
 import { startDelayProxy, type DelayProxy } from './delay-proxy';
@@ -137,7 +137,7 @@ async function prepare(subject: Subject): Promise<string> {
     const home = mkdtempSync(join(work, 'window-'));
     const app = await DesktopApp.start({ home });
     try {
-      await signInInWindow(app, standin, email);
+      await signIn(app, standin, email);
       await buildDashboard(app);
     } catch (error) {
       await app.screenshot('cold-dashboard-prepare-failed');
@@ -150,7 +150,8 @@ async function prepare(subject: Subject): Promise<string> {
   const home = mkdtempSync(join(work, 'chromium-'));
   const window = await openAppWindow(`${site.url}/`, WINDOW, { home, switches: chromiumSwitches() });
   try {
-    await signInInBrowser(window.page, site.url, standin, email);
+    await window.page.goto(`${site.url}/`);
+    await signIn(pageScripts(window.page), standin, email);
     await buildDashboard(window);
     await pause(2_000);
   } finally {

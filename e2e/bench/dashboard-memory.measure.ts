@@ -17,13 +17,13 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { median } from '../../scripts/bench/median-interval.mjs';
 import { treeMemory, type ProcessMemory } from '../../scripts/bench/processes.mjs';
-import { signInInBrowser } from '../support/browser';
 import { DesktopApp } from '../support/desktop-app';
+import { pageScripts } from '../support/page-driver';
 import { scrollLensIntoView } from '../support/geography-page';
 import { ARTIFACTS_DIR, REPO_ROOT } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
 import { serveExport } from '../support/static-server';
-import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 import { openAppWindow } from './chromium-app-window';
 import { addLensAndWait, GLOBE, pause, settleGlobe, SIX_LENSES, type PageScripts } from './dashboard-lenses';
 
@@ -75,7 +75,7 @@ async function desktopWindow(round: number): Promise<Measured> {
   const app = await DesktopApp.start();
   closeOpen = () => app.quit();
   try {
-    await signInInWindow(app, standin, email);
+    await signIn(app, standin, email);
     await buildDashboard(app);
     await pause(SETTLE_MS);
     const measured = { ...treeMemory(app.pid, { home: app.home }), viewport: await app.run<string>(VIEWPORT) };
@@ -92,7 +92,8 @@ async function chromiumWindow(round: number): Promise<Measured> {
   const window = await openAppWindow(`${site.url}/`, WINDOW);
   closeOpen = () => window.close();
   try {
-    await signInInBrowser(window.page, site.url, standin, email);
+    await window.page.goto(`${site.url}/`);
+    await signIn(pageScripts(window.page), standin, email);
     await buildDashboard(window);
     const viewport = await window.run<string>(VIEWPORT);
     // Let go of the page first, so that the debugging session's own memory

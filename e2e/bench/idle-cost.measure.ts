@@ -17,7 +17,7 @@ import { ASK_GLOBE_FRAME, globeCanvasBox, removeLens, scrollLensIntoView } from 
 import type { CanvasBox } from '../support/globe-projection';
 import { ARTIFACTS_DIR } from '../support/paths';
 import { startStandin, type Standin } from '../support/standin';
-import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 import { addLensAndWait, framesDrawn, GLOBE, lensesLoaded, pause, settleGlobe, SIX_LENSES } from './dashboard-lenses';
 import { busyCores } from './process-tree-cpu';
 
@@ -70,7 +70,7 @@ beforeAll(async () => {
   const email = `idle.${Date.now()}@example.com`;
   await seedUserWithKevra(standin, email);
   app = await DesktopApp.start();
-  await signInInWindow(app, standin, email);
+  await signIn(app, standin, email);
   for (const [i, name] of SIX_LENSES.entries()) await addLensAndWait(app, name, i + 1);
 }, 300_000);
 

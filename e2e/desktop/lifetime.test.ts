@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { processTable, processTree } from '../../scripts/bench/processes.mjs';
 import { DesktopApp } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
-import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 
 // The application from its start to its end, both ways it ends: by the
 // window's close button and by its own quit. Under the sanitizer build
@@ -35,7 +35,7 @@ describe("the application's life in the desktop window", () => {
 
   it('signs in, opens a lens, and ends with its web processes when the close button is pressed', async () => {
     const app = await DesktopApp.start({ home });
-    await signInInWindow(app, standin, email);
+    await signIn(app, standin, email);
     await app.waitFor(`return document.body.textContent.includes('to add lenses')`, 30_000);
     app.xdotool(['key', 'slash']); // the add-lens dialog's key
     await app.waitFor(`return !!${DIALOG}`);

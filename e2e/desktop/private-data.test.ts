@@ -17,7 +17,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
 import { ARTIFACTS_DIR, WINDOW_HARNESS } from '../support/paths';
 import { DEFAULT_PORTS, startStandin, type Standin } from '../support/standin';
-import { seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { seedUserWithKevra, signIn } from '../support/sign-in';
 
 // Every file and folder below `root`, with its permission bits. The engine's
 // helper processes may still be closing their journals (a `-wal` file) as the
@@ -59,7 +59,7 @@ describe('private data in the desktop window', () => {
     standin = await startStandin();
     await seedUserWithKevra(standin, email);
     app = await DesktopApp.start({ home });
-    await signInInWindow(app!, standin, email);
+    await signIn(app!, standin, email);
   }, 90_000);
   afterAll(async () => {
     await app?.quit();

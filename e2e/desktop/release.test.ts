@@ -13,18 +13,17 @@ import {
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CONFIGURED_VERSION, nextPatch } from '../support/app-version';
 import { DesktopApp, page } from '../support/desktop-app';
 import { BUILD_DIR, REPO_ROOT } from '../support/paths';
 import {
   archiveName,
-  CONFIGURED_VERSION,
   debName,
   desktopEntryValue,
   execCommand,
   makeAptSigningKey,
   makeReleaseKeys,
   makeSigningKey,
-  nextPatch,
   RELEASE_BUILD_DIR,
   runRelease,
   signingArguments,
@@ -32,7 +31,7 @@ import {
 } from '../support/release-command';
 import { AptRoot, signRepositoryWith } from '../support/apt-root';
 import { startStandin, type Standin } from '../support/standin';
-import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { goTo, seedUserWithKevra, signIn } from '../support/sign-in';
 
 const ID = 'ai.tirvo.veltrano';
 const NEXT_VERSION = nextPatch(CONFIGURED_VERSION);
@@ -258,7 +257,6 @@ describe('a release installed for one user, updated in place and removed', () =>
     await app!.run(
       `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
     );
-    await new Promise((r) => setTimeout(r, 2_000));
     await app!.screenshot(name);
   }
 
@@ -393,7 +391,7 @@ describe('a release installed for one user, updated in place and removed', () =>
   it("starts by the launcher's Exec line, as the window class the launcher names, signs in and shows the dashboard", async () => {
     const launcher = readFileSync(launcherFile, 'utf8');
     app = await DesktopApp.start({ executable: execCommand(launcher), home });
-    await signInInWindow(app, standin, email);
+    await signIn(app, standin, email);
     // A new user's dashboard: no lenses yet, and the hint to add some.
     await app.waitFor(
       `return location.pathname === '/dashboard/' && document.body.textContent.includes('to add lenses')`,
@@ -537,7 +535,7 @@ describe('a release installed for one user, updated in place and removed', () =>
       home: join(work, 'deb-home'),
     });
     try {
-      await signInInWindow(system, standin, email);
+      await signIn(system, standin, email);
       await goTo(system, '/settings/', 'Manage your account');
       await system.waitFor(page.clickButton('Check for Updates'));
       await system.waitFor(cardSays(`New Version Available\n${NEXT_VERSION}`));
@@ -546,7 +544,6 @@ describe('a release installed for one user, updated in place and removed', () =>
       await system.run(
         `document.querySelector('section[aria-label="Updates"]')?.scrollIntoView({ block: 'center' }); return true;`,
       );
-      await new Promise((r) => setTimeout(r, 2_000));
       await system.screenshot('release-system-wide-update');
       expect(await standin.requests('/download/')).toHaveLength(downloadsBefore.length);
       expect(filesUnder(join(root, 'usr/lib/veltrano'))).toEqual(['veltrano']);

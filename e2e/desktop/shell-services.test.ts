@@ -1,6 +1,7 @@
 import { rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CONFIGURED_VERSION } from '../support/app-version';
 import { DesktopApp } from '../support/desktop-app';
 import { differingPixels } from '../support/screen-pixels';
 import { homeWithRecordingHandler, openedAddresses } from './default-handler';
@@ -23,7 +24,7 @@ describe('the shell services in the desktop window', () => {
   });
 
   it('answers admitted commands and refuses the others with the ACL text', async () => {
-    expect(await app.run(post('plugin:app|version'))).toEqual({ ok: true, value: '0.2.12' });
+    expect(await app.run(post('plugin:app|version'))).toEqual({ ok: true, value: CONFIGURED_VERSION });
     expect(await app.run(post('plugin:app|name'))).toEqual({ ok: true, value: 'Veltrano' });
     for (const cmd of [
       'plugin:dialog|message',

@@ -5,7 +5,7 @@ import { expectAccessible, windowHost } from '../support/accessibility';
 import { DesktopApp, page } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
 import { INSTALLED_VERSION, NEXT_VERSION, OLDER_VERSION, UpdateRelease } from '../support/update-release';
-import { goTo, seedUserWithKevra, signInInWindow } from '../support/window-sign-in';
+import { goTo, seedUserWithKevra, signIn } from '../support/sign-in';
 
 const post = (cmd: string) =>
   `return await window.webkit.messageHandlers.veltrano.postMessage({ cmd: ${JSON.stringify(cmd)}, args: {} });`;
@@ -57,7 +57,7 @@ describe('updates in the desktop window', () => {
     standin = await startStandin({ updatesDir: release.feedDir });
     await seedUserWithKevra(standin, email);
     app = await startInstalled();
-    await signInInWindow(app, standin, email);
+    await signIn(app, standin, email);
   }, 120_000);
   afterEach(async () => {
     release.restore();

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { NO_FILTERS, signInAnalytics, type ExpectedFigures, type LensFilterInput } from './app-analytics';
 import type { PageDriver } from './page-driver';
+import { signIn } from './sign-in';
 import { startStandin, type Standin } from './standin';
 
 // A user's dashboard end to end against the stand-in's demo data, written
@@ -44,12 +45,13 @@ const clickTextIn = (scope: string, text: string) => `${scope}
   target.click();
   return true;`;
 const clickButtonIn = (index: number, text: string) => clickTextIn(`${cell(index)} const root = cell;`, text);
-const clickPageButton = (text: string) => clickTextIn('const root = document;', text);
 const clickLabelled = (label: string) => `
   const target = document.querySelector('button[aria-label=${JSON.stringify(label)}]');
   if (!target) return false;
   target.click();
   return true;`;
+const SAVE_FAILED = 'Failed to save your lens layout. Retrying...';
+const SAVE_NOTICE = `[...document.querySelectorAll('[role=alert]')].find((alert) => alert.textContent.includes(${JSON.stringify(SAVE_FAILED)}))`;
 const EMPTY_HINT = `return ${CELL_LIST}.length === 0 && document.body.textContent.includes('to add lenses');`;
 const ROSTER_ROWS = 'ul > li > button[aria-pressed]';
 const DIALOG = `document.querySelector('[role=dialog][aria-label="Add lens"]')`;
@@ -163,6 +165,16 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       await driver.key('Enter');
       await driver.waitFor(`${cell(index)} return !cell.querySelector('input[aria-label="Start day"]');`);
     };
+    const retitle = async (index: number, title: string) => {
+      await driver.waitFor(clickIn(index, 'button[aria-label="Edit title"]'));
+      await driver.waitFor(
+        `${cell(index)} const field = cell.querySelector('input[placeholder="Lens title"]'); field?.select(); return document.activeElement === field;`,
+      );
+      await driver.type(title);
+      await driver.key('Enter');
+      // The key reaches the page on its own time: the field closes once it has.
+      await driver.waitFor(`${cell(index)} return !cell.querySelector('input[placeholder="Lens title"]');`);
+    };
     // The lens area scrolls on its own; a shot of the whole dashboard takes its top and its end.
     const scrollLenses = (top: number) =>
       driver.run(`document.querySelector('div.grid.grid-cols-2').parentElement.scrollTop = ${top}; return true;`);
@@ -194,24 +206,10 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
     });
 
     it('signs a user with a KEVRA integration in and shows the empty-dashboard hint', async () => {
-      await driver.waitFor(
-        `return document.querySelector('input[type=email]') && !document.querySelector('input[type=email]').disabled`,
-      );
-      await driver.expectAccessible('sign-in-email-step');
-      await driver.run(`document.querySelector('input[type=email]').focus(); return true;`);
-      await driver.type(email);
-      await driver.waitFor(`return document.querySelector('input[type=email]').value === ${JSON.stringify(email)}`);
-      await driver.waitFor(clickPageButton('Continue'));
-      await driver.waitFor(
-        `const box = document.querySelector('input[type=checkbox]'); return !!box && !box.disabled;`,
-      );
-      await driver.expectAccessible('sign-in-terms-step');
-      await driver.run(`document.querySelector('input[type=checkbox]').click(); return true;`);
-      await driver.waitFor(clickPageButton('Create account'));
-      await driver.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Code character 1'`);
-      await driver.expectAccessible('sign-in-code-step');
-      await driver.type(await standin.latestCode(email));
-      await driver.waitFor(`return location.pathname === '/dashboard/'`);
+      await signIn(driver, standin, email, {
+        newUser: true,
+        atStep: (step) => driver.expectAccessible(`sign-in-${step}-step`),
+      });
       // A new user has no KEVRA integration yet: the gate asks for one.
       await driver.waitFor(`return document.body.innerText.includes('Connect Integration')`, LOAD_TIMEOUT_MS);
       await driver.expectAccessible('integrations-dialog');
@@ -287,14 +285,7 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       // A new filter shows the loading state in place of the lens's body, under its header.
       await waitForLenses();
 
-      await driver.waitFor(clickIn(0, 'button[aria-label="Edit title"]'));
-      await driver.waitFor(
-        `${cell(0)} const field = cell.querySelector('input[placeholder="Lens title"]'); field?.select(); return document.activeElement === field;`,
-      );
-      await driver.type('  Booked Revenue ');
-      await driver.key('Enter');
-      // The key reaches the page on its own time: the field closes once it has.
-      await driver.waitFor(`${cell(0)} return !cell.querySelector('input[placeholder="Lens title"]');`);
+      await retitle(0, '  Booked Revenue ');
 
       await waitForLenses();
       expected = await expectedNow({ totals: filtered, others: dated });
@@ -335,6 +326,20 @@ export function dashboardScenario(name: string, openDriver: () => Promise<PageDr
       expect(time.chips.filter((chip) => chip.pressed).map((chip) => chip.name)).toEqual([artist.name]);
       expect(roster.rows).toEqual([{ name: rosterArtist.artist, pressed: true }]);
       await shootDashboard('pinned');
+    });
+
+    it('says when the lens layout cannot be stored, and stores it once it can', async () => {
+      const allowSaves = await driver.failStorage();
+      try {
+        await retitle(0, 'Booked Revenue Kept');
+        await driver.waitFor(`return !!${SAVE_NOTICE}`);
+        await driver.screenshot('layout-save-failed');
+      } finally {
+        await allowSaves();
+      }
+      // A retry stores the list; the reload below finds the new title.
+      await driver.waitFor(`return !${SAVE_NOTICE}`, LOAD_TIMEOUT_MS);
+      expect((await lenses())[0].title).toBe('Booked Revenue Kept');
     });
 
     it('finds lenses, titles, filters and pins as they were after a reload, asking each agency read once', async () => {

@@ -1,13 +1,20 @@
 import { spawn, execFileSync, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { ARTIFACTS_DIR, WINDOW_HARNESS } from './paths';
+import { differingPixels } from './screen-pixels';
+import { RELEASE_PAGE, SETTLE_PAGE } from './settled';
 
 type Reply = { id: number; ok: boolean; value?: unknown; error?: string };
 
 // A sanitizer build's and GLib's debugging settings reach the program.
+// How long the screen may keep changing after the page has settled.
+const SCREEN_SETTLE_TIMEOUT_MS = 5_000;
+// A text caret blinks for as long as a field has the focus: that much change is no change.
+const CARET_PIXELS = 100;
+
 const DEBUG_SETTINGS = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'G_DEBUG', 'G_SLICE'];
 
 export interface DesktopAppOptions {
@@ -131,23 +138,30 @@ export class DesktopApp {
     throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
   }
 
-  // Waits for the page's fonts and images (an icon in the frame arrives after
-  // the text) and for it to paint what the last step changed, then grabs the
-  // screen.
+  // Waits for the page to report itself settled, then grabs the screen until
+  // two grabs in a row agree: the window paints a composited layer (a
+  // scrolling area) on its own time, after the page has drawn its frame.
   async screenshot(name: string): Promise<string> {
-    await this.run(`
-      await document.fonts.ready;
-      const loading = [...document.images].filter((image) => !image.complete && image.loading !== 'lazy');
-      await Promise.race([
-        Promise.all(loading.map((image) => new Promise((r) => { image.addEventListener('load', r); image.addEventListener('error', r); }))),
-        new Promise((r) => setTimeout(r, 5_000)),
-      ]);
-      await Promise.all([...document.images].filter((image) => image.complete && image.naturalWidth > 0).map((image) => image.decode().catch(() => {})));
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      await new Promise((r) => setTimeout(r, 150));`);
+    await this.run(SETTLE_PAGE);
     const file = join(ARTIFACTS_DIR, `desktop-${name}.png`);
-    execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', file]);
+    const previous = join(ARTIFACTS_DIR, `desktop-${name}.previous.png`);
+    try {
+      this.grabScreen(file);
+      const deadline = Date.now() + SCREEN_SETTLE_TIMEOUT_MS;
+      do {
+        renameSync(file, previous);
+        this.grabScreen(file);
+      } while (differingPixels(previous, file) > CARET_PIXELS && Date.now() < deadline);
+    } finally {
+      rmSync(previous, { force: true });
+      // A page that has gone meanwhile (the application restarting) holds nothing.
+      await this.run(RELEASE_PAGE).catch(() => undefined);
+    }
     return file;
+  }
+
+  private grabScreen(file: string): void {
+    execFileSync('/usr/bin/import', ['-display', this.display, '-window', 'root', file]);
   }
 
   // One region of the screen, in screen pixels, as the page shows it now.

@@ -8,16 +8,6 @@ import { DEFAULT_PORTS } from './standin';
 export const RELEASE_SCRIPT = resolve(REPO_ROOT, 'scripts/release.sh');
 // Kept between runs, so that a second run of the tests builds only what changed.
 export const RELEASE_BUILD_DIR = resolve(BUILD_DIR, 'release-test');
-export const CONFIGURED_VERSION: string = JSON.parse(
-  readFileSync(resolve(REPO_ROOT, 'native/config/app.json'), 'utf8'),
-).version;
-
-// The next patch version after `version`.
-export function nextPatch(version: string): string {
-  const [major, minor, patch] = version.split('.').map(Number);
-  return `${major}.${minor}.${patch + 1}`;
-}
-
 export const archiveName = (version: string) => `veltrano-${version}-linux-x86_64.tar.gz`;
 export const debName = (version: string) => `veltrano_${version}_amd64.deb`;
 

@@ -2,11 +2,12 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
+import { CONFIGURED_VERSION, nextPatch, previousVersion } from './app-version';
 import { BUILD_DIR, REPO_ROOT, WINDOW_HARNESS } from './paths';
 
-export const INSTALLED_VERSION = '0.2.12';
-export const NEXT_VERSION = '0.2.13';
-export const OLDER_VERSION = '0.1.0';
+export const INSTALLED_VERSION = CONFIGURED_VERSION;
+export const NEXT_VERSION = nextPatch(INSTALLED_VERSION);
+export const OLDER_VERSION = previousVersion(INSTALLED_VERSION);
 export const RELEASE_NOTES = 'Faster lenses\nA clearer update card\n\n- fixes for the globe';
 // The feed dates a release by its archive's modification time.
 export const RELEASE_DATE = new Date('2026-03-14T10:00:00Z');
