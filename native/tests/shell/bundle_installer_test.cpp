@@ -188,7 +188,7 @@ TEST_F(BundleArchive, AnEndBeforeTheSwapRollsTheInstallationBack) {
     return shell::free_bytes_at(where);
   };
   auto lock = shell::InstallLock::acquire(install);
-  ASSERT_TRUE(lock) << lock.error().message;
+  ASSERT_TRUE(lock);
   auto installed =
       shell::install_bundle(archive, shell::InstallTarget{install, "probe"}, *lock, limits, {}, end.get_token());
   ASSERT_FALSE(installed);

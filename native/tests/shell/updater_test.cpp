@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "context/app_context.h"
+#include "shell/page_errors.h"
 #include "shell/services/http/body_stream.h"
 #include "shell/services/updater/install_lock.h"
 #include "shell/services/updater/minisign.h"
@@ -170,20 +171,23 @@ class Updates : public ::testing::Test {
     return s;
   }
 
+  std::string last_error_code;  // of the last update() that failed
+
   // Check, download and install in this process; the first error, or "".
   std::string update(std::vector<json>* events = nullptr, const shell::UpdaterSettings* custom = nullptr) {
     shell::Updater updater(custom ? *custom : settings());
     auto release = updater.check();
-    if (!release) return release.error().message;
+    auto failed = [this](const shell::Error& error) { return last_error_code = error.code, error.message; };
+    if (!release) return failed(release.error());
     if (!release->has_value()) return "no update";
     auto archive = updater.download(**release, [events](const json& event) {
       if (events) events->push_back(event);
     });
-    if (!archive) return archive.error().message;
+    if (!archive) return failed(archive.error());
     auto lock = shell::InstallLock::acquire(install);
-    if (!lock) return lock.error().message;
+    if (!lock) return failed(lock.error());
     auto installed = updater.install(*archive, *lock);
-    return installed ? "" : installed.error().message;
+    return installed ? "" : failed(installed.error());
   }
 
   void expect_untouched() {
@@ -374,7 +378,10 @@ TEST_F(Updates, AnEndStopsADownloadAndRemovesItsFile) {
       **release,
       [&](const json& event) {
         if (event["event"] != "Progress") return;
-        file_while_arriving = !fs::is_empty(root / "downloads");
+        // The file's name also holds the process and a number of its own.
+        for (const auto& entry : fs::directory_iterator(root / "downloads")) {
+          file_while_arriving |= entry.path().filename().string().rfind("update-0.3.0-", 0) == 0;
+        }
         end.request_stop();
       },
       end.get_token());
@@ -478,7 +485,7 @@ TEST_F(Updates, LeaveTheInstallationUntouchedWhenAnythingFails) {
 // The signature binds the release to the product and the version the feed
 // offers: an older archive, validly signed, cannot pass for a newer one.
 TEST_F(Updates, InstallOnlyWhatTheSignatureNamesAsTheOfferedVersion) {
-  const std::string refused = shell::UPDATE_REFUSED_PREFIX;
+  const std::string refused = "The update was refused: ";
   struct Case {
     const char* name;
     std::string comment;  // the trusted comment minisign signs ("" for its own)
@@ -522,6 +529,8 @@ TEST_F(Updates, InstallOnlyWhatTheSignatureNamesAsTheOfferedVersion) {
       write_text(install / "version.txt", "0.2.12\n");
       continue;
     }
+    // The page tells the user why by this code, not by the text.
+    EXPECT_EQ(shell::page_error_code(last_error_code), shell::PageErrorCode::UpdateRefused) << c.name;
     EXPECT_EQ(feed.archive_requests, 0) << c.name << ": refused before anything is downloaded";
     EXPECT_TRUE(!fs::exists(root / "downloads") || fs::is_empty(root / "downloads")) << c.name;
     expect_untouched();
