@@ -13,6 +13,30 @@ function lensElement(grid: HTMLElement | null, views: InstanceViews, instanceId:
   return element instanceof HTMLElement ? element : null;
 }
 
+// The new lens and those before it grow as their data arrives, which can push
+// it out of sight again: while it keeps the focus it is shown again after each
+// change of size, until the person acts or the lenses have had time to load.
+const SETTLING_MS = 10_000;
+const PERSON_ACTS = ['keydown', 'pointerdown', 'wheel', 'touchstart'] as const;
+
+function keepInViewWhileSettling(added: HTMLElement, grid: HTMLElement | null, reveal: () => void): () => void {
+  if (typeof ResizeObserver === 'undefined') return () => undefined;
+  const observer = new ResizeObserver(() => {
+    if (added.contains(document.activeElement)) reveal();
+  });
+  observer.observe(added);
+  if (grid) observer.observe(grid);
+  const listening = new AbortController();
+  const stop = () => {
+    observer.disconnect();
+    listening.abort();
+    clearTimeout(timer);
+  };
+  for (const type of PERSON_ACTS) window.addEventListener(type, stop, { capture: true, signal: listening.signal });
+  const timer = setTimeout(stop, SETTLING_MS);
+  return stop;
+}
+
 export function LensGrid() {
   const {
     addedInstanceId,
@@ -33,9 +57,13 @@ export function LensGrid() {
     const added = addedInstanceId && lensElement(grid.current, viewsRef.current, addedInstanceId);
     if (!added) return;
     added.focus({ preventScroll: true });
-    const area = added.closest('[role=region]');
-    const fits = !area || added.offsetHeight <= area.clientHeight;
-    added.scrollIntoView({ block: fits ? 'nearest' : 'start' });
+    const reveal = () => {
+      const area = added.closest('[role=region]');
+      const fits = !area || added.offsetHeight <= area.clientHeight;
+      added.scrollIntoView({ block: fits ? 'nearest' : 'start' });
+    };
+    reveal();
+    return keepInViewWhileSettling(added, grid.current, reveal);
   }, [addedInstanceId]);
 
   // The focus of a removed lens goes to its neighbour, or to the lens area
