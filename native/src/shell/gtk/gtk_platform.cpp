@@ -369,7 +369,7 @@ class GtkPlatform final : public Platform {
       if (installed) return page_gate.open();
       ran = installed;
       page_gate.shut();
-      if (gtk_main_level() > 0) gtk_main_quit();
+      quit_main_loop();
     });
 
     if (setup.on_started) setup.on_started(runtime);

@@ -22,6 +22,9 @@ bool holds_only(const fs::path& folder, const std::set<std::string>& files) {
 
 bool can_write(const fs::path& path) { return access(path.c_str(), W_OK) == 0; }
 
+// Replacing a folder means writing in it and renaming it in its parent.
+bool can_replace(const fs::path& folder) { return can_write(folder) && can_write(folder.parent_path()); }
+
 }  // namespace
 
 Status InstallLocation::replace_permitted() const {
@@ -37,7 +40,7 @@ Status folder_replace_permitted(const fs::path& folder, const std::string& ident
   location.target.directory = folder;
   auto marker = read_bundle_marker(folder);
   location.is_bundle = marker && marker->identifier == identifier && holds_only(folder, marker->files);
-  location.writable = can_write(folder) && can_write(folder.parent_path());
+  location.writable = can_replace(folder);
   return location.replace_permitted();
 }
 
@@ -52,7 +55,7 @@ InstallLocation locate_installation(const fs::path& executable, const std::strin
     location.is_bundle = holds_only(folder, marker->files);
     break;
   }
-  location.writable = can_write(location.target.directory) && can_write(location.target.directory.parent_path());
+  location.writable = can_replace(location.target.directory);
   return location;
 }
 
