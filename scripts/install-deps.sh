@@ -17,7 +17,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils xdotool openbox imagemagick chromium
   fonts-noto-color-emoji
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev apt-utils gnupg
-  clang-format clang-tidy clang libfuzzer-14-dev
+  clang-format clang-tidy clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 apt_install "${APT_PACKAGES[@]}"

@@ -1,6 +1,6 @@
 import { spawn, execFileSync, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { mkdtempSync, renameSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { ARTIFACTS_DIR, WINDOW_HARNESS } from './paths';
@@ -135,7 +135,43 @@ export class DesktopApp {
       }
       await new Promise((r) => setTimeout(r, 100));
     }
-    throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})`);
+    const state = await this.describeState();
+    throw new Error(`timed out waiting for: ${body} (${String(lastError ?? 'falsy result')})\n${state}`);
+  }
+
+  // What the window and its page were like when a wait ran out: a failure on
+  // a machine nobody can look at says why with this.
+  async describeState(): Promise<string> {
+    const lines: string[] = [];
+    const page = this.run<string>(`
+      const cells = document.querySelector('div.grid.grid-cols-2')?.children ?? [];
+      return JSON.stringify({ path: location.pathname, visibility: document.visibilityState, focus: document.hasFocus(),
+        size: innerWidth + 'x' + innerHeight, lenses: [...cells].map((c) => c.dataset.lensState ?? '?'),
+        alerts: [...document.querySelectorAll('[role=alert]')].map((a) => a.textContent.slice(0, 120)) });`);
+    const noAnswer = new Promise<string>((r) => setTimeout(() => r('no answer within 2 s'), 2_000));
+    lines.push(`page: ${await Promise.race([page, noAnswer]).catch((error: unknown) => String(error))}`);
+    try {
+      const id = this.windowIds()[0];
+      const geometry = id ? this.windowGeometry() : null;
+      const state = id ? this.x11('xprop', ['-id', id, '_NET_WM_STATE']).trim() : 'no visible window';
+      lines.push(`window: ${JSON.stringify(geometry)} ${state}`);
+      lines.push(`focused window: ${this.xdotool(['getwindowfocus']).trim()} (ours: ${this.windowIds().join(', ')})`);
+      // Every managed window, bottom to top, with its process: one above ours hides it.
+      const stacking = this.x11('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK', '_NET_CLIENT_LIST_STACKING']);
+      const [check, list = ''] = stacking.split('\n');
+      const clients = list.match(/0x[0-9a-f]+/g) ?? [];
+      const describe = (client: string) => {
+        const props = this.x11('xprop', ['-id', client, '_NET_WM_PID', 'WM_NAME', '_NET_WM_STATE']);
+        return `${client} ${props.replace(/\s+/g, ' ').trim()}`;
+      };
+      lines.push(`window manager: ${check}; windows: ${clients.map(describe).join(' | ')}`);
+    } catch (error) {
+      lines.push(`window: ${String(error)}`);
+    }
+    const load = loadavg().map((average) => average.toFixed(1));
+    lines.push(`machine: load ${load.join(' ')} on ${cpus().length} processors`);
+    lines.push(`standard error (end): ${this.stderr.join('').slice(-1_500)}`);
+    return lines.join('\n');
   }
 
   // Waits for the page to report itself settled, then grabs the screen until

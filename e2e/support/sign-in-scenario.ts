@@ -129,13 +129,20 @@ export function signInScenario(name: string, openDriver: () => Promise<PageDrive
       // Taken while the window is shown: a minimised window is no longer visible.
       const windowId = app.windowIds()[0];
       const state = () => app.x11('xprop', ['-id', windowId, '_NET_WM_STATE']);
+      // A state that never comes says what the window and the page were like.
+      const expectState = async (atom: string, present: boolean) => {
+        const poll = expect.poll(state, { timeout: 5_000 });
+        await (present ? poll.toContain(atom) : poll.not.toContain(atom)).catch(async (error: unknown) => {
+          throw new Error(`${String(error)}\n${await app.describeState()}`);
+        });
+      };
       const fullscreen = `document.querySelector('button[title="Fullscreen"]').click(); return true;`;
       await driver.run(fullscreen);
-      await expect.poll(state, { timeout: 5_000 }).toContain('_NET_WM_STATE_FULLSCREEN');
+      await expectState('_NET_WM_STATE_FULLSCREEN', true);
       await driver.run(fullscreen);
-      await expect.poll(state, { timeout: 5_000 }).not.toContain('_NET_WM_STATE_FULLSCREEN');
+      await expectState('_NET_WM_STATE_FULLSCREEN', false);
       await driver.run(`document.querySelector('button[title="Minimize"]').click(); return true;`);
-      await expect.poll(state, { timeout: 5_000 }).toContain('_NET_WM_STATE_HIDDEN');
+      await expectState('_NET_WM_STATE_HIDDEN', true);
     });
   });
 }
