@@ -155,7 +155,15 @@ export class DesktopApp {
       const geometry = id ? this.windowGeometry() : null;
       const state = id ? this.x11('xprop', ['-id', id, '_NET_WM_STATE']).trim() : 'no visible window';
       lines.push(`window: ${JSON.stringify(geometry)} ${state}`);
-      lines.push(`focused window: ${this.xdotool(['getwindowfocus']).trim()} (ours: ${this.windowIds().join(', ')})`);
+      // With no window manager, or none focused, xdotool cannot say.
+      const focused = (() => {
+        try {
+          return this.xdotool(['getwindowfocus']).trim();
+        } catch {
+          return 'none';
+        }
+      })();
+      lines.push(`focused window: ${focused} (ours: ${this.windowIds().join(', ')})`);
       // Every managed window, bottom to top, with its process: one above ours hides it.
       const stacking = this.x11('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK', '_NET_CLIENT_LIST_STACKING']);
       const [check, list = ''] = stacking.split('\n');
