@@ -1,7 +1,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { processTable, processTree } from '../../scripts/bench/processes.mjs';
 import { DesktopApp } from '../support/desktop-app';
 import { startStandin, type Standin } from '../support/standin';
@@ -28,13 +28,19 @@ describe("the application's life in the desktop window", () => {
     await seedUserWithKevra(standin, email);
     home = mkdtempSync(join(tmpdir(), 'veltrano-lifetime-'));
   });
+  // A test that fails half-way leaves no window for the next one.
+  let started: DesktopApp | undefined;
+  afterEach(async () => {
+    if (started && started.ending === null) await started.endsWithin(0);
+    started = undefined;
+  });
   afterAll(async () => {
     await standin?.stop();
     if (home) rmSync(home, { recursive: true, force: true });
   });
 
   it('signs in, opens a lens, and ends with its web processes when the close button is pressed', async () => {
-    const app = await DesktopApp.start({ home });
+    const app = (started = await DesktopApp.start({ home }));
     await signIn(app, standin, email);
     await app.waitFor(`return document.body.textContent.includes('to add lenses')`, 30_000);
     app.xdotool(['key', 'slash']); // the add-lens dialog's key
@@ -63,7 +69,7 @@ describe("the application's life in the desktop window", () => {
   }, 120_000);
 
   it('starts again signed in, with its lens, and ends by its own quit', async () => {
-    const app = await DesktopApp.start({ home });
+    const app = (started = await DesktopApp.start({ home }));
     await app.waitFor(`return location.pathname === '/dashboard/' && !!${LENS}?.querySelector('.amount-xl')`, 30_000);
     await app.quit();
     expect(app.ending).toEqual({ code: 0, signal: null });

@@ -176,6 +176,13 @@ export class DesktopApp {
     } catch (error) {
       lines.push(`window: ${String(error)}`);
     }
+    try {
+      const file = join(ARTIFACTS_DIR, `desktop-timed-out-${Date.now()}.png`);
+      this.grabScreen(file);
+      lines.push(`screen: ${file}`);
+    } catch (error) {
+      lines.push(`screen: ${String(error)}`);
+    }
     const load = loadavg().map((average) => average.toFixed(1));
     lines.push(`machine: load ${load.join(' ')} on ${cpus().length} processors`);
     lines.push(`standard error (end): ${this.stderr.join('').slice(-1_500)}`);

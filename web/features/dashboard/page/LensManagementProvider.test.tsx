@@ -155,6 +155,28 @@ describe('changes of the list', () => {
     expect(storedValue('dashboard_lens_instances-u1')).toEqual(own);
   });
 
+  it('keeps a lens added while the stored list is still loading, after the stored ones, and stores both', async () => {
+    shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own });
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const bridge = (
+      window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
+    ).webkit.messageHandlers.veltrano;
+    const answer = bridge.postMessage;
+    bridge.postMessage = async (message) => {
+      const reply = answer(message);
+      if (message.cmd === 'plugin:store|get' && message.args.key === 'dashboard_lens_instances-u1') await gate;
+      return reply;
+    };
+
+    await mount('u1');
+    await act(async () => lenses.addInstance('totals', 'Added early'));
+    release();
+    await waitFor(() => expect(screen.getByText('lenses: Mine,Added early')).toBeInTheDocument());
+    await waitFor(() => expect(storedValue('dashboard_lens_instances-u1')).toEqual(lenses.lensInstances));
+    expect(lenses.addedInstanceId).toBe(lenses.lensInstances[1].instanceId);
+  });
+
   it("never shows or saves one user's list for another, even when the first load finishes last", async () => {
     const mineForB: LensInstance[] = [{ instanceId: '2-b', typeId: 'time', title: 'B lens' }];
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-a': own, 'dashboard_lens_instances-b': mineForB });

@@ -44,7 +44,9 @@ export function LensManagementProvider({ children }: { children: ReactNode }) {
     loadLensInstances(userId).then(
       (loaded) => {
         if (current) {
-          setLensInstances(loaded);
+          // The dashboard takes lenses while the stored list is still on its
+          // way (a slow store): those come after the stored ones, not lost.
+          setLensInstances((addedMeanwhile) => [...loaded, ...addedMeanwhile]);
           setLoadedFor(userId);
         }
         removeLegacyLensKeys().catch((error) => console.error('Failed to clean up legacy lens keys:', error));
