@@ -230,13 +230,28 @@ export class DesktopApp {
 
   // This process's own visible windows (GTK sets _NET_WM_PID), so that a
   // window another test left on the display is never taken for ours.
+  // A tooltip or a menu of ours is a window of this process with the same
+  // name; only those the window manager manages are the application's.
   windowIds(): string[] {
+    let ids: string[];
     try {
-      return this.xdotool(['search', '--onlyvisible', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
+      ids = this.xdotool(['search', '--onlyvisible', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
         .split('\n')
         .filter((id) => id.trim() !== '');
     } catch {
       return []; // xdotool exits 1 when nothing matches
+    }
+    const managed = this.managedWindows();
+    return managed ? ids.filter((id) => managed.has(Number(id))) : ids;
+  }
+
+  // The windows the window manager manages, or null without one.
+  private managedWindows(): Set<number> | null {
+    try {
+      const list = this.x11('xprop', ['-root', '_NET_CLIENT_LIST']).match(/0x[0-9a-f]+/g);
+      return list ? new Set(list.map((id) => parseInt(id, 16))) : null;
+    } catch {
+      return null;
     }
   }
 
