@@ -46,6 +46,21 @@ const mount = (userId: string | null) =>
   );
 const storedValue = (key: string) => shell.files.get(SETTINGS)?.[key];
 const commands = (cmd: string) => shell.calls.filter((call) => call.cmd === cmd).map((call) => call.args.key);
+// Holds the store's answer for one key back until the returned function is called.
+function holdStoreRead(key: string): () => void {
+  let release!: () => void;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  const bridge = (
+    window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
+  ).webkit.messageHandlers.veltrano;
+  const answer = bridge.postMessage;
+  bridge.postMessage = async (message) => {
+    const reply = answer(message);
+    if (message.cmd === 'plugin:store|get' && message.args.key === key) await gate;
+    return reply;
+  };
+  return release;
+}
 
 beforeEach(() => {
   resetStorage();
@@ -157,17 +172,7 @@ describe('changes of the list', () => {
 
   it('keeps a lens added while the stored list is still loading, after the stored ones, and stores both', async () => {
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-u1': own });
-    let release!: () => void;
-    const gate = new Promise<void>((resolve) => (release = resolve));
-    const bridge = (
-      window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
-    ).webkit.messageHandlers.veltrano;
-    const answer = bridge.postMessage;
-    bridge.postMessage = async (message) => {
-      const reply = answer(message);
-      if (message.cmd === 'plugin:store|get' && message.args.key === 'dashboard_lens_instances-u1') await gate;
-      return reply;
-    };
+    const release = holdStoreRead('dashboard_lens_instances-u1');
 
     await mount('u1');
     await act(async () => lenses.addInstance('totals', 'Added early'));
@@ -180,17 +185,7 @@ describe('changes of the list', () => {
   it("never shows or saves one user's list for another, even when the first load finishes last", async () => {
     const mineForB: LensInstance[] = [{ instanceId: '2-b', typeId: 'time', title: 'B lens' }];
     shell.files.set(SETTINGS, { 'dashboard_lens_instances-a': own, 'dashboard_lens_instances-b': mineForB });
-    let releaseA!: () => void;
-    const gateA = new Promise<void>((resolve) => (releaseA = resolve));
-    const bridge = (
-      window as unknown as { webkit: { messageHandlers: { veltrano: { postMessage: (m: any) => Promise<unknown> } } } }
-    ).webkit.messageHandlers.veltrano;
-    const answer = bridge.postMessage;
-    bridge.postMessage = async (message) => {
-      const reply = answer(message);
-      if (message.cmd === 'plugin:store|get' && message.args.key === 'dashboard_lens_instances-a') await gateA;
-      return reply;
-    };
+    const releaseA = holdStoreRead('dashboard_lens_instances-a');
 
     const view = await mount('a');
     await view.signIn('b');
