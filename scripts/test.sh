@@ -3,8 +3,7 @@
 # clang-tidy reads its compile commands), then every test: native unit tests
 # (CTest), the account service's database rules (pgTAP), the web unit tests,
 # the stand-in's tests, the end-to-end tests in the desktop window (Xvfb) and
-# in Chromium (scripts/e2e.sh: a file that fails runs once more on its own),
-# and last the native code again under the sanitizers
+# in Chromium, and last the native code again under the sanitizers
 # (scripts/test-sanitized.sh) and each fuzz target for a short fixed number
 # of runs (scripts/fuzz.sh regress).
 set -euo pipefail
@@ -21,6 +20,6 @@ standin/scripts/database-tests.sh
 build/standin/standin --prepare-database
 npx vitest run --config standin/vitest.config.ts
 npx vitest run --config web/vitest.config.mts
-./scripts/e2e.sh
+npx vitest run --config e2e/vitest.config.mts
 ./scripts/test-sanitized.sh
 ./scripts/fuzz.sh regress

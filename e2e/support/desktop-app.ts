@@ -151,7 +151,8 @@ export class DesktopApp {
     const noAnswer = new Promise<string>((r) => setTimeout(() => r('no answer within 2 s'), 2_000));
     lines.push(`page: ${await Promise.race([page, noAnswer]).catch((error: unknown) => String(error))}`);
     try {
-      const id = this.windowIds()[0];
+      const ours = this.windowIds();
+      const id = ours[0];
       const geometry = id ? this.windowGeometry() : null;
       const state = id ? this.x11('xprop', ['-id', id, '_NET_WM_STATE']).trim() : 'no visible window';
       lines.push(`window: ${JSON.stringify(geometry)} ${state}`);
@@ -163,7 +164,9 @@ export class DesktopApp {
           return 'none';
         }
       })();
-      lines.push(`focused window: ${focused} (ours: ${this.windowIds().join(', ')})`);
+      lines.push(
+        `focused window: ${focused} (ours: ${ours.join(', ')}; all of this process's: ${this.visibleWindows().join(', ')})`,
+      );
       // Every managed window, bottom to top, with its process: one above ours hides it.
       const stacking = this.x11('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK', '_NET_CLIENT_LIST_STACKING']);
       const [check, list = ''] = stacking.split('\n');
@@ -233,16 +236,20 @@ export class DesktopApp {
   // A tooltip or a menu of ours is a window of this process with the same
   // name; only those the window manager manages are the application's.
   windowIds(): string[] {
-    let ids: string[];
+    const managed = this.managedWindows();
+    const ids = this.visibleWindows();
+    return managed ? ids.filter((id) => managed.has(Number(id))) : ids;
+  }
+
+  // Every visible window of this process named as the application is.
+  private visibleWindows(): string[] {
     try {
-      ids = this.xdotool(['search', '--onlyvisible', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
+      return this.xdotool(['search', '--onlyvisible', '--pid', String(this.child.pid), '--name', '^Veltrano$'])
         .split('\n')
         .filter((id) => id.trim() !== '');
     } catch {
       return []; // xdotool exits 1 when nothing matches
     }
-    const managed = this.managedWindows();
-    return managed ? ids.filter((id) => managed.has(Number(id))) : ids;
   }
 
   // The windows the window manager manages, or null without one.
