@@ -7,7 +7,10 @@
 // scripts, the session's restore and every lens's reads happen cold, in a
 // fresh program with no connection open. A document-start script in both
 // notes when all seven lenses show their figures (time from the page's own
-// time origin), and keeps the page's resource timing of every request.
+// time origin). Each request's start and end come from the page's resource
+// timing in Chromium and from the proxy in the window, where the account
+// service's requests go through the shell's HTTP service, which resource
+// timing does not see (the proxy notes them as the client saw them).
 //
 // usage (from the repository root, after ./scripts/build.sh):
 //   flock /tmp/veltrano-e2e.lock npx vitest run --config e2e/bench/vitest.config.mts cold-dashboard
@@ -81,6 +84,7 @@ const SETTLED = `
   if (open || performance.now() - last < ${QUIET_MS}) return null;
   return {
     filledAt: window.__benchFilledAt,
+    timeOrigin: performance.timeOrigin,
     errors: [...document.querySelectorAll('.lens-container [role=alert]')].map((e) => e.textContent),
     requests: entries.map((e) => ({ path: new URL(e.name).pathname, start: e.startTime, end: e.responseEnd })),
   };`;
@@ -89,6 +93,7 @@ type Subject = 'window' | 'chromium';
 
 interface Settled {
   filledAt: number;
+  timeOrigin: number;
   errors: string[];
   requests: PageRequest[];
 }
@@ -166,13 +171,36 @@ async function settle(page: PageScripts): Promise<Settled> {
   return settled;
 }
 
+// The requests the proxy saw, on the page's clock, once none has been open or
+// ended for QUIET_MS. Preflights are left out, as resource timing counts
+// them within their request.
+async function proxiedRequests(timeOrigin: number): Promise<PageRequest[]> {
+  const limit = Date.now() + RUN_LIMIT_MS;
+  for (;;) {
+    const requests = proxy.connections().flatMap((connection) => connection.requests);
+    const lastEnd = Math.max(0, ...requests.map((request) => request.answeredAt ?? Date.now()));
+    const open = requests.some((request) => request.answeredAt === undefined);
+    if ((!open && Date.now() - lastEnd >= QUIET_MS) || Date.now() > limit) {
+      return requests
+        .filter((request) => request.method !== 'OPTIONS')
+        .map((request) => ({
+          path: request.path.split('?')[0],
+          start: request.sentAt - timeOrigin,
+          end: (request.answeredAt ?? Date.now()) - timeOrigin,
+        }));
+    }
+    await pause(200);
+  }
+}
+
 async function measureWindow(): Promise<Settled> {
   const probe = join(work, 'probe.js');
   writeFileSync(probe, PROBE);
   const app = await DesktopApp.start({ home: homes.window, env: { VELTRANO_HARNESS_PAGE_SCRIPT: probe } });
   closeOpen = () => app.quit();
   try {
-    return await settle(app);
+    const settled = await settle(app);
+    return { ...settled, requests: await proxiedRequests(settled.timeOrigin) };
   } finally {
     closeOpen = undefined;
     await app.quit();

@@ -5,7 +5,9 @@
 // TLS handshake's round trips cross the distance too. On the plain side it
 // notes each request of each connection (method, path, a hash of the body),
 // so that a run can tell connections, requests per connection and repeated
-// requests apart.
+// requests apart, and when the client sent each and had its whole answer:
+// the page's view of requests that its resource timing does not see (in the
+// window the account service's requests go through the shell).
 import { createHash } from 'node:crypto';
 import { connect, createServer, type Server, type Socket } from 'node:net';
 import { Duplex } from 'node:stream';
@@ -16,7 +18,14 @@ export interface ProxiedRequest {
   path: string;
   // method, path and body, hashed: two requests with the same key asked the same.
   key: string;
+  // When the whole request had crossed the distance.
   at: number;
+  // As the client saw it (wall clock): when it began to send the request (a
+  // connection's first request: when it opened the connection, as resource
+  // timing counts the set-up), and when it had the answer's last byte;
+  // undefined while unanswered.
+  sentAt: number;
+  answeredAt?: number;
 }
 
 export interface ProxiedConnection {
@@ -111,6 +120,65 @@ class DistantSocket extends Duplex {
   }
 }
 
+// How far a response body runs: a length, chunks, or to the connection's end.
+type BodyFraming = { length: number } | 'chunked' | 'until-close';
+
+// The ends of the responses on one connection's plain bytes from the
+// service, in order; `isHead(k)` says whether the k-th request was a HEAD.
+function responseReader(isHead: (index: number) => boolean, onEnd: () => void): (chunk: Buffer) => void {
+  let buffered = Buffer.alloc(0);
+  let index = 0;
+  let framing: BodyFraming | null = null;
+  return (chunk) => {
+    buffered = Buffer.concat([buffered, chunk]);
+    for (;;) {
+      if (!framing) {
+        const end = buffered.indexOf('\r\n\r\n');
+        if (end < 0) return;
+        const lines = buffered.subarray(0, end).toString('latin1').split('\r\n');
+        buffered = buffered.subarray(end + 4);
+        const status = Number(lines[0].split(' ')[1]);
+        if (status >= 100 && status < 200) continue;
+        const header = (name: string) =>
+          lines
+            .find((line) => line.toLowerCase().startsWith(`${name}:`))
+            ?.slice(name.length + 1)
+            .trim()
+            .toLowerCase();
+        if (isHead(index) || status === 204 || status === 304) framing = { length: 0 };
+        else if (header('transfer-encoding')?.includes('chunked')) framing = 'chunked';
+        else if (header('content-length') !== undefined) framing = { length: Number(header('content-length')) };
+        else framing = 'until-close';
+      }
+      if (framing === 'until-close') return;
+      if (framing === 'chunked') {
+        // Chunks until the empty one, then the trailer's blank line.
+        let at = 0;
+        for (;;) {
+          const lineEnd = buffered.indexOf('\r\n', at);
+          if (lineEnd < 0) return;
+          const size = parseInt(buffered.subarray(at, lineEnd).toString('latin1'), 16);
+          if (size === 0) {
+            const trailerEnd = buffered.indexOf('\r\n\r\n', lineEnd);
+            if (trailerEnd < 0) return;
+            at = trailerEnd + 4;
+            break;
+          }
+          if (buffered.length < lineEnd + 2 + size + 2) return;
+          at = lineEnd + 2 + size + 2;
+        }
+        buffered = buffered.subarray(at);
+      } else {
+        if (buffered.length < framing.length) return;
+        buffered = buffered.subarray(framing.length);
+      }
+      framing = null;
+      index++;
+      onEnd();
+    }
+  };
+}
+
 // Request heads (and bodies, by Content-Length) of one connection's plain
 // bytes from the client.
 function requestReader(onRequest: (method: string, path: string, body: Buffer) => void): (chunk: Buffer) => void {
@@ -161,11 +229,24 @@ export async function startDelayProxy(options: DelayProxyOptions): Promise<Delay
       : distant;
     const upstream = connect({ port: options.upstreamPort, host: '127.0.0.1', noDelay: true });
     open.add(client);
+    const oneWay = delayMs;
     const read = requestReader((method, path, body) => {
       const key = createHash('sha1').update(`${method} ${path}\n`).update(body).digest('hex');
-      connection.requests.push({ method, path, key, at: Date.now() });
+      const at = Date.now();
+      const sentAt = connection.requests.length === 0 ? connection.openedAt : at - oneWay;
+      connection.requests.push({ method, path, key, at, sentAt });
     });
     client.on('data', read);
+    // What the service writes reaches the client one delay later.
+    let answered = 0;
+    const answer = responseReader(
+      (index) => connection.requests[index]?.method === 'HEAD',
+      () => {
+        const request = connection.requests[answered++];
+        if (request) request.answeredAt = Date.now() + oneWay;
+      },
+    );
+    upstream.on('data', answer);
     client.pipe(upstream);
     upstream.pipe(client);
     const end = () => {

@@ -25,8 +25,15 @@ describe('the HTTP, update, signature and encryption libraries', () => {
 
   it('are not mapped once the window is up, and libcurl (with the libcrypto it needs) is by the first request', async () => {
     app = await DesktopApp.start();
-    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
     expect(mappedLateLibraries(app.pid)).toEqual([]);
+    // The sign-in screen's first request to the account service goes through
+    // the shell's HTTP service, and brings libcurl in; nothing else does.
+    await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
+    const deadline = Date.now() + 20_000;
+    while ((await standin.requests('/functions/v1/fetch-app-config')).length === 0 && Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(mappedLateLibraries(app.pid)).toEqual(['libcurl.so', 'libcrypto.so']);
 
     const status = await app.run<number>(`
       const post = (cmd, args) => window.webkit.messageHandlers.veltrano.postMessage({ cmd, args });

@@ -510,19 +510,21 @@ describe('a release installed for one user, updated in place and removed', () =>
     await app!.quit();
     app = undefined;
     // The application's own folders; and the cache of the desktop's settings
-    // database, which GTK's settings backend keeps in any home it runs in.
+    // database, which the settings backend keeps in any home where it was
+    // read (the web view's networking reads the desktop's proxy settings).
     const desktopSettings = '.cache/dconf/user';
+    const notOurs = (files: string[]) => files.filter((file) => file !== desktopSettings);
     const data = ['.local/share', '.config', '.cache'].map((base) => join(base, ID));
     const said = run(join(installed, 'uninstall.sh'), [], { HOME: home });
     expect(said).toContain('Veltrano is removed.');
     const left = filesUnder(home);
     expect(left.length).toBeGreaterThan(0);
-    expect(left.filter((file) => !data.some((folder) => file.startsWith(`${folder}/`)))).toEqual([desktopSettings]);
+    expect(notOurs(left).filter((file) => !data.some((folder) => file.startsWith(`${folder}/`)))).toEqual([]);
     expect(left).toContain(`.local/share/${ID}/stores/.settings.dat`);
 
     // The bundle's own copy removes the data too, when asked.
     run(join(unpack(CONFIGURED_VERSION), 'uninstall.sh'), ['--remove-data'], { HOME: home });
-    expect(filesUnder(home)).toEqual([desktopSettings]);
+    expect(notOurs(filesUnder(home))).toEqual([]);
   });
 
   it("the Debian package's copy finds the update but leaves it to the package manager", async () => {

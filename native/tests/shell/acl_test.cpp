@@ -121,9 +121,10 @@ TEST(CapabilityTables, HoldExactlyTheGrantedCommandsEachOnceLocalForMain) {
   for (std::uint64_t id = 1; id <= 5; ++id) {
     EXPECT_EQ(tables.allowed.at(std::string("plugin:http|") + http_order[id - 1]).front().scope_id, id);
     const auto& scope = tables.command_scopes.at(id);
-    ASSERT_EQ(scope.allow.size(), 2u);
-    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://127.0.0.1:18331/*"}}));
-    EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "https://127.0.0.1:18330/*"}}));
+    ASSERT_EQ(scope.allow.size(), 3u);
+    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "http://127.0.0.1:18321/*"}}));
+    EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "https://127.0.0.1:18331/*"}}));
+    EXPECT_EQ(scope.allow[2], nlohmann::json({{"url", "https://127.0.0.1:18330/*"}}));
     EXPECT_TRUE(scope.deny.empty());
   }
 }

@@ -1,6 +1,7 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { ACCOUNT_SERVICE_PUBLIC_KEY, ACCOUNT_SERVICE_URL } from '../settings';
 import { LEGACY_AUTH_KEYS } from '../storage/keys';
+import { accountServiceFetch } from './account-fetch';
 import { authSessionStore } from './session-store';
 
 // The one account-service client. It keeps its session in memory; this
@@ -8,6 +9,7 @@ import { authSessionStore } from './session-store';
 // every change.
 export const centralAuthClient: SupabaseClient = createClient(ACCOUNT_SERVICE_URL, ACCOUNT_SERVICE_PUBLIC_KEY, {
   auth: { persistSession: false, autoRefreshToken: true, storageKey: 'central_auth' },
+  global: { fetch: accountServiceFetch },
 });
 
 let sessionStore: typeof authSessionStore | null = null;

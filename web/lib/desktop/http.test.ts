@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { base64ToBytes, bytesToBase64 } from './base64';
 import { fetch as shellFetch } from './http';
 
@@ -81,58 +81,12 @@ describe('fetch over the shell', () => {
     expect(calls.slice(before).map((call) => call.cmd)).toContain('plugin:http|fetch_cancel_body');
   });
 
-  it('gives a 204 answer no body and fails cleanly without the shell', async () => {
-    installShell([], { status: 204, statusText: 'No Content', headers: [] });
+  it('gives a 204 answer no body, lets the shell drop it at once, and fails cleanly without the shell', async () => {
+    const calls = installShell([], { status: 204, statusText: 'No Content', headers: [] });
     const empty = await shellFetch('https://api.example.com/none');
     expect(empty.body).toBeNull();
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 7 } });
     delete (window as unknown as { webkit?: unknown }).webkit;
     await expect(shellFetch('https://api.example.com/x')).rejects.toThrow('The desktop shell is not available');
-  });
-});
-
-// Stands in for the engine's collector: `collect` runs the clean-up that a
-// collection of `target` would.
-class CollectableRegistry<T> {
-  static latest: CollectableRegistry<unknown>;
-  private entries = new Map<object, { held: T; token?: object }>();
-  constructor(private readonly cleanup: (held: T) => void) {
-    CollectableRegistry.latest = this as CollectableRegistry<unknown>;
-  }
-  register(target: object, held: T, token?: object) {
-    this.entries.set(target, { held, token });
-  }
-  unregister(token: object) {
-    for (const [target, entry] of this.entries) if (entry.token === token) this.entries.delete(target);
-    return true;
-  }
-  collect(target: object) {
-    const entry = this.entries.get(target);
-    this.entries.delete(target);
-    if (entry) this.cleanup(entry.held);
-  }
-}
-
-describe('a body the page lets go of', () => {
-  afterEach(() => {
-    vi.unstubAllGlobals();
-    vi.resetModules();
-  });
-
-  it('is dropped in the shell when collected unread, and left alone once read to the end', async () => {
-    vi.stubGlobal('FinalizationRegistry', CollectableRegistry);
-    vi.resetModules();
-    const { fetch: freshFetch } = await import('./http');
-    const collect = (target: object) => CollectableRegistry.latest.collect(target);
-
-    const calls = installShell(['unread']);
-    const unread = await freshFetch('https://api.example.com/unread');
-    collect(unread.body!);
-    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 7 } });
-
-    const read = await freshFetch('https://api.example.com/read');
-    await read.text();
-    const before = calls.length;
-    collect(read.body!);
-    expect(calls.length).toBe(before);
   });
 });

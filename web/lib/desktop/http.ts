@@ -21,14 +21,10 @@ interface BodyPiece {
 
 const NULL_BODY_STATUSES = [101, 103, 204, 205, 304];
 
-// A body the page lets go of unread keeps its transfer waiting in the shell;
-// once its stream is collected, the shell is told to drop it.
-const droppedBodies =
-  typeof FinalizationRegistry === 'undefined'
-    ? null
-    : new FinalizationRegistry<number>((rid) => {
-        void runCommand('plugin:http|fetch_cancel_body', { rid }).catch(() => {});
-      });
+// A body the page lets go of unread is released by the shell once it has
+// gone unread for a while. Its stream's collection says nothing: the engine
+// lets go of the stream's object while it still reads the body for the page
+// (Response.json()), so a body dropped then would break that read.
 
 async function requestBytes(body: BodyInit | null | undefined): Promise<string | null> {
   if (body === null || body === undefined) return null;
@@ -60,9 +56,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   if (signal?.aborted) throw new DOMException('The request was aborted', 'AbortError');
 
   const bodyRid = answer.rid;
-  const settled = {}; // forgets the stream in droppedBodies once the shell is done with its body
   const cancelBody = async (): Promise<void> => {
-    droppedBodies?.unregister(settled);
     await runCommand('plugin:http|fetch_cancel_body', { rid: bodyRid }).catch(() => {});
   };
   let bodyController: ReadableStreamDefaultController<Uint8Array> | undefined;
@@ -76,10 +70,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
           try {
             const piece = await runCommand<BodyPiece>('plugin:http|fetch_read_body', { rid: bodyRid });
             if (piece.data.length > 0) controller.enqueue(base64ToBytes(piece.data));
-            if (piece.done) {
-              droppedBodies?.unregister(settled);
-              controller.close();
-            }
+            if (piece.done) controller.close();
           } catch (error) {
             await cancelBody();
             controller.error(error);
@@ -87,7 +78,8 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
         },
         cancel: () => cancelBody(),
       });
-  if (stream) droppedBodies?.register(stream, bodyRid, settled);
+  // A status without a body leaves nothing to read: the shell lets go of it now.
+  if (!stream) void cancelBody();
   // A reader may hold the stream, so an abort errors it from inside and
   // tells the shell itself.
   signal?.addEventListener(
