@@ -2,6 +2,8 @@ import { identifier } from '../../native/config/app.json';
 
 // Build settings of the front end. next.config.ts writes their values into
 // the bundle at build time; the defaults reach the local stand-in.
+// The desktop shell's HTTP scope admits the account service's address (the
+// native build setting of the same name): the window sends its requests there.
 export const ACCOUNT_SERVICE_URL = process.env.ACCOUNT_SERVICE_URL ?? 'http://127.0.0.1:18321';
 // The public (anonymous-role) key is no secret: every page of the service's
 // clients carries it. The default is the local stand-in's.

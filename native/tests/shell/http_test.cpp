@@ -242,8 +242,9 @@ class Http : public ::testing::Test {
     for (int i = 0; i < 1000; ++i) {
       auto piece = command("fetch_read_body", {{"rid", rid}});
       EXPECT_TRUE(piece.ok) << piece.text();
-      if (!piece.ok || piece.value["done"].get<bool>()) break;
+      if (!piece.ok) break;
       body += *shell::base64_decode(piece.value["data"].get<std::string>());
+      if (piece.value["done"].get<bool>()) break;
     }
     return body;
   }
@@ -288,6 +289,16 @@ TEST_F(Http, HandsTheBodyOverPieceByPieceAsItArrives) {
   EXPECT_EQ(*shell::base64_decode(first.value["data"].get<std::string>()), "first piece;");
   servers.release_stream();
   EXPECT_EQ(read_all(head["rid"]), "second piece");
+  EXPECT_FALSE(command("fetch_read_body", {{"rid", head["rid"]}}).ok) << "a finished body is forgotten";
+}
+
+TEST_F(Http, HandsAFinishedBodyOverWithItsEndInOneRead) {
+  auto head = send(servers.base() + "/hello");
+  ASSERT_TRUE(eventually([&] { return service->transfers_in_flight() == 0; }));
+  auto whole = command("fetch_read_body", {{"rid", head["rid"]}});
+  ASSERT_TRUE(whole.ok) << whole.text();
+  EXPECT_EQ(*shell::base64_decode(whole.value["data"].get<std::string>()), "hello world, ");
+  EXPECT_TRUE(whole.value["done"].get<bool>());
   EXPECT_FALSE(command("fetch_read_body", {{"rid", head["rid"]}}).ok) << "a finished body is forgotten";
 }
 
@@ -405,8 +416,8 @@ TEST_F(Http, HoldsAnUnreadBodyWithinTheLimitAndHandsItAllOverIntact) {
   while (body.size() <= LARGE_BODY_BYTES) {
     auto piece = command("fetch_read_body", {{"rid", rid}});
     ASSERT_TRUE(piece.ok) << piece.text();
-    if (piece.value["done"].get<bool>()) break;
     body += *shell::base64_decode(piece.value["data"].get<std::string>());
+    if (piece.value["done"].get<bool>()) break;
     if (auto hold = service->body_hold(rid)) most_held = std::max(most_held, hold->buffered_bytes);
   }
   EXPECT_LE(most_held, shell::BodyStream::BUFFER_LIMIT_BYTES);
@@ -494,8 +505,9 @@ TEST_F(Http, EndsATransferAtItsDeadlineHoweverSteadilyItDrips) {
   test::Answer piece;
   for (int i = 0; i < 100; ++i) {
     piece = command("fetch_read_body", {{"rid", head["rid"]}});
-    if (!piece.ok || piece.value["done"].get<bool>()) break;
+    if (!piece.ok) break;
     body += *shell::base64_decode(piece.value["data"].get<std::string>());
+    if (piece.value["done"].get<bool>()) break;
   }
   EXPECT_FALSE(piece.ok);
   EXPECT_NE(piece.text().find("Operation timed out after"), std::string::npos) << piece.text();

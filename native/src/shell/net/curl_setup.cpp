@@ -1,8 +1,6 @@
 #include "shell/net/curl_setup.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "shell/control_bytes.h"
 
@@ -10,13 +8,8 @@ namespace veltrano::shell {
 namespace {
 
 constexpr const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
-
-std::string read_text(const std::string& path) {
-  std::ifstream input(path, std::ios::binary);
-  std::ostringstream text;
-  text << input.rdbuf();
-  return text.str();
-}
+// The same authorities, one file each under its hash, found one at a time.
+constexpr const char* SYSTEM_CA_FOLDER = "/etc/ssl/certs";
 
 std::string part(CURLU* url, CURLUPart which) {
   char* text = nullptr;
@@ -64,10 +57,7 @@ context::UrlParts url_parts(CURLU* url) {
 
 std::string url_text(CURLU* url) { return part(url, CURLUPART_URL); }
 
-TrustStore::TrustStore(const std::string& extra_ca_file) {
-  if (extra_ca_file.empty()) return;
-  bundle_ = read_text(SYSTEM_CA_BUNDLE) + "\n" + read_text(extra_ca_file);
-}
+TrustStore::TrustStore(const std::string& extra_ca_file) : extra_ca_file_(extra_ca_file) {}
 
 void apply_limits(CURL* handle, const TransferLimits& limits) {
   libcurl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
@@ -84,9 +74,17 @@ void TrustStore::apply(CURL* handle) const {
   libcurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   libcurl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   libcurl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  if (!bundle_.empty()) {
-    curl_blob blob{const_cast<char*>(bundle_.data()), bundle_.size(), CURL_BLOB_NOCOPY};
-    libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+  // Reading the system's bundle (about 150 authorities) costs tens of
+  // milliseconds, paid again for every new connection unless libcurl keeps
+  // what it read, which it does only for a bundle file with no folder beside
+  // it (its default names both). With an extra authority, its own file and
+  // the system's folder, where each authority is read when a chain needs it.
+  if (extra_ca_file_.empty()) {
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO, SYSTEM_CA_BUNDLE);
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  } else {
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAINFO, extra_ca_file_.c_str());
+    libcurl().curl_easy_setopt(handle, CURLOPT_CAPATH, SYSTEM_CA_FOLDER);
   }
 }
 

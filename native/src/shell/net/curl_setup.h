@@ -70,7 +70,7 @@ class TrustStore {
   void apply(CURL* handle) const;
 
  private:
-  std::string bundle_;  // PEM text; empty means libcurl's own default
+  std::string extra_ca_file_;  // empty: the system's authorities alone
 };
 
 // Loads libcurl (the first time) and runs its global set-up, once per

@@ -37,7 +37,8 @@ std::optional<Reply> BodyStream::next_answer() {
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
     buffered_ -= piece.size();
-    return Reply::success({{"data", base64_encode(piece)}, {"done", false}});
+    bool last = pieces_.empty() && finished_ && !error_;
+    return Reply::success({{"data", base64_encode(piece)}, {"done", last}});
   }
   if (!finished_) return std::nullopt;
   if (error_) return Reply::failure(*error_);

@@ -44,8 +44,9 @@ class BodyStream {
   void push(std::string_view data);
   // The end of the body, with the transfer's failure when it failed.
   void finish(const Status& outcome = ok_status());
-  // Answers {"data": <base64>, "done": false}, or {"data": "", "done": true}
-  // at the end, or the transfer's error.
+  // Answers {"data": <base64>, "done": false}; the last piece of a body
+  // that has ended says "done": true (one read fewer), as does an empty
+  // answer at the end; or the transfer's error once its pieces are read.
   void read(const Responder& responder);
   // Rejects a waiting reader and frees what the stream holds.
   void cancel();
