@@ -2,9 +2,11 @@ import { base64ToBytes, bytesToBase64 } from './base64';
 import { runCommand } from './command';
 
 // The web's fetch interface over the desktop shell's HTTP service, for the
-// few requests that must not go through the web view's own networking.
+// requests that must not go through the web view's own networking: the key
+// checks, and the account service's (the shell keeps its connections).
 // fetch creates the request, fetch_send sends it, fetch_read_body streams the
-// body piece by piece; abort cancels the request or the body.
+// body piece by piece, the last piece saying so; abort cancels the request or
+// the body.
 
 interface SendAnswer {
   status: number;
