@@ -120,33 +120,43 @@ class DistantSocket extends Duplex {
   }
 }
 
+// A message head's first line and the value of one of its headers (by name in
+// lower case), or null while `buffered` holds no whole head; `rest` follows it.
+function readHead(
+  buffered: Buffer,
+): { first: string; header: (name: string) => string | undefined; rest: Buffer } | null {
+  const end = buffered.indexOf('\r\n\r\n');
+  if (end < 0) return null;
+  const lines = buffered.subarray(0, end).toString('latin1').split('\r\n');
+  const header = (name: string) =>
+    lines
+      .find((line) => line.toLowerCase().startsWith(`${name}:`))
+      ?.slice(name.length + 1)
+      .trim();
+  return { first: lines[0], header, rest: buffered.subarray(end + 4) };
+}
+
 // How far a response body runs: a length, chunks, or to the connection's end.
 type BodyFraming = { length: number } | 'chunked' | 'until-close';
 
 // The ends of the responses on one connection's plain bytes from the
 // service, in order; `isHead(k)` says whether the k-th request was a HEAD.
 function responseReader(isHead: (index: number) => boolean, onEnd: () => void): (chunk: Buffer) => void {
-  let buffered = Buffer.alloc(0);
+  let buffered: Buffer = Buffer.alloc(0);
   let index = 0;
   let framing: BodyFraming | null = null;
   return (chunk) => {
     buffered = Buffer.concat([buffered, chunk]);
     for (;;) {
       if (!framing) {
-        const end = buffered.indexOf('\r\n\r\n');
-        if (end < 0) return;
-        const lines = buffered.subarray(0, end).toString('latin1').split('\r\n');
-        buffered = buffered.subarray(end + 4);
-        const status = Number(lines[0].split(' ')[1]);
+        const head = readHead(buffered);
+        if (!head) return;
+        buffered = head.rest;
+        const status = Number(head.first.split(' ')[1]);
         if (status >= 100 && status < 200) continue;
-        const header = (name: string) =>
-          lines
-            .find((line) => line.toLowerCase().startsWith(`${name}:`))
-            ?.slice(name.length + 1)
-            .trim()
-            .toLowerCase();
+        const header = head.header;
         if (isHead(index) || status === 204 || status === 304) framing = { length: 0 };
-        else if (header('transfer-encoding')?.includes('chunked')) framing = 'chunked';
+        else if (header('transfer-encoding')?.toLowerCase().includes('chunked')) framing = 'chunked';
         else if (header('content-length') !== undefined) framing = { length: Number(header('content-length')) };
         else framing = 'until-close';
       }
@@ -182,7 +192,7 @@ function responseReader(isHead: (index: number) => boolean, onEnd: () => void): 
 // Request heads (and bodies, by Content-Length) of one connection's plain
 // bytes from the client.
 function requestReader(onRequest: (method: string, path: string, body: Buffer) => void): (chunk: Buffer) => void {
-  let buffered = Buffer.alloc(0);
+  let buffered: Buffer = Buffer.alloc(0);
   let head: { method: string; path: string; length: number } | null = null;
   let readable = true;
   return (chunk) => {
@@ -190,19 +200,13 @@ function requestReader(onRequest: (method: string, path: string, body: Buffer) =
     buffered = Buffer.concat([buffered, chunk]);
     for (;;) {
       if (!head) {
-        const end = buffered.indexOf('\r\n\r\n');
-        if (end < 0) return;
-        const lines = buffered.subarray(0, end).toString('latin1').split('\r\n');
-        const [method, path] = lines[0].split(' ');
-        const header = (name: string) =>
-          lines
-            .find((line) => line.toLowerCase().startsWith(`${name}:`))
-            ?.slice(name.length + 1)
-            .trim();
+        const read = readHead(buffered);
+        if (!read) return;
+        const [method, path] = read.first.split(' ');
         // Only bodies of a stated length are followed; anything else ends the notes of this connection.
-        if (header('transfer-encoding')) readable = false;
-        head = { method, path, length: Number(header('content-length') ?? 0) };
-        buffered = buffered.subarray(end + 4);
+        if (read.header('transfer-encoding')) readable = false;
+        head = { method, path, length: Number(read.header('content-length') ?? 0) };
+        buffered = read.rest;
       }
       if (!readable || buffered.length < head.length) return;
       onRequest(head.method, head.path, buffered.subarray(0, head.length));

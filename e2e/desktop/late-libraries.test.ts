@@ -1,5 +1,5 @@
 import { readFileSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { DesktopApp } from '../support/desktop-app';
 import { DEFAULT_PORTS, startStandin, type Standin } from '../support/standin';
 
@@ -29,10 +29,10 @@ describe('the HTTP, update, signature and encryption libraries', () => {
     // The sign-in screen's first request to the account service goes through
     // the shell's HTTP service, and brings libcurl in; nothing else does.
     await app.waitFor(`return location.href === 'app://localhost/' && document.readyState === 'complete'`);
-    const deadline = Date.now() + 20_000;
-    while ((await standin.requests('/functions/v1/fetch-app-config')).length === 0 && Date.now() < deadline) {
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await vi.waitFor(async () => expect(await standin.requests('/functions/v1/fetch-app-config')).not.toHaveLength(0), {
+      timeout: 20_000,
+      interval: 100,
+    });
     expect(mappedLateLibraries(app.pid)).toEqual(['libcurl.so', 'libcrypto.so']);
 
     const status = await app.run<number>(`
