@@ -215,6 +215,29 @@ describe('GlobeEngine zoom and resize', () => {
     expect(camera().position.length()).toBeCloseTo(7, 1);
   });
 
+  it('makes its drawing buffer at the size the container will report, once', () => {
+    const { renderer, settle } = mountEngine();
+    expect(renderer.startSize).toEqual([WIDTH, HEIGHT]);
+    settle();
+    // The observer's first report is the size the globe started with.
+    RecordingResizeObserver.instances[0].trigger();
+    expect(settle()).toBe(0);
+    expect(renderer.sizes).toEqual([[WIDTH, HEIGHT]]);
+  });
+
+  it.each([
+    // 16:9 of 1095 px is 615.94 px, which the container rounds to 616.
+    ['a width whose 16:9 height is not whole', 1095, 384, [1095, 616]],
+    ['a container held taller by its least height', 600, 384, [600, 384]],
+  ])('starts with %s at the size the container settles at', (_, width, leastHeight, expected) => {
+    const container = document.createElement('div');
+    Object.defineProperty(container, 'clientWidth', { value: width });
+    Object.defineProperty(container, 'clientHeight', { value: leastHeight });
+    const { platform, renderers } = recordingPlatform();
+    engines.push(new GlobeEngine<Card>(container, {}, platform));
+    expect(renderers[0].startSize).toEqual(expected);
+  });
+
   it('takes the container size on resize and keeps the picture undistorted; ignores a collapsed container', () => {
     const { container, renderer, camera, frames } = mountEngine();
     const observer = RecordingResizeObserver.instances[0];

@@ -43,6 +43,14 @@ const KEY_TURNS: Record<string, [number, number]> = {
   ArrowDown: [0, -KEY_TURN_RADIANS],
 };
 
+// 16:9 across the container's width, or the container's own height where
+// that is more (its least height), as the size observer will find it: a
+// whole number of pixels, since the container's height rounds the canvas's.
+function startingSize(container: HTMLElement): { width: number; height: number } {
+  const width = container.clientWidth;
+  return { width, height: Math.max(Math.round((width * 9) / 16), container.clientHeight) };
+}
+
 // The imperative globe: one renderer, scene, camera and controls for its
 // whole life, layers that release their own GPU resources, and a take-down
 // that leaves no context, frame, observer or listener behind. A frame is
@@ -72,6 +80,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
   private hovered: R | null = null;
   private framesDrawn = 0;
   private disposed = false;
+  private size: { width: number; height: number };
   // Share of the remaining way that the glide and the dot sizes take per frame.
   private readonly easing = prefersReducedMotion() ? REDUCED_MOTION_EASING : EASING_PER_FRAME;
 
@@ -80,13 +89,18 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     private readonly callbacks: GlobeEngineCallbacks<R> = {},
     platform: GlobePlatform = webGlPlatform,
   ) {
-    const width = container.clientWidth;
-    const height = (width * 9) / 16;
+    const { width, height } = (this.size = startingSize(container));
     this.camera = new PerspectiveCamera(CAMERA_FOV_DEGREES, width / height || 1, CAMERA_NEAR, CAMERA_FAR);
     this.camera.position.set(0, 0, REFERENCE_DISTANCE);
     this.camera.lookAt(0, 0, 0);
 
-    this.renderer = platform.createRenderer();
+    // The drawing buffer is made at its size with the context: every later
+    // change of it allocates and clears its buffers again, which costs a
+    // software GL about as much as drawing a frame.
+    const drawing = document.createElement('canvas');
+    drawing.width = width;
+    drawing.height = height;
+    this.renderer = platform.createRenderer(drawing);
     this.renderer.setPixelRatio(1);
     this.renderer.setSize(width, height);
     // Block-level, or the line box under an inline canvas makes the container
@@ -218,6 +232,9 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     const height = this.container.clientHeight;
     // A collapsed container would give the camera a zero or infinite aspect.
     if (width <= 0 || height <= 0) return;
+    // The observer reports the size the globe started with, too.
+    if (width === this.size.width && height === this.size.height) return;
+    this.size = { width, height };
     this.renderer.setSize(width, height);
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();

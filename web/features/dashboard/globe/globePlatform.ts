@@ -12,7 +12,8 @@ export interface GlobeRenderer {
 }
 
 export interface GlobePlatform {
-  createRenderer(): GlobeRenderer;
+  // Draws into `canvas`, whose width and height are already the drawing size.
+  createRenderer(canvas: HTMLCanvasElement): GlobeRenderer;
   // `onLoad` is called once the image is there to be drawn.
   loadTexture(url: string, onLoad: () => void): Texture;
 }
@@ -44,6 +45,7 @@ export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture 
 }
 
 export const webGlPlatform: GlobePlatform = {
-  createRenderer: () => new WebGLRenderer({ antialias: true, alpha: true, powerPreference: 'high-performance' }),
+  createRenderer: (canvas) =>
+    new WebGLRenderer({ canvas, antialias: true, alpha: true, powerPreference: 'high-performance' }),
   loadTexture: loadUploadOnceTexture,
 };

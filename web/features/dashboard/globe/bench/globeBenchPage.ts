@@ -51,8 +51,8 @@ interface Timed {
 // each followed by a read-back so the time covers the drawing itself).
 function timedPlatform(timed: Timed, onTexture: () => void): GlobePlatform {
   return {
-    createRenderer() {
-      const renderer = webGlPlatform.createRenderer() as WebGLRenderer;
+    createRenderer(canvas) {
+      const renderer = webGlPlatform.createRenderer(canvas) as WebGLRenderer;
       timed.renderer = renderer;
       const render = renderer.render.bind(renderer);
       renderer.render = (scene: Scene, camera: Camera) => {
@@ -157,9 +157,12 @@ export async function globe(markerCount: number, width: number, frames: number) 
 // The peer: the same renderer, canvas size and loop drawing an empty scene.
 export async function emptyScene(width: number, frames: number) {
   const box = container(width);
-  const height = (width * 9) / 16;
+  const height = Math.round((width * 9) / 16);
   const start = performance.now();
-  const renderer = webGlPlatform.createRenderer() as WebGLRenderer;
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const renderer = webGlPlatform.createRenderer(canvas) as WebGLRenderer;
   renderer.setPixelRatio(1);
   renderer.setSize(width, height);
   box.append(renderer.domElement);

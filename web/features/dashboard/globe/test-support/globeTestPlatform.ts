@@ -4,14 +4,20 @@ import { type Camera, type Scene, Texture } from 'three';
 import type { GlobePlatform, GlobeRenderer } from '../globePlatform';
 
 export class RecordingRenderer implements GlobeRenderer {
-  readonly domElement = document.createElement('canvas');
-  readonly canvasListeners = trackListeners(this.domElement);
+  readonly canvasListeners: ReturnType<typeof trackListeners>;
   readonly sizes: [number, number][] = [];
   frames = 0;
   lastScene: Scene | null = null;
   lastCamera: Camera | null = null;
   disposed = false;
   contextLost = false;
+  // The drawing size the canvas came with.
+  readonly startSize: [number, number];
+
+  constructor(readonly domElement: HTMLCanvasElement = document.createElement('canvas')) {
+    this.canvasListeners = trackListeners(domElement);
+    this.startSize = [domElement.width, domElement.height];
+  }
 
   setPixelRatio(): void {}
   setSize(width: number, height: number): void {
@@ -35,8 +41,8 @@ export function recordingPlatform() {
   const textureUrls: string[] = [];
   const textureLoads: (() => void)[] = [];
   const platform: GlobePlatform = {
-    createRenderer: () => {
-      const renderer = new RecordingRenderer();
+    createRenderer: (canvas) => {
+      const renderer = new RecordingRenderer(canvas);
       renderers.push(renderer);
       return renderer;
     },
