@@ -1,4 +1,5 @@
-import { type Camera, ImageBitmapLoader, type Scene, Texture, WebGLRenderer } from 'three';
+import { type Camera, type Scene, Texture, WebGLRenderer } from 'three';
+import { decodeTexture } from './decodeTexture';
 
 // The part of the WebGL renderer that the globe uses; tests pass a stand-in
 // where there is no WebGL.
@@ -18,16 +19,15 @@ export interface GlobePlatform {
   loadTexture(url: string, onLoad: () => void): Texture;
 }
 
-// The image is decoded off the main thread into an ImageBitmap and closed
-// as soon as it is uploaded: the GL keeps its own copy, so the page need not
-// hold the decoded 4096 x 2048 pixels for as long as the globe is shown. A
+// The image is decoded away from the page's thread into an ImageBitmap and
+// closed as soon as it is uploaded: the GL keeps its own copy, so the page
+// need not hold the decoded pixels for as long as the globe is shown. A
 // texture that fails to load stays without an image and draws nothing.
 export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture {
   const texture = new Texture();
-  // WebGL does not flip ImageBitmaps on upload: they are flipped while decoding.
+  // The bitmap comes flipped (see decodeFlipped).
   texture.flipY = false;
-  new ImageBitmapLoader().setOptions({ imageOrientation: 'flipY', premultiplyAlpha: 'none' }).load(
-    url,
+  decodeTexture(url).then(
     (bitmap) => {
       texture.image = bitmap;
       texture.onUpdate = () => {
@@ -38,7 +38,6 @@ export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture 
       texture.needsUpdate = true;
       onLoad();
     },
-    undefined,
     (error) => console.error(`Globe texture ${url} could not be loaded:`, error),
   );
   return texture;

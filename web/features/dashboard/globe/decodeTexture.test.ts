@@ -1,0 +1,82 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DECODER_SOURCE, decodeTexture } from './decodeTexture';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+// Runs the worker's source text with nothing but the globals a worker has,
+// so that a reference to anything of the page's module fails here.
+function workerHandler(globals: { fetch: unknown; createImageBitmap: unknown; postMessage: unknown }) {
+  const make = new Function(
+    'fetch',
+    'createImageBitmap',
+    'postMessage',
+    `let onmessage;\n${DECODER_SOURCE}\nreturn onmessage;`,
+  );
+  return make(globals.fetch, globals.createImageBitmap, globals.postMessage) as (event: {
+    data: string;
+  }) => Promise<void>;
+}
+
+describe('the texture decoding worker', () => {
+  it.each([
+    ['hands the decoded bitmap over', 200, { bitmap: 'decoded' }, ['decoded']],
+    ['reports a failed fetch by its text', 404, { error: 'app://localhost/earth.jpg: 404' }, undefined],
+  ])('%s', async (_, status, message, transfer) => {
+    const posted: unknown[][] = [];
+    const onmessage = workerHandler({
+      fetch: async () => new Response('jpeg', { status }),
+      createImageBitmap: async (_blob: Blob, options: ImageBitmapOptions) =>
+        options.imageOrientation === 'flipY' ? 'decoded' : 'unflipped',
+      postMessage: (...args: unknown[]) => posted.push(args),
+    });
+    await onmessage({ data: 'app://localhost/earth.jpg' });
+    expect(posted).toEqual([transfer ? [message, transfer] : [message]]);
+  });
+});
+
+class FakeWorker {
+  static last: FakeWorker;
+  onmessage: ((event: { data: unknown }) => void) | null = null;
+  onerror: ((event: { message: string }) => void) | null = null;
+  posted: unknown[] = [];
+  terminated = false;
+  constructor(readonly url: string) {
+    FakeWorker.last = this;
+  }
+  postMessage(data: unknown) {
+    this.posted.push(data);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+}
+
+describe('decodeTexture', () => {
+  it("asks a worker with the image's whole address and ends it with its answer", async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    const decoded = decodeTexture('/earth-normal.jpg');
+    const worker = FakeWorker.last;
+    expect(worker.url).toMatch(/^blob:/);
+    expect(worker.posted).toEqual([new URL('/earth-normal.jpg', document.baseURI).href]);
+    worker.onmessage!({ data: { bitmap: 'bitmap' } });
+    await expect(decoded).resolves.toBe('bitmap');
+    expect(worker.terminated).toBe(true);
+
+    const failed = decodeTexture('/missing.jpg');
+    FakeWorker.last.onmessage!({ data: { error: 'app://localhost/missing.jpg: 404' } });
+    await expect(failed).rejects.toThrow('missing.jpg: 404');
+    expect(FakeWorker.last.terminated).toBe(true);
+  });
+
+  it('decodes on the page when the worker itself fails', async () => {
+    vi.stubGlobal('Worker', FakeWorker);
+    vi.stubGlobal('fetch', async () => new Response('jpeg'));
+    vi.stubGlobal('createImageBitmap', async () => 'decoded here');
+    const decoded = decodeTexture('/earth-normal.jpg');
+    FakeWorker.last.onerror!({ message: 'could not start' });
+    await expect(decoded).resolves.toBe('decoded here');
+    expect(FakeWorker.last.terminated).toBe(true);
+  });
+});
