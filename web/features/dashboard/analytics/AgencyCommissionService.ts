@@ -97,10 +97,13 @@ export class AgencyCommissionService {
       refs: ['deal', 'location'],
       activeOnly: true,
     });
-    const [deals, projects, locations] = await Promise.all([
+    const venues = readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids), isActive);
+    // The countries are asked about as soon as the venues are known, while the deals may still be read.
+    const [deals, projects, locations, mapping] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids), isActive),
       this.dataLayer.getProjectsByIds(refPositions(events, 'project', isActive).ids),
-      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids), isActive),
+      venues,
+      venues.then((found) => collapseCountries(countryListOf(found.found), COMMISSION_COLLAPSING)),
     ]);
 
     const allArtists = projects
@@ -111,7 +114,6 @@ export class AgencyCommissionService {
       }))
       .sort((a, b) => compareLocale(a.name, b.name));
 
-    const mapping = await collapseCountries(countryListOf(locations.found), COMMISSION_COLLAPSING);
     const countryAt = countriesAt(locations.records, mapping);
     const counts = countsMonth(coveredMonths);
 

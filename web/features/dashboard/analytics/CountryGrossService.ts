@@ -49,12 +49,16 @@ export class CountryGrossService {
       refs: ['deal', 'location'],
       activeOnly: true,
     });
-    const [deals, locations] = await Promise.all([
+    // A location id of 0 stands for none.
+    const venues = readRefRecords(events, 'location', (ids) =>
+      this.dataLayer.getLocationsByIds(ids.filter((id) => id !== 0)),
+    );
+    // The countries are asked about as soon as the venues are known, while the deals may still be read.
+    const [deals, locations, mapping] = await Promise.all([
       readRefRecords(events, 'deal', (ids) => this.dataLayer.getDealsByIds(ids)),
-      // A location id of 0 stands for none.
-      readRefRecords(events, 'location', (ids) => this.dataLayer.getLocationsByIds(ids.filter((id) => id !== 0))),
+      venues,
+      venues.then((found) => collapseCountries(countryListOf(found.found), COUNTRY_COLLAPSING)),
     ]);
-    const mapping = await collapseCountries(countryListOf(locations.found), COUNTRY_COLLAPSING);
     const countryAt = countriesAt(locations.records, mapping);
 
     let noLocationGross = 0;

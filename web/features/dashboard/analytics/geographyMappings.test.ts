@@ -168,6 +168,24 @@ describe('name mappings against the stand-in', () => {
     });
   });
 
+  it.each([
+    ['country revenue', (layer: ReturnType<typeof layerFor>) => grossOf(layer)],
+    ['commission', (layer: ReturnType<typeof layerFor>) => commissionOf(layer)],
+  ])('%s asks about the countries while the deals are still being read', async (_case, read) => {
+    const layer = layerFor(venues('Deutschland', 'France'), [1, 2]);
+    let openDeals!: () => void;
+    const dealsHeld = new Promise<void>((resolve) => (openDeals = resolve));
+    const getDeals = layer.getDealsByIds;
+    layer.getDealsByIds = async (ids) => {
+      await dealsHeld;
+      return getDeals(ids);
+    };
+    const figures = read(layer);
+    await vi.waitFor(async () => expect(await sentLists()).toEqual([['Deutschland', 'France']]));
+    openDeals();
+    await figures;
+  });
+
   describe('requests in flight are shared', () => {
     const slowly = (path: string) =>
       standin.control('POST', 'control', { switches: [{ path, status: 0, delay_ms: 300 }] });
