@@ -28,7 +28,7 @@ function card(id: number, status: string): Card {
 
 const engines: GlobeEngine<Card>[] = [];
 
-function mountEngine() {
+function mountEngine({ inView = true } = {}) {
   const container = document.createElement('div');
   Object.defineProperty(container, 'clientWidth', { value: WIDTH, configurable: true });
   Object.defineProperty(container, 'clientHeight', { value: HEIGHT, configurable: true });
@@ -49,6 +49,8 @@ function mountEngine() {
     platform,
   );
   engines.push(engine);
+  // An intersection observer reports the container's state once it starts observing.
+  if (inView) RecordingIntersectionObserver.instances.at(-1)!.report(true);
   const renderer = renderers[0];
   const canvas = renderer.domElement;
   canvas.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: WIDTH, height: HEIGHT });
@@ -375,6 +377,16 @@ describe('GlobeEngine draws only when the picture changes', () => {
     settle();
     engine.setData([{ lat: 0, lng: 0, status: 'confirmed' }], [card(1, 'confirmed')]);
     expect(settle()).toBe(0);
+  });
+
+  it('draws nothing until the observer has found the globe in view', () => {
+    const { renderer, settle } = mountEngine({ inView: false });
+    expect(settle()).toBe(0);
+    RecordingIntersectionObserver.instances[0].report(false);
+    expect(settle()).toBe(0);
+    RecordingIntersectionObserver.instances[0].report(true);
+    expect(settle()).toBe(1);
+    expect(renderer.lastScene).not.toBeNull();
   });
 
   it.each([
