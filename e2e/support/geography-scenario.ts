@@ -257,7 +257,9 @@ export function geographyScenario(name: string, openDriver: () => Promise<PageDr
       expect(after.contextLost).toBe(true);
       await pause(600);
       expect((await probe()).draws).toBe(after.draws);
-      expect(await driver.run(`return document.querySelectorAll('canvas').length`)).toBe(0);
+      // The title bar's icon is drawn into a canvas of its own.
+      const canvases = `return [...document.querySelectorAll('canvas')].filter((c) => !c.closest('header')).length`;
+      expect(await driver.run(canvases)).toBe(0);
     });
   });
 }

@@ -3,6 +3,7 @@
 import { ArrowsPointingOutIcon, MinusIcon, XMarkIcon } from '@heroicons/react/24/outline';
 import { currentWindow, DRAG_REGION_ATTRIBUTE } from '../lib/desktop/window';
 import { cn } from './cn';
+import { ScaledImage } from './ScaledImage';
 
 export interface TopBarProps {
   appName?: string;
@@ -53,7 +54,7 @@ export function TopBar({
       {full && (
         <div className="flex items-center gap-4">
           <div className="flex h-14 w-14 items-center justify-center">
-            <img src={iconSrc} alt="App icon" className="h-10 w-10 rounded-md" />
+            <ScaledImage src={iconSrc} alt="App icon" size={40} className="rounded-md" />
           </div>
           <div className="flex items-center gap-2">
             <span className={cn('text-xs font-extrabold', darkMode ? 'text-zinc-100' : 'text-gray-900')}>

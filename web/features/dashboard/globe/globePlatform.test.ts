@@ -52,6 +52,36 @@ describe('globe textures', () => {
     expect(texture.onUpdate).toBeNull();
   });
 
+  it('uploads only once the page is free, and never for a texture taken down before', async () => {
+    let held = 0;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.spyOn(performance, 'now').mockImplementation(() => Date.now() + held);
+    const bitmaps = [new FakeBitmap(), new FakeBitmap()];
+    serve(
+      async () => new Response('jpeg bytes'),
+      async () => bitmaps.shift(),
+    );
+    try {
+      const loaded = vi.fn();
+      const texture = loadUploadOnceTexture('/earth-normal.jpg', loaded);
+      const dropped = loadUploadOnceTexture('/earth-dark-grey.jpg', loaded);
+      const droppedBitmap = bitmaps[1];
+      await vi.waitFor(() => expect(vi.getTimerCount()).toBe(2));
+      // A long task: the page was busy when the timers came due.
+      held += 500;
+      await vi.advanceTimersByTimeAsync(50);
+      expect(texture.image).toBeNull();
+      dropped.dispose();
+      expect(droppedBitmap.closed).toBe(true);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(loaded).toHaveBeenCalledTimes(1);
+      expect(texture.image).not.toBeNull();
+      expect(dropped.image).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('leaves a texture that cannot be decoded without an image, reporting nothing loaded', async () => {
     const failed = vi.spyOn(console, 'error').mockImplementation(() => {});
     serve(

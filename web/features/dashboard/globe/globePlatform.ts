@@ -1,5 +1,6 @@
 import { type Camera, type Scene, Texture, WebGLRenderer } from 'three';
-import { decodeTexture } from './decodeTexture';
+import { decodeImage } from '@/ui/decodeImage';
+import { whenIdle } from '@/ui/whenIdle';
 
 // The part of the WebGL renderer that the globe uses; tests pass a stand-in
 // where there is no WebGL.
@@ -21,22 +22,40 @@ export interface GlobePlatform {
 
 // The image is decoded away from the page's thread into an ImageBitmap and
 // closed as soon as it is uploaded: the GL keeps its own copy, so the page
-// need not hold the decoded pixels for as long as the globe is shown. A
-// texture that fails to load stays without an image and draws nothing.
+// need not hold the decoded pixels for as long as the globe is shown. The
+// upload (a software GL's tenth of a second or more, mipmaps included) waits
+// until the page's thread is free, so that it does not hold up the lenses'
+// figures; the earth is drawn untextured until then. A texture that fails to
+// load stays without an image and draws nothing.
 export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture {
   const texture = new Texture();
-  // The bitmap comes flipped (see decodeFlipped).
+  // WebGL does not flip ImageBitmaps on upload: they are flipped while decoding.
   texture.flipY = false;
-  decodeTexture(url).then(
+  let cancelUpload = () => {};
+  let disposed = false;
+  texture.addEventListener('dispose', () => {
+    disposed = true;
+    cancelUpload();
+  });
+  decodeImage(url, { imageOrientation: 'flipY', premultiplyAlpha: 'none' }).then(
     (bitmap) => {
-      texture.image = bitmap;
-      texture.onUpdate = () => {
-        texture.onUpdate = null;
-        texture.image = null;
+      if (disposed) return bitmap.close();
+      cancelUpload = whenIdle(() => {
+        texture.image = bitmap;
+        texture.onUpdate = () => {
+          texture.onUpdate = null;
+          texture.image = null;
+          bitmap.close();
+        };
+        texture.needsUpdate = true;
+        onLoad();
+      });
+      // Taken down before its upload: the bitmap goes with it.
+      const cancel = cancelUpload;
+      cancelUpload = () => {
+        cancel();
         bitmap.close();
       };
-      texture.needsUpdate = true;
-      onLoad();
     },
     (error) => console.error(`Globe texture ${url} could not be loaded:`, error),
   );
