@@ -40,7 +40,7 @@ export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture 
   decodeImage(url, { imageOrientation: 'flipY', premultiplyAlpha: 'none' }).then(
     (bitmap) => {
       if (disposed) return bitmap.close();
-      cancelUpload = whenIdle(() => {
+      const cancelIdle = whenIdle(() => {
         texture.image = bitmap;
         texture.onUpdate = () => {
           texture.onUpdate = null;
@@ -51,9 +51,8 @@ export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture 
         onLoad();
       });
       // Taken down before its upload: the bitmap goes with it.
-      const cancel = cancelUpload;
       cancelUpload = () => {
-        cancel();
+        cancelIdle();
         bitmap.close();
       };
     },
