@@ -48,8 +48,8 @@ export function mount(width: number, markers: GlobeMarker[], records: GlobeCardR
     box,
     { onHoverChange: (record) => state.hovered.push(record ? record.title : null) },
     {
-      createRenderer(canvas) {
-        const renderer = webGlPlatform.createRenderer(canvas) as WebGLRenderer;
+      createRenderer(width, height) {
+        const renderer = webGlPlatform.createRenderer(width, height) as WebGLRenderer;
         gl = renderer.getContext();
         const render = renderer.render.bind(renderer);
         renderer.render = (scene: Scene, view: Camera) => {

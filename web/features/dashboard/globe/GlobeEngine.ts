@@ -94,13 +94,7 @@ export class GlobeEngine<R extends GlobeCardRecord = GlobeCardRecord> {
     this.camera.position.set(0, 0, REFERENCE_DISTANCE);
     this.camera.lookAt(0, 0, 0);
 
-    // The drawing buffer is made at its size with the context: every later
-    // change of it allocates and clears its buffers again, which costs a
-    // software GL about as much as drawing a frame.
-    const drawing = document.createElement('canvas');
-    drawing.width = width;
-    drawing.height = height;
-    this.renderer = platform.createRenderer(drawing);
+    this.renderer = platform.createRenderer(width, height);
     this.renderer.setPixelRatio(1);
     this.renderer.setSize(width, height);
     // Block-level, or the line box under an inline canvas makes the container

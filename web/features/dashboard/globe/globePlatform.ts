@@ -14,8 +14,10 @@ export interface GlobeRenderer {
 }
 
 export interface GlobePlatform {
-  // Draws into `canvas`, whose width and height are already the drawing size.
-  createRenderer(canvas: HTMLCanvasElement): GlobeRenderer;
+  // A renderer whose canvas is made at this drawing size before its context:
+  // every later change of the size allocates and clears the drawing buffers
+  // again, which costs a software GL about as much as drawing a frame.
+  createRenderer(width: number, height: number): GlobeRenderer;
   // `onLoad` is called once the image is there to be drawn.
   loadTexture(url: string, onLoad: () => void): Texture;
 }
@@ -61,8 +63,20 @@ export function loadUploadOnceTexture(url: string, onLoad: () => void): Texture 
   return texture;
 }
 
+export function sizedCanvas(width: number, height: number): HTMLCanvasElement {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
 export const webGlPlatform: GlobePlatform = {
-  createRenderer: (canvas) =>
-    new WebGLRenderer({ canvas, antialias: true, alpha: true, powerPreference: 'high-performance' }),
+  createRenderer: (width, height) =>
+    new WebGLRenderer({
+      canvas: sizedCanvas(width, height),
+      antialias: true,
+      alpha: true,
+      powerPreference: 'high-performance',
+    }),
   loadTexture: loadUploadOnceTexture,
 };

@@ -51,8 +51,8 @@ interface Timed {
 // each followed by a read-back so the time covers the drawing itself).
 function timedPlatform(timed: Timed, onTexture: () => void): GlobePlatform {
   return {
-    createRenderer(canvas) {
-      const renderer = webGlPlatform.createRenderer(canvas) as WebGLRenderer;
+    createRenderer(width, height) {
+      const renderer = webGlPlatform.createRenderer(width, height) as WebGLRenderer;
       timed.renderer = renderer;
       const render = renderer.render.bind(renderer);
       renderer.render = (scene: Scene, camera: Camera) => {
@@ -159,10 +159,7 @@ export async function emptyScene(width: number, frames: number) {
   const box = container(width);
   const height = Math.round((width * 9) / 16);
   const start = performance.now();
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  const renderer = webGlPlatform.createRenderer(canvas) as WebGLRenderer;
+  const renderer = webGlPlatform.createRenderer(width, height) as WebGLRenderer;
   renderer.setPixelRatio(1);
   renderer.setSize(width, height);
   box.append(renderer.domElement);

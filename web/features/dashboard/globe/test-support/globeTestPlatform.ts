@@ -1,7 +1,7 @@
 // A stand-in renderer for environments without WebGL: records what the
 // engine asks of it and the scene of its last frame.
 import { type Camera, type Scene, Texture } from 'three';
-import type { GlobePlatform, GlobeRenderer } from '../globePlatform';
+import { type GlobePlatform, type GlobeRenderer, sizedCanvas } from '../globePlatform';
 
 export class RecordingRenderer implements GlobeRenderer {
   readonly canvasListeners: ReturnType<typeof trackListeners>;
@@ -41,8 +41,8 @@ export function recordingPlatform() {
   const textureUrls: string[] = [];
   const textureLoads: (() => void)[] = [];
   const platform: GlobePlatform = {
-    createRenderer: (canvas) => {
-      const renderer = new RecordingRenderer(canvas);
+    createRenderer: (width, height) => {
+      const renderer = new RecordingRenderer(sizedCanvas(width, height));
       renderers.push(renderer);
       return renderer;
     },
